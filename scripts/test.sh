@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Vistaloom with the sanitizers and runs every test. On a fresh Debian 12 machine run
+# it as root: it first installs what the build needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ $(id -u) -eq 0 ]]; then
+  bash scripts/install-deps.sh
+fi
+
+preset=${VISTALOOM_PRESET:-asan}
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)"

@@ -1,0 +1,45 @@
+#include "platform/sdl_video.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// SDL reference-counts SDL_InitSubSystem itself; the driver choice only matters for the first
+// initialisation, so a later holder asking for another driver gets the one already running.
+void init_video(VideoDriver driver)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        const char* display = std::getenv("DISPLAY");
+        const bool offscreen = driver == VideoDriver::Offscreen || display == nullptr || *display == '\0';
+        if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // A screen saver must never be the reason the screen blanks or the compositor stalls.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    }
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo(VideoDriver driver) { init_video(driver); }
+
+SdlVideo::SdlVideo(const SdlVideo&) { init_video(VideoDriver::Automatic); }
+
+SdlVideo::~SdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+bool SdlVideo::headless()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+}
+
+}  // namespace platform

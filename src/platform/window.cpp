@@ -1,0 +1,93 @@
+#include "platform/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+Uint32 style_flags(WindowStyle style)
+{
+    switch (style) {
+    case WindowStyle::Hidden: return SDL_WINDOW_HIDDEN;
+    case WindowStyle::Normal: return SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    case WindowStyle::Fullscreen:
+        return SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+    }
+    return SDL_WINDOW_HIDDEN;
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+Window::Window(const std::string& title, WindowRect rect, WindowStyle style, VideoDriver driver)
+    : video_(driver)
+{
+    window_ = SDL_CreateWindow(title.c_str(), rect.x, rect.y, rect.width, rect.height,
+                               SDL_WINDOW_OPENGL | style_flags(style));
+    if (window_ == nullptr) fail("cannot create window");
+}
+
+Window::Window(SdlVideo video, SDL_Window* window, bool foreign)
+    : video_(std::move(video)), window_(window), foreign_(foreign)
+{
+}
+
+Window Window::from_native(std::uintptr_t native_id)
+{
+    SdlVideo video;
+    // SDL must know the foreign window will carry GL before it wraps it.
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(native_id));
+    if (window == nullptr) fail("cannot use the given window");
+    return Window(std::move(video), window, true);
+}
+
+Window::~Window()
+{
+    // For a foreign window SDL_DestroyWindow only drops SDL's bookkeeping; the native window
+    // stays with its owner.
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+Window::Window(Window&& other) noexcept
+    : video_(other.video_), window_(std::exchange(other.window_, nullptr)), foreign_(other.foreign_)
+{
+}
+
+Window& Window::operator=(Window&& other) noexcept
+{
+    if (this != &other) {
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        window_ = std::exchange(other.window_, nullptr);
+        foreign_ = other.foreign_;
+    }
+    return *this;
+}
+
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+int Window::width() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int Window::height() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+}  // namespace platform
