@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang llvm git
+  build-essential cmake ninja-build pkg-config clang llvm git ccache
   # platform: windows, input, GL loader, software GL for headless runs
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 mesa-utils
