@@ -1,0 +1,29 @@
+// scenegen/image_files.h: a float RGB picture and the two file writers the generator needs.
+//
+// Writing dithers to 8 bits with a fixed hash pattern, so smooth gradients do not band and the
+// output stays reproducible. Errors throw std::runtime_error with the path.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "noise.h"
+
+namespace scenegen {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // row-major, top row first, channels in [0, 1]
+
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+    Rgb& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+};
+
+void write_jpeg(const std::filesystem::path& path, const Picture& picture, int quality);
+
+// An 8-bit greyscale PNG.
+void write_grey_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& grey);
+
+}  // namespace scenegen

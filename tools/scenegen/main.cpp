@@ -1,0 +1,46 @@
+// scenegen: paints the default scene's pictures and the program's noise picture.
+//
+// usage: scenegen OUT_DIR [--size WxH]
+// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
+// otherwise) and cloud_noise.png (512 x 512 grey) into OUT_DIR. The output depends on nothing
+// but the size, so the build can run it and get the same pictures everywhere.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "image_files.h"
+#include "pictures.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: scenegen OUT_DIR [--size WxH]\n");
+        return argc < 2 ? 2 : 0;
+    }
+    int width = 1920, height = 1080;
+    if (argc == 4 && std::strcmp(argv[2], "--size") == 0) {
+        if (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width < 16 || height < 16 || width > 16384 || height > 16384) {
+            std::fprintf(stderr, "scenegen: --size wants WxH between 16 and 16384\n");
+            return 2;
+        }
+    } else if (argc != 2) {
+        std::fprintf(stderr, "scenegen: unexpected arguments; see --help\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path out = argv[1];
+        std::filesystem::create_directories(out);
+        constexpr int quality = 90;
+        scenegen::write_jpeg(out / "dusk_hills.jpg", scenegen::paint_dusk_hills(width, height), quality);
+        scenegen::write_jpeg(out / "starfield_nebula.jpg", scenegen::paint_starfield_nebula(width, height), quality);
+        scenegen::write_jpeg(out / "misty_lake.jpg", scenegen::paint_misty_lake(width, height), quality);
+        constexpr int noise_size = 512;
+        scenegen::write_grey_png(out / "cloud_noise.png", noise_size, noise_size, scenegen::paint_cloud_noise(noise_size));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scenegen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+// scenegen/pictures.h: the default scene's procedural pictures.
+//
+// Each function paints one picture at any size from mathematics alone (noise, gradients,
+// silhouettes); no outside picture goes in. The results depend only on the size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image_files.h"
+
+namespace scenegen {
+
+Picture paint_dusk_hills(int width, int height);        // sunset sky over layered hills
+Picture paint_starfield_nebula(int width, int height);  // stars over a coloured nebula band
+Picture paint_misty_lake(int width, int height);        // mountains and pines mirrored in a lake
+
+// Tileable grey cloud noise, one byte per pixel (the program's noise picture).
+std::vector<std::uint8_t> paint_cloud_noise(int size);
+
+}  // namespace scenegen
