@@ -1,5 +1,7 @@
 #include "document/register_classes.h"
 
+#include "scene/register_scene_classes.h"
+
 namespace document {
 
 void register_document_classes()
@@ -8,6 +10,7 @@ void register_document_classes()
     [[maybe_unused]] static const bool registered = [] {
         // One line per folder whose classes the document names, e.g. scene::register_classes().
         // Each registers its classes with document::register_class<Derived, Base>(u"Name").
+        scene::register_classes();
         return true;
     }();
 }

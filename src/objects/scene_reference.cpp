@@ -1,0 +1,14 @@
+#include "objects/scene_reference.h"
+
+namespace objects {
+namespace {
+
+// Process-wide; written by the layer whose size was set last.
+SceneReference g_reference;
+
+}  // namespace
+
+const SceneReference& scene_reference() { return g_reference; }
+void set_scene_reference(const SceneReference& reference) { g_reference = reference; }
+
+}  // namespace objects

@@ -1,0 +1,23 @@
+// scene/crt_random.h: the process-wide random generator of the scene code.
+//
+// The camera and the particle families draw their random numbers from one generator with the
+// classic C run-time sequence (state = state * 214013 + 2531011, result = bits 16..30 of the
+// state, 0 to 32767), never seeded by the program, so a scene plays the same way on every
+// run. All units share it; they are advanced one after the other on the render thread.
+//
+// Depends on nothing. Not thread-safe: the render thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace scene {
+
+inline constexpr int crt_rand_max = 32767;
+
+// The next value, 0 to 32767.
+int crt_rand();
+
+// Restarts the sequence (the program never does; tests and tools that want a known start do).
+void crt_srand(std::uint32_t seed);
+
+}  // namespace scene

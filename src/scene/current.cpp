@@ -1,0 +1,30 @@
+#include "scene/current.h"
+
+namespace scene {
+namespace {
+
+// Process-wide, set by the selection of a unit (see the header).
+gfx::Device* g_current_device = nullptr;
+DS_DocResManager* g_current_manager = nullptr;
+
+}  // namespace
+
+gfx::Device* current_device() { return g_current_device; }
+void set_current_device(gfx::Device* device) { g_current_device = device; }
+DS_DocResManager* current_resource_manager() { return g_current_manager; }
+void set_current_resource_manager(DS_DocResManager* manager) { g_current_manager = manager; }
+
+CurrentScope::CurrentScope(gfx::Device* device, DS_DocResManager* manager)
+    : previous_device_(g_current_device), previous_manager_(g_current_manager)
+{
+    g_current_device = device;
+    g_current_manager = manager;
+}
+
+CurrentScope::~CurrentScope()
+{
+    g_current_device = previous_device_;
+    g_current_manager = previous_manager_;
+}
+
+}  // namespace scene

@@ -1,0 +1,241 @@
+#include "scene/ds_2d_light.h"
+
+#include "document/record_writer.h"
+#include "gfx/device.h"
+#include "objects/scene_reference.h"
+#include "scene/current.h"
+#include "scene/doc_res_manager.h"
+#include "scene/view_2d.h"
+
+namespace {
+
+constexpr std::size_t size_stack_depth = 8;  // pushes nest a few deep at most; reserved up front
+
+gfx::SurfaceDesc back_buffer_of(gfx::Device* device)
+{
+    return device != nullptr ? device->back_buffer_desc() : gfx::SurfaceDesc{};
+}
+
+std::uint32_t u(gfx::TextureOp op) { return static_cast<std::uint32_t>(op); }
+
+}  // namespace
+
+DS_2D_Light::DS_2D_Light() : background_picture(params::FileKey::module_resource(u"common_res.dll", 5))
+{
+    size_stack_.reserve(size_stack_depth);
+    binder_.bind(background_picture, &DS_2D_Light::settings_changed);
+}
+
+DS_2D_Light::~DS_2D_Light() = default;
+
+void DS_2D_Light::read(document::RecordReader& in, std::int32_t version)
+{
+    if (version >= 2) background_picture.read(in);
+    if (version >= 3) {
+        const auto stored = in.read_fixed<DSM_Camera>();
+        camera.copy_from(*stored);
+    }
+}
+
+void DS_2D_Light::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_2D_Light", current_version);
+    background_picture.write(out);
+    camera.write(out);
+}
+
+void DS_2D_Light::recompute_view(std::int32_t mode, bool own_target)
+{
+    gfx::Device* device = scene::current_device();
+    const gfx::SurfaceDesc bb = back_buffer_of(device);
+    scene::shared_view().recompute(device, width_, height_, quad_.picture.width, quad_.picture.height, mode, own_target, bb.width,
+                                   bb.height);
+}
+
+void DS_2D_Light::publish_scene_reference()
+{
+    const float w = static_cast<float>(std::max(width_, 1)), h = static_cast<float>(std::max(height_, 1));
+    const gfx::SurfaceDesc bb = back_buffer_of(scene::current_device());
+    const float bw = bb.width != 0 ? static_cast<float>(bb.width) : w;
+    const float bh = bb.height != 0 ? static_cast<float>(bb.height) : h;
+    const scene::FittedRect f = scene::fit_picture(w, h, static_cast<float>(std::max(quad_.picture.width, 1u)),
+                                                   static_cast<float>(std::max(quad_.picture.height, 1u)));
+    const float l = f.left * bw / w, t = f.top * bh / h, r = (f.left + f.width) * bw / w, b = (f.top + f.height) * bh / h;
+    objects::SceneReference ref;
+    ref.back_buffer_per_target_x = bw / w;
+    ref.back_buffer_per_target_y = bh / h;
+    ref.fitted = {{{l, t}, {r, t}, {l, b}, {r, b}}};
+    ref.width = static_cast<std::int32_t>(quad_.picture.width);
+    ref.height = static_cast<std::int32_t>(quad_.picture.height);
+    objects::set_scene_reference(ref);
+}
+
+void DS_2D_Light::push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode)
+{
+    push_mode_ = scene::shared_view().mode();
+    size_stack_.emplace_back(width_, height_);
+    width_ = static_cast<std::int32_t>(width);
+    height_ = static_cast<std::int32_t>(height);
+    recompute_view(mode, true);
+}
+
+void DS_2D_Light::pop_target()
+{
+    if (!size_stack_.empty()) {
+        std::tie(width_, height_) = size_stack_.back();
+        size_stack_.pop_back();
+    }
+    recompute_view(push_mode_, false);
+}
+
+void DS_2D_Light::prepare_after_loading()
+{
+    TextureRecord picture;
+    if (DS_DocResManager* manager = scene::current_resource_manager())
+        picture = DS_DocResManager::first_texture(manager->textures(background_picture.key()));
+    quad_.build(scene::current_device(), std::move(picture));
+    scene::shared_view().set_bar_colour(0xFF000000);
+}
+
+void DS_2D_Light::restore_device_objects()
+{
+    gfx::Device* device = scene::current_device();
+    if (device == nullptr) return;
+    using gfx::RenderState;
+    using gfx::SamplerState;
+    using gfx::TextureStageState;
+    device->set_render_state(RenderState::ZEnable, 0);
+    device->set_render_state(RenderState::ZWriteEnable, 0);
+    device->set_render_state(RenderState::Lighting, 0);
+    device->set_sampler_state(0, SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    device->set_sampler_state(0, SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    device->set_sampler_state(0, SamplerState::AddressU, static_cast<std::uint32_t>(gfx::TextureAddress::Mirror));
+    device->set_sampler_state(0, SamplerState::AddressV, static_cast<std::uint32_t>(gfx::TextureAddress::Mirror));
+    device->set_texture_stage_state(0, TextureStageState::TexCoordIndex, 0);
+    device->set_texture_stage_state(1, TextureStageState::TexCoordIndex, 1);
+    device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, TextureStageState::ColorArg2, gfx::ta::diffuse);
+    device->set_texture_stage_state(1, TextureStageState::ColorOp, u(gfx::TextureOp::Disable));
+    device->set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    device->set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    if (DS_DocResManager* manager = scene::current_resource_manager()) manager->on_reset_device();
+    const gfx::SurfaceDesc bb = device->back_buffer_desc();
+    pair_.create(*device, bb.width, bb.height);
+}
+
+void DS_2D_Light::release_device_objects()
+{
+    pair_.release();
+    background_texture_ = nullptr;
+    if (DS_DocResManager* manager = scene::current_resource_manager()) manager->on_lost_device();
+}
+
+void DS_2D_Light::finish()
+{
+    const scene::View2D& view = scene::shared_view();
+    if (view.mode() != scene::picture_position::fit) return;
+    for (const scene::ScreenQuad& bar : view.bars()) draw_coloured_screen_quad(bar);
+}
+
+void DS_2D_Light::draw_own_picture()
+{
+    gfx::Device* device = scene::current_device();
+    if (device == nullptr) return;
+    if (!quad_.picture.texture || quad_.picture.width == 0 || quad_.picture.height == 0) {
+        // Nothing to show: a black screen rather than whatever the target held before.
+        device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+        return;
+    }
+    scene::shared_view().apply(*device, quad_.frame);
+    device->set_texture(0, quad_.picture.texture.get());
+    quad_.draw(*device);
+}
+
+void DS_2D_Light::update(float time)
+{
+    scene::shared_view().set_camera(
+        camera.update(time, static_cast<float>(quad_.picture.width), static_cast<float>(quad_.picture.height)));
+}
+
+void DS_2D_Light::set_size(std::int32_t width, std::int32_t height)
+{
+    width_ = width;
+    height_ = height;
+    recompute_view(scene::shared_view().mode(), false);
+    publish_scene_reference();
+}
+
+void DS_2D_Light::set_picture_position(std::int32_t mode)
+{
+    layer_mode_ = mode;
+    recompute_view(mode, false);
+    set_size(width_, height_);
+}
+
+void DS_2D_Light::draw_coloured_screen_quad(const scene::ScreenQuad& quad)
+{
+    gfx::Device* device = scene::current_device();
+    if (device == nullptr) return;
+    using gfx::TextureStageState;
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::diffuse);
+    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::diffuse);
+    device->set_shader_program(nullptr);
+    device->set_fvf(gfx::fvf::rhw_d);
+    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(scene::ScreenVertex));
+    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
+}
+
+void DS_2D_Light::draw_textured_screen_quad(const scene::TexturedScreenQuad& quad)
+{
+    gfx::Device* device = scene::current_device();
+    if (device == nullptr) return;
+    using gfx::TextureStageState;
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    device->set_render_state(gfx::RenderState::ZEnable, 0);
+    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::Modulate));
+    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, TextureStageState::AlphaArg2, gfx::ta::diffuse);
+    device->set_texture(0, quad.texture);
+    device->set_fvf(gfx::fvf::rhw_dt);
+    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(scene::TexturedScreenVertex));
+    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+}
+
+void DS_2D_Light::begin_chain()
+{
+    layer_mode_ = scene::shared_view().mode();
+    if (gfx::Device* device = scene::current_device()) pair_.begin(*device);
+    recompute_view(scene::picture_position::offscreen, false);
+}
+
+scene::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
+{
+    recompute_view(layer_mode_, false);
+    if (gfx::Device* device = scene::current_device()) {
+        pair_.end(*device);
+        if (clear) device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
+    }
+    return pair_;
+}
+
+void DS_2D_Light::advance_chain(int passes_left)
+{
+    gfx::Device* device = scene::current_device();
+    if (device == nullptr) return;
+    if (passes_left > 1) {
+        background_texture_ = pair_.next(*device);
+    } else {
+        background_texture_ = end_chain(false).current_texture();
+    }
+}
+
+void DS_2D_Light::settings_changed()
+{
+    prepare_after_loading();
+    set_size(width_, height_);
+}

@@ -1,0 +1,64 @@
+#include "scene/render_target_pair.h"
+
+#include "gfx/device.h"
+
+namespace scene {
+
+RenderTargetPair::RenderTargetPair() = default;
+RenderTargetPair::~RenderTargetPair() = default;
+
+platform::Result RenderTargetPair::create(gfx::Device& device, std::uint32_t width, std::uint32_t height)
+{
+    release();
+    for (int i = 0; i < 2; ++i) {
+        const platform::Result r = device.create_texture(width, height, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8,
+                                                         gfx::Pool::Default, textures_[static_cast<std::size_t>(i)]);
+        if (platform::failed(r)) {
+            release();
+            return r;
+        }
+        surfaces_[static_cast<std::size_t>(i)] = textures_[static_cast<std::size_t>(i)]->surface_level(0);
+    }
+    width_ = width;
+    height_ = height;
+    current_ = 0;
+    return platform::results::ok;
+}
+
+void RenderTargetPair::release()
+{
+    saved_target_.reset();
+    saved_depth_.reset();
+    surfaces_ = {};
+    textures_ = {};
+    width_ = height_ = 0;
+}
+
+void RenderTargetPair::begin(gfx::Device& device)
+{
+    device.get_render_target(0, saved_target_);
+    device.get_depth_stencil_surface(saved_depth_);
+    if (!valid()) return;
+    device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
+    device.set_depth_stencil_surface(nullptr);
+}
+
+gfx::Texture* RenderTargetPair::next(gfx::Device& device)
+{
+    if (!valid()) return nullptr;
+    gfx::Texture* before = current_texture();
+    current_ = 1 - current_;
+    device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
+    device.clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+    return before;
+}
+
+void RenderTargetPair::end(gfx::Device& device)
+{
+    if (saved_target_) device.set_render_target(0, saved_target_.get());
+    device.set_depth_stencil_surface(saved_depth_.get());
+    saved_target_.reset();
+    saved_depth_.reset();
+}
+
+}  // namespace scene
