@@ -2,7 +2,12 @@
 // cannot be read whole.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "document/buffer_writer.h"
+#include "document/record_writer.h"
 #include "document/sample_document.h"
 
 namespace {
@@ -67,6 +72,47 @@ TEST_F(LoaderTest, ErrorSaysWhatAndWhere)
         EXPECT_LE(error.offset(), 100u);
         EXPECT_NE(std::string(error.what()).find("ends before"), std::string::npos) << error.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the seed corpus of fuzz_document into $VISTALOOM_SEED_DIR. Run it by hand after the
+// format or the sample classes change: with VISTALOOM_SEED_DIR=tests/fuzz/corpus/fuzz_document,
+// run document_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzSeeds'.
+TEST_F(LoaderTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("VISTALOOM_SEED_DIR");
+    ASSERT_NE(dir, nullptr) << "set VISTALOOM_SEED_DIR";
+    const auto save = [&](const char* name, std::span<const std::byte> bytes) {
+        std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto full = sample::make_sample_document();
+    save("valid_sample", full);
+    save("valid_files", sample::make_document_with_files(3, 40));
+    save("valid_empty", document::save_document(sample::SampleRoot{}, sample::SampleResources{}));
+    save("truncated_half", std::span(full).first(full.size() / 2));
+    save("truncated_in_header", std::span(full).first(13));
+
+    document::BufferWriter unknown;
+    unknown.write_string(ds_string(document::kDocumentHeader));
+    document::write_frame(unknown, u"SampleRoot", 1);
+    unknown.write_int(2);
+    sample::make_leaf(1)->write(unknown);
+    document::write_frame(unknown, u"NoSuchClass", 1);
+    save("unknown_class", unknown.bytes());
+
+    document::BufferWriter deep;
+    deep.write_string(ds_string(document::kDocumentHeader));
+    document::write_frame(deep, u"SampleRoot", 1);
+    deep.write_int(1);
+    for (int i = 0; i < 80; ++i) {
+        document::write_frame(deep, u"SampleGroup", 1);
+        deep.write_int(1);
+    }
+    save("too_deep", deep.bytes());
 }
 
 }  // namespace
