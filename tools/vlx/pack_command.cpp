@@ -1,11 +1,10 @@
 // vlx pack: a copy of the saver that carries another document as its embedded one.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "command.h"
 #include "platform/resources.h"
+#include "scene_json.h"
 
 namespace vlx {
 namespace {
@@ -18,16 +17,6 @@ archive appended to the copy; every other resource still comes from the program 
 Packing an already packed saver replaces its document. DOC is loaded first, so a file that is
 not a playable document is refused.
 )";
-
-std::vector<std::byte> read_bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read '" + path.string() + "'");
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(chars.size());
-    std::copy(chars.begin(), chars.end(), reinterpret_cast<char*>(bytes.data()));
-    return bytes;
-}
 
 std::filesystem::path default_saver()
 {
@@ -46,7 +35,7 @@ int run(std::span<char* const> raw)
     const std::filesystem::path doc = args.positional()[0];
     const std::filesystem::path saver = args.value("--saver").value_or(default_saver().string());
 
-    const std::vector<std::byte> document = read_bytes(doc);
+    const std::vector<std::byte> document = read_file_bytes(doc);
     check_document(document, doc.string());
 
     // Keep whatever else an earlier pack appended; replace only the document.

@@ -1,0 +1,43 @@
+#include "app/scene_record.h"
+
+#include "gfx/device.h"
+#include "scene/current.h"
+
+namespace app {
+
+void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position)
+{
+    scene::set_current_device(&device);
+    scene::SceneDocument doc = scene::load_scene_document(document);
+    scene::set_current_resource_manager(doc.resources.get());
+    doc.show->prepare_after_loading();
+    doc.show->set_picture_position(picture_position);
+    doc_ = std::move(doc);
+    sound_position = 0;
+}
+
+void SceneRecord::select(gfx::Device& device) const
+{
+    scene::set_current_device(&device);
+    if (doc_.resources) scene::set_current_resource_manager(doc_.resources.get());
+}
+
+void SceneRecord::render(gfx::Device& device, float time)
+{
+    if (!doc_.show) return;
+    doc_.show->advance(time);
+    if (platform::succeeded(device.begin_scene())) doc_.show->draw();
+    device.end_scene();
+}
+
+void SceneRecord::release_device_objects()
+{
+    if (doc_.show) doc_.show->release_device_objects();
+}
+
+void SceneRecord::restore_device_objects()
+{
+    if (doc_.show) doc_.show->restore_device_objects();
+}
+
+}  // namespace app

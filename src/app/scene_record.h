@@ -1,0 +1,53 @@
+// app/scene_record.h: one unit's scene, its own copy of the document on its own device.
+//
+// What it does: loads a document with the unit's device current (so its pictures become
+// textures on that device), prepares the slides and sets the picture position; selects the
+// unit's device and resource manager as the current ones; draws a frame (advance the slide
+// show to the shell's time, then draw between begin and end of scene); releases and restores
+// the device objects around a reset. The saver keeps one record per unit; `vlx render` and
+// `vlx bench` keep one for their headless device and drive it the same way.
+// What it does not do: sound (the playlist keeps its own position in the record), clearing
+// (the layer covers the target).
+// Depends on scene (document, slide show, current state), gfx/device.h.
+// Threading: the render thread only. render() allocates nothing after the first frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "scene/scene_document.h"
+
+namespace gfx {
+class Device;
+}
+
+namespace app {
+
+class SceneRecord {
+public:
+    // Loads and prepares `document` on `device` (selected first). Throws
+    // document::DocumentError when it cannot be read; the record then stays empty.
+    void load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position);
+
+    [[nodiscard]] bool loaded() const { return doc_.show != nullptr; }
+
+    // Makes `device` and this record's manager the current ones.
+    void select(gfx::Device& device) const;
+
+    // One frame at the shell's time (seconds since the loop started).
+    void render(gfx::Device& device, float time);
+
+    void release_device_objects();
+    void restore_device_objects();
+
+    [[nodiscard]] DS_SlideShow_Light* show() const { return doc_.show.get(); }
+    [[nodiscard]] DS_DocResManager* resources() const { return doc_.resources.get(); }
+
+    std::size_t sound_position = 0;  // the next sound file to play
+
+private:
+    scene::SceneDocument doc_;
+};
+
+}  // namespace app

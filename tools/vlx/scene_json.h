@@ -1,0 +1,55 @@
+// vlx/scene_json.h: scene documents as readable JSON descriptions, in both directions.
+//
+// compose: a description (and the files it names, relative to `base`) becomes a document.
+// dump: a document becomes the description; with a folder, every embedded file is written
+// there and named in the description, so composing the result gives the same document back.
+//
+// The description (keys are optional unless marked; defaults are the classes' own):
+//   { "slides": [ { "name", "fade_in", "fade_out", "display_time", "option",
+//                   "layer": { "class": "DS_2D_Light",
+//                              "picture": KEY | { "file": PATH },
+//                              "camera": { "enabled", "zoom", "speed" } },
+//                   "objects": [ ...one object per scene-object class... ] } ],
+//     "sounds": [ { "name", "path", "file": PATH } ],
+//     "resources": { "images": [ { "key": KEY, "files": [ FILE, ... ] } ],
+//                    "frame_times": [ { "key": KEY, "times": [ seconds, ... ] } ],
+//                    "other_files": [ { "key": KEY, "files": [ FILE, ... ] } ],
+//                    "painted_images": [ { "guid", "name", "flag", "image_name", "file": PATH } ] } }
+//   KEY  = { "name": text, "stamp": integer }
+//   FILE = { "resource_id", "module", "file_name", "file": PATH (the bytes; absent: none) }
+// A layer picture given as { "file": PATH } is added to the images under the key
+// (file name, next free stamp from 1), which is how an author builds a document from files.
+//
+// Errors (a malformed description, a missing file, an unknown class) throw std::runtime_error
+// with the place they were found.
+// Depends on nlohmann-json, the scene and document classes. Single-threaded.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vlx {
+
+[[nodiscard]] std::vector<std::byte> compose_document(const nlohmann::json& description, const std::filesystem::path& base);
+
+// `files`: the folder to write embedded files into (names in the description are relative to
+// it); without it, each embedded file is described by its size only.
+[[nodiscard]] nlohmann::json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files);
+
+std::vector<std::byte> read_file_bytes(const std::filesystem::path& path);
+void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes);
+
+}  // namespace vlx
+
+namespace vlx {
+
+// Loads `document` (without a device) to make sure it is a playable document; throws
+// std::runtime_error naming `name` and the reason when it is not.
+void check_document(std::span<const std::byte> document, const std::string& name);
+
+}  // namespace vlx
