@@ -82,8 +82,9 @@ void SettingsStore::create_key(std::string_view key)
 {
     const std::string group = group_of(key);
     if (g_key_file_has_group(file_, group.c_str())) return;
-    // GKeyFile has no call that adds an empty group; a comment on the group creates it.
-    g_key_file_set_comment(file_, group.c_str(), nullptr, "", nullptr);
+    // GKeyFile has no call that adds an empty group; a value set and removed again leaves one.
+    g_key_file_set_value(file_, group.c_str(), "-", "");
+    g_key_file_remove_key(file_, group.c_str(), "-", nullptr);
 }
 
 std::optional<std::uint32_t> SettingsStore::read_dword(std::string_view key, std::string_view name) const

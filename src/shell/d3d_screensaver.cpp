@@ -350,14 +350,14 @@ void CD3DScreensaver::setup_windowed_device()
 {
     const Result failure = mode_ == SaverMode::Preview ? ERR_NO_PREVIEW : ERR_CREATE_DEVICE;
     const auto chosen = choose_windowed_adapter();
-    if (!chosen || main_window_ == nullptr) {
+    if (!chosen) {
         set_error(ERR_CREATE_DEVICE);
         return;
     }
     const std::uint32_t a = *chosen;
     AdapterRecord& adapter = adapters_[a];
     adapter.device_window = main_window_;
-    client_rect_ = main_window_->rect();
+    if (main_window_ != nullptr) client_rect_ = main_window_->rect();
 
     std::optional<std::uint32_t> kind_index;
     for (std::uint32_t k = 0; k < adapter.kinds.size(); ++k) {
