@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "platform/status_painter.h"
@@ -14,8 +15,6 @@
 #include "shell/status_box.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 using platform::PixelFormat;
 using platform::Result;
@@ -166,7 +165,7 @@ Result CD3DScreensaver::RunMode()
         if (error_) {
             std::string text;
             LookUpErrorText(error_code_, text);
-            std::fprintf(stderr, "%s: %s\n", title_.c_str(), text.c_str());
+            platform::show_message_box(title_, text, platform::MessageKind::Error);
         } else {
             ShowSettingsDialog();
         }
