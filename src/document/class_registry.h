@@ -1,0 +1,93 @@
+// document/class_registry.h: readers by class name, one registry per family of classes.
+//
+// A family is named by its object base (the slides, the layers, the scene objects each have
+// one). Where the document holds a record whose class it only names, the record reader looks
+// the name up in the family the context expects and lets that reader construct and read the
+// object. Names compare exactly, code unit by code unit.
+//
+// Registration is explicit: each folder that defines classes has one function that registers
+// them with register_class<Derived, Base>(name), and document::register_document_classes()
+// (document/register_classes.h) calls those functions once. Self-registering static objects
+// are avoided on purpose: the engine is a static library and the linker drops object files
+// that nothing references.
+//
+// Depends on document/ds_string.h. Registries are filled before the first load and only read
+// afterwards; registration is not thread-safe and is meant for start-up and tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "document/ds_string.h"
+
+namespace document {
+class RecordReader;
+}
+
+// The reader of one class of family `Base`: constructs the object with its defaults and reads
+// its fields for `version`.
+template <class Base>
+class IOF_Virtual_ReaderII {
+public:
+    IOF_Virtual_ReaderII() = default;
+    IOF_Virtual_ReaderII(const IOF_Virtual_ReaderII&) = delete;
+    IOF_Virtual_ReaderII& operator=(const IOF_Virtual_ReaderII&) = delete;
+    virtual ~IOF_Virtual_ReaderII() = default;
+
+    [[nodiscard]] virtual std::unique_ptr<Base> create_and_read(document::RecordReader& in, std::int32_t version) const = 0;
+};
+
+template <class Derived, class Base>
+class IOF_Virtual_ReaderT_II final : public IOF_Virtual_ReaderII<Base> {
+public:
+    [[nodiscard]] std::unique_ptr<Base> create_and_read(document::RecordReader& in, std::int32_t version) const override
+    {
+        auto object = std::make_unique<Derived>();
+        object->Derived::read(in, version);
+        return object;
+    }
+};
+
+namespace document {
+
+template <class Base>
+class ClassRegistry {
+public:
+    // The family's registry, created on first use and destroyed at exit.
+    static ClassRegistry& instance()
+    {
+        static ClassRegistry registry;
+        return registry;
+    }
+
+    // Adds or replaces the reader for `name`. `reader` must live as long as the process.
+    void add(std::u16string_view name, const IOF_Virtual_ReaderII<Base>& reader)
+    {
+        readers_.insert_or_assign(ds_string(name), &reader);
+    }
+
+    [[nodiscard]] const IOF_Virtual_ReaderII<Base>* find(std::u16string_view name) const
+    {
+        const auto it = readers_.find(name);
+        return it == readers_.end() ? nullptr : it->second;
+    }
+
+    [[nodiscard]] std::size_t size() const { return readers_.size(); }
+
+private:
+    ClassRegistry() = default;
+    std::map<ds_string, const IOF_Virtual_ReaderII<Base>*, std::less<>> readers_;
+};
+
+// Registers Derived in family Base under `name`, through Derived's one static reader.
+// Registering again under the same name keeps one entry.
+template <class Derived, class Base>
+void register_class(std::u16string_view name)
+{
+    static const IOF_Virtual_ReaderT_II<Derived, Base> reader;
+    ClassRegistry<Base>::instance().add(name, reader);
+}
+
+}  // namespace document

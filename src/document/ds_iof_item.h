@@ -1,0 +1,25 @@
+// document/ds_iof_item.h: the base of every class that has a record in the document.
+//
+// Writing is virtual (each class writes its frame and fields through a DS_IOF_Virtual, see
+// document/record_writer.h). Reading is not: every class has a non-virtual
+//     void read(document::RecordReader& in, std::int32_t version);
+// that fills a freshly constructed object, and the class registry or the record reader calls
+// it (document/record_reader.h). A class whose base level also has a record calls that level
+// with in.read_base<Base>(*this) in its read and Base::write(out) in its write.
+// Depends on document/ds_iof_virtual.h. No threading concerns of its own.
+#pragma once
+
+#include "document/ds_iof_virtual.h"
+
+class DS_IOF_Item {
+public:
+    virtual ~DS_IOF_Item() = default;
+
+    // Writes this object's complete record: class name, the class's current version, fields.
+    virtual void write(DS_IOF_Virtual& out) const = 0;
+
+protected:
+    DS_IOF_Item() = default;
+    DS_IOF_Item(const DS_IOF_Item&) = default;
+    DS_IOF_Item& operator=(const DS_IOF_Item&) = default;
+};
