@@ -33,6 +33,8 @@ public:
     [[nodiscard]] const std::byte* data() const { return bytes_.data(); }
 
 protected:
+    // Called after the locked bytes were uploaded.
+    virtual void on_unlock() {}
     Buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Pool pool,
            unsigned gl_name, unsigned gl_target);
 
@@ -64,9 +66,16 @@ public:
     IndexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Format format,
                 Pool pool, unsigned gl_name);
     [[nodiscard]] Format format() const { return format_; }
+    // Highest index in the whole buffer (kept up to date at unlock), or in `count` indices
+    // from `start`; the device refuses draws that would read past their vertices.
+    [[nodiscard]] std::uint32_t highest_index() const { return highest_; }
+    [[nodiscard]] std::uint32_t highest_index(std::uint32_t start, std::uint32_t count) const;
 
 private:
+    void on_unlock() override;
+
     Format format_;
+    std::uint32_t highest_ = 0;
 };
 
 }  // namespace gfx
