@@ -1,6 +1,8 @@
 #include "scene/doc_res_manager.h"
 
 #include "document/ds_iof_r.h"
+#include "gfx/effect.h"
+#include "gfx/mesh.h"
 #include "document/record_writer.h"
 #include "scene/current.h"
 #include "scene/picture_loader.h"
@@ -266,6 +268,62 @@ void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImag
     painted_images_[guid] = std::move(image);
 }
 
-void DS_DocResManager::on_lost_device() {}
+const std::vector<document::FileRecord>& DS_DocResManager::files_for(const params::FileKey& key, std::string_view type)
+{
+    std::vector<document::FileRecord>& files = raw_files_[key];
+    if (files.empty()) {
+        document::FileRecord record;
+        record.module = key.name;
+        record.resource_id = static_cast<std::int32_t>(key.stamp & 0xFFFFFFFF);
+        const auto bytes = cache_.module_or_program_resource(key.name, type, static_cast<std::uint32_t>(record.resource_id));
+        record.data.assign(bytes.begin(), bytes.end());
+        files.push_back(std::move(record));
+        image_keys_.try_emplace(key, false);
+    }
+    return files;
+}
 
-void DS_DocResManager::on_reset_device() {}
+namespace {
+std::span<const std::uint8_t> as_u8(const std::vector<std::byte>& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+}  // namespace
+
+std::shared_ptr<gfx::Effect> DS_DocResManager::effect(const params::FileKey& key)
+{
+    if (auto it = effects_.find(key); it != effects_.end()) return it->second;
+    std::shared_ptr<gfx::Effect> made;
+    const auto& files = files_for(key, platform::resource_types::rcdata);
+    if (device_ != nullptr && !files.back().data.empty()) {
+        if (platform::failed(gfx::Effect::create(*device_, as_u8(files.back().data), made))) made.reset();
+    }
+    effects_[key] = made;
+    return made;
+}
+
+std::shared_ptr<gfx::Mesh> DS_DocResManager::mesh(const params::FileKey& key)
+{
+    if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
+    std::shared_ptr<gfx::Mesh> made;
+    const auto& files = files_for(key, platform::resource_types::dds);
+    if (device_ != nullptr && !files.front().data.empty()) {
+        if (platform::failed(gfx::Mesh::load_x(*device_, as_u8(files.front().data), made))) made.reset();
+    }
+    meshes_[key] = made;
+    return made;
+}
+
+void DS_DocResManager::on_lost_device()
+{
+    for (auto& [key, effect] : effects_) {
+        if (effect) effect->on_lost_device();
+    }
+}
+
+void DS_DocResManager::on_reset_device()
+{
+    for (auto& [key, effect] : effects_) {
+        if (effect) effect->on_reset_device();
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@
 
 namespace gfx {
 class Device;
+class Effect;
+class Mesh;
 class Texture;
 }  // namespace gfx
 
@@ -74,6 +77,12 @@ public:
     [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid) const;
     // A picture of the program's own resources ("DDS"/id) with a full mip chain; cached.
     TextureRecord program_texture(std::uint32_t resource_id);
+    // The effect of an effect link, compiled once from the key's last file (or the module's
+    // RCDATA resource of that id); null when it cannot be found or compiled.
+    std::shared_ptr<gfx::Effect> effect(const params::FileKey& key);
+    // The mesh of a mesh link, built once from the key's first file (or the module's "DDS"
+    // resource of that id); null when it cannot be found or loaded.
+    std::shared_ptr<gfx::Mesh> mesh(const params::FileKey& key);
 
     // ---- adding files (the legacy records of sprite objects, and the authoring tools) ---
     // Registers frames made from `records` under the key of the first record (see the
@@ -88,6 +97,8 @@ public:
     void add_painted_image(const platform::Guid& guid, PaintedImage image);
 
     // ---- device ----------------------------------------------------------------------------
+    // Effects release their device programs before a reset and rebuild them after it
+    // (textures and meshes live in the managed pool and survive).
     void on_lost_device();
     void on_reset_device();
 
@@ -102,6 +113,9 @@ public:
 
 private:
     void make_frames(const params::FileKey& key, const std::vector<document::FileRecord>& records);
+    // The key's raw files; a module key without any gets one record filled from the module's
+    // (or the program's) resource of `type`.
+    const std::vector<document::FileRecord>& files_for(const params::FileKey& key, std::string_view type);
 
     std::map<params::FileKey, std::vector<float>> frame_times_;
     std::map<params::FileKey, TextureList> textures_;
@@ -109,6 +123,8 @@ private:
     std::map<params::FileKey, bool> image_keys_;                           // key -> listed as a picture
     std::map<platform::Guid, PaintedImage> painted_images_;                // as read, for writing back
     std::map<platform::Guid, TextureRecord> painted_textures_;
+    std::map<params::FileKey, std::shared_ptr<gfx::Effect>> effects_;  // null: tried and failed
+    std::map<params::FileKey, std::shared_ptr<gfx::Mesh>> meshes_;     // null: tried and failed
     TextureCache cache_;
     gfx::Device* device_ = nullptr;  // the device current when the manager was made
     std::int32_t version_read_ = current_version;

@@ -1,28 +1,55 @@
 #include "scene/picture_loader.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-#include <vector>
+#include "gfx/image_texture.h"
 
 namespace scene {
+namespace {
 
-LoadedPicture load_picture(gfx::Device* device, std::span<const std::byte> bytes, MipChain /*mips*/)
+LoadedPicture result_of(platform::Result r, std::shared_ptr<gfx::Texture> texture, const gfx::ImageInfo& info)
+{
+    if (platform::failed(r) || !texture) return {};
+    return {std::move(texture), info.width, info.height};
+}
+
+gfx::TextureLoadOptions options_for(MipChain mips)
+{
+    gfx::TextureLoadOptions options;
+    options.format = gfx::Format::Unknown;
+    options.pool = gfx::Pool::Managed;
+    if (mips == MipChain::Single) {
+        // Document pictures: one level, triangle filtering.
+        options.levels = 1;
+        options.filter = gfx::image_filter::triangle;
+        options.mip_filter = gfx::image_filter::none;
+    } else {
+        // The program's own pictures: the full chain, no filtering of the top level.
+        options.levels = gfx::d3dx_default;
+        options.filter = gfx::image_filter::none;
+        options.mip_filter = gfx::d3dx_default;
+    }
+    return options;
+}
+
+}  // namespace
+
+LoadedPicture load_picture(gfx::Device* device, std::span<const std::byte> bytes, MipChain mips)
 {
     if (device == nullptr || bytes.empty()) return {};
-    return {};
+    std::shared_ptr<gfx::Texture> texture;
+    gfx::ImageInfo info;
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const platform::Result r = gfx::create_texture_from_file_in_memory(*device, data, options_for(mips), texture, &info);
+    return result_of(r, std::move(texture), info);
 }
 
 LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path& path)
 {
-    constexpr std::uintmax_t max_bytes = 256u << 20;
     std::error_code ec;
     if (device == nullptr || !std::filesystem::is_regular_file(path, ec)) return {};
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > max_bytes) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return load_picture(device, std::as_bytes(std::span(chars.data(), chars.size())));
+    std::shared_ptr<gfx::Texture> texture;
+    gfx::ImageInfo info;
+    const platform::Result r = gfx::create_texture_from_file(*device, path, options_for(MipChain::Single), texture, &info);
+    return result_of(r, std::move(texture), info);
 }
 
 }  // namespace scene

@@ -1,0 +1,44 @@
+// tests/scene/scene_fixture.h: documents built in memory and played on a headless device.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/scene_record.h"
+#include "support/headless_device.h"
+
+namespace scene_test {
+
+// A 24-bit BMP file of w x h pixels coloured by colour(x, y) = 0xRRGGBB.
+std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h, const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour);
+
+struct SlideSpec {
+    std::vector<std::byte> picture;  // empty: the layer names no known picture
+    std::uint32_t fade_in = 1, display = 10, fade_out = 1;
+    bool camera = false;
+};
+
+// A document with these slides (each picture under its own key) and no sounds.
+std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides);
+
+// Plays documents on a headless device of the given size.
+class Stage {
+public:
+    Stage(std::uint32_t width, std::uint32_t height);
+    ~Stage();
+    void load(const std::vector<std::byte>& document, std::int32_t picture_position = 2);
+    // Draws every 1/30 s frame from the last time up to `time`, the last exactly at `time`.
+    void play_to(double time);
+    gfx::PixelImage frame();
+    gfx::Device& device() { return *device_; }
+    app::SceneRecord& record() { return record_; }
+
+private:
+    std::unique_ptr<gfx::Device> device_;
+    app::SceneRecord record_;
+    long step_ = 0;
+    double last_ = -1;
+};
+
+}  // namespace scene_test
