@@ -4,7 +4,7 @@
 // the saver on SDL's displays and events and the machine's OpenGL, and runs the chosen mode
 // until input, the window's closing or SIGTERM/SIGINT end it. Start-up problems are shown by
 // the saver itself; only a command line it cannot use ends the program with an error status.
-#include "empty_scene_saver.h"
+#include "app/rivav_screensaver.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/process.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         shell.events = &events;
         shell.settings_file = platform::SettingsStore::default_path();
 
-        EmptySceneSaver saver(shell);
+        CRivavScreensaver saver(shell);
         if (platform::failed(saver.StartUp(options))) return 0;
         saver.RunMode();
     } catch (const std::exception& error) {
