@@ -43,7 +43,7 @@ concept RecordClass = std::default_initializable<C> && requires(C& object, Recor
 class RecordReader {
 public:
     static constexpr int kMaxDepth = 64;                  // nested records (frames) at once
-    static constexpr std::size_t kMaxRecords = 1u << 20;  // records in one document
+    static constexpr std::size_t kMaxRecords = 1u << 17;  // records in one document; real scenes hold a few thousand
     static constexpr std::size_t kFrameBytes = 8;         // the smallest record: empty name + version
 
     struct Frame {
