@@ -16,6 +16,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   # settings, dialogs, text
   libglib2.0-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
+  # scene descriptions for the authoring tool
+  nlohmann-json3-dev
   # headless X for window tests, synthetic input
   xvfb xauth x11-utils xdotool
   # tests and benchmarks

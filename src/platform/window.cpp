@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/display.h"
+
 #include <SDL2/SDL.h>
 
 #include <stdexcept>
@@ -14,6 +16,7 @@ Uint32 style_flags(WindowStyle style)
     switch (style) {
     case WindowStyle::Hidden: return SDL_WINDOW_HIDDEN;
     case WindowStyle::Normal: return SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    case WindowStyle::Decorated: return SDL_WINDOW_SHOWN;
     case WindowStyle::Fullscreen:
         return SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
     }
@@ -89,5 +92,37 @@ int Window::height() const
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
 }
+
+bool Window::switch_display_mode(const DisplayMode& mode)
+{
+    SDL_DisplayMode wanted{};
+    wanted.w = static_cast<int>(mode.width);
+    wanted.h = static_cast<int>(mode.height);
+    wanted.refresh_rate = static_cast<int>(mode.refresh_hz);
+    wanted.format = is_32bit_colour(mode.format) ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565;
+    SDL_DisplayMode closest{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr) return false;
+    if (SDL_SetWindowDisplayMode(window_, &closest) != 0) return false;
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void Window::cover(const WindowRect& rect)
+{
+    if (foreign_) return;
+    SDL_SetWindowPosition(window_, rect.x, rect.y);
+    SDL_SetWindowSize(window_, rect.width, rect.height);
+    SDL_RaiseWindow(window_);
+}
+
+WindowRect Window::rect() const
+{
+    WindowRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.width, &r.height);
+    return r;
+}
+
+void set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 }  // namespace platform

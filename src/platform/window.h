@@ -25,9 +25,12 @@ struct WindowRect {
 
 enum class WindowStyle {
     Hidden,      // never shown: headless rendering and tests
-    Normal,      // decorated, resizable test window
+    Normal,      // decorated, resizable
+    Decorated,   // caption, close and minimise, fixed size: the test window
     Fullscreen,  // borderless, top-most, covering a monitor
 };
+
+struct DisplayMode;
 
 class Window {
 public:
@@ -49,6 +52,14 @@ public:
     [[nodiscard]] int height() const;
     [[nodiscard]] bool foreign() const { return foreign_; }
 
+    // Switches the monitor under a full-screen window to `mode` (the desktop comes back when
+    // the window goes). False when the system refuses the mode.
+    bool switch_display_mode(const DisplayMode& mode);
+    // Places the window over `rect` and raises it without taking the focus.
+    void cover(const WindowRect& rect);
+    // The window's desktop rectangle (its client area).
+    [[nodiscard]] WindowRect rect() const;
+
 private:
     Window(SdlVideo video, SDL_Window* window, bool foreign);
 
@@ -56,5 +67,8 @@ private:
     SDL_Window* window_ = nullptr;
     bool foreign_ = false;
 };
+
+// Shows or hides the mouse pointer over every window of the program.
+void set_cursor_visible(bool visible);
 
 }  // namespace platform

@@ -1,0 +1,981 @@
+// Index: lifecycle | resources | frame (clear, present, reset, read-back) | draw |
+//        program selection and uniforms | GL state application | vertex input.
+#include "gfx/device_core.h"
+
+#include "gfx/format.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace gfx::detail {
+
+namespace {
+
+GLenum gl_primitive(PrimitiveType type)
+{
+    switch (type) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+std::uint32_t vertex_count(PrimitiveType type, std::uint32_t primitives)
+{
+    switch (type) {
+    case PrimitiveType::PointList: return primitives;
+    case PrimitiveType::LineList: return primitives * 2;
+    case PrimitiveType::LineStrip: return primitives + 1;
+    case PrimitiveType::TriangleList: return primitives * 3;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan: return primitives + 2;
+    }
+    return 0;
+}
+
+GLenum gl_blend(std::uint32_t blend)
+{
+    switch (static_cast<Blend>(blend)) {
+    case Blend::Zero: return GL_ZERO;
+    case Blend::One: return GL_ONE;
+    case Blend::SrcColor: return GL_SRC_COLOR;
+    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha:
+    case Blend::BothSrcAlpha: return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+    case Blend::BothInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha: return GL_DST_ALPHA;
+    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor: return GL_DST_COLOR;
+    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case Blend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case Blend::BlendFactor: return GL_CONSTANT_COLOR;
+    case Blend::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    }
+    return GL_ONE;
+}
+
+// The "both" blend modes set the destination factor from the source one.
+GLenum gl_dest_blend(std::uint32_t src, std::uint32_t dest)
+{
+    if (src == static_cast<std::uint32_t>(Blend::BothSrcAlpha)) return GL_ONE_MINUS_SRC_ALPHA;
+    if (src == static_cast<std::uint32_t>(Blend::BothInvSrcAlpha)) return GL_SRC_ALPHA;
+    return gl_blend(dest);
+}
+
+GLenum gl_blend_op(std::uint32_t op)
+{
+    switch (static_cast<BlendOp>(op)) {
+    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min: return GL_MIN;
+    case BlendOp::Max: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum gl_compare(std::uint32_t cmp)
+{
+    if (cmp < 1 || cmp > 8) return GL_ALWAYS;
+    return GL_NEVER + (cmp - 1);  // same order in both APIs
+}
+
+GLenum gl_stencil_op(std::uint32_t op)
+{
+    static constexpr GLenum ops[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < 9 ? ops[op] : GL_KEEP;
+}
+
+GLint gl_address(std::uint32_t mode)
+{
+    switch (static_cast<TextureAddress>(mode)) {
+    case TextureAddress::Mirror: return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
+    case TextureAddress::MirrorOnce:
+        return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge")
+                   ? GL_MIRROR_CLAMP_TO_EDGE
+                   : GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+    }
+}
+
+GLint gl_min_filter(std::uint32_t min, std::uint32_t mip)
+{
+    const bool linear = min == static_cast<std::uint32_t>(TextureFilter::Linear) ||
+                        min == static_cast<std::uint32_t>(TextureFilter::Anisotropic);
+    switch (static_cast<TextureFilter>(mip)) {
+    case TextureFilter::Point: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case TextureFilter::Linear:
+    case TextureFilter::Anisotropic: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    default: return linear ? GL_LINEAR : GL_NEAREST;
+    }
+}
+
+void color_floats(Color c, float out[4])
+{
+    out[0] = static_cast<float>((c >> 16) & 0xFFu) / 255.0f;
+    out[1] = static_cast<float>((c >> 8) & 0xFFu) / 255.0f;
+    out[2] = static_cast<float>(c & 0xFFu) / 255.0f;
+    out[3] = static_cast<float>((c >> 24) & 0xFFu) / 255.0f;
+}
+
+const void* gl_offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+constexpr std::size_t initial_stream_bytes = 1u << 20;
+
+}  // namespace
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+DeviceCore::~DeviceCore()
+{
+    if (!context_.valid()) return;
+    context_.make_current();
+    // Resources that outlive the device lose their GL objects now, while the context exists.
+    back_buffer.reset();
+    auto_depth.reset();
+    for (Resource* resource : resources_) {
+        resource->release_gl();
+        resource->core_ = nullptr;
+    }
+    resources_.clear();
+    release_gl();
+}
+
+void DeviceCore::release_gl() noexcept
+{
+    cache_.release();
+    if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+    if (draw_fbo_ != 0) glDeleteFramebuffers(1, &draw_fbo_);
+    if (read_fbo_ != 0) glDeleteFramebuffers(1, &read_fbo_);
+    glDeleteSamplers(max_samplers, samplers_.data());
+    if (stream_vbo_ != 0) glDeleteBuffers(1, &stream_vbo_);
+    if (stream_ibo_ != 0) glDeleteBuffers(1, &stream_ibo_);
+}
+
+platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<platform::Window> owned,
+                                  const PresentParameters& present)
+{
+    owned_window_ = std::move(owned);
+    window_ = &window;
+    std::string error;
+    const platform::Result created = context_.create(window.sdl(), &error);
+    if (platform::failed(created)) {
+        std::fprintf(stderr, "vistaloom: no OpenGL device: %s\n", error.c_str());
+        return created;
+    }
+    adapter.description = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    adapter.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    adapter.driver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    adapter.kind = is_software_renderer(adapter.description) ? DeviceKind::Software : DeviceKind::Hardware;
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    adapter.max_texture_size = static_cast<std::uint32_t>(max_size);
+    adapter.clip_control = true;
+    caps.kind = adapter.kind;
+    caps.max_texture_width = caps.max_texture_height = adapter.max_texture_size;
+    caps.hardware_transform_and_lighting = adapter.kind == DeviceKind::Hardware;
+
+    // Direct3D conventions: top-left origin (row 0 of every target is its top row, so a
+    // render-target texture samples the right way up), depth 0..1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glFrontFace(GL_CCW);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenFramebuffers(1, &draw_fbo_);
+    glGenFramebuffers(1, &read_fbo_);
+    glGenSamplers(max_samplers, samplers_.data());
+    for (int i = 0; i < max_samplers; ++i) glBindSampler(static_cast<GLuint>(i), samplers_[static_cast<std::size_t>(i)]);
+    glGenBuffers(1, &stream_vbo_);
+    glGenBuffers(1, &stream_ibo_);
+    // Values of attributes the vertex format lacks: white diffuse, black specular.
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (GLuint i = 5; i < 13; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
+
+    const platform::Result made = make_back_buffer(present);
+    if (platform::failed(made)) return made;
+    state.reset(params.enable_auto_depth_stencil);
+    state.render_target = back_buffer.get();
+    state.depth_stencil = auto_depth.get();
+    state.viewport = {0, 0, back_buffer->width(), back_buffer->height(), 0.0f, 1.0f};
+    return platform::results::ok;
+}
+
+platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
+{
+    PresentParameters p = present;
+    if (p.back_buffer_width == 0) p.back_buffer_width = static_cast<std::uint32_t>(std::max(1, window_->width()));
+    if (p.back_buffer_height == 0) p.back_buffer_height = static_cast<std::uint32_t>(std::max(1, window_->height()));
+    if (p.back_buffer_format == Format::Unknown) p.back_buffer_format = Format::X8R8G8B8;
+    if (p.back_buffer_format != Format::X8R8G8B8 && p.back_buffer_format != Format::A8R8G8B8) {
+        return platform::results::invalid_call;
+    }
+    const FormatInfo* depth_info = p.enable_auto_depth_stencil ? format_info(p.auto_depth_stencil_format) : nullptr;
+    if (p.enable_auto_depth_stencil && (depth_info == nullptr || !depth_info->depth)) return platform::results::invalid_call;
+    if (p.back_buffer_width > adapter.max_texture_size || p.back_buffer_height > adapter.max_texture_size) {
+        return platform::results::invalid_call;
+    }
+
+    const FormatInfo& info = *format_info(p.back_buffer_format);
+    GLuint color = 0;
+    glGenTextures(1, &color);
+    bind_texture_for_setup(color);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.gl_internal), static_cast<GLsizei>(p.back_buffer_width),
+                 static_cast<GLsizei>(p.back_buffer_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    SurfaceDesc desc{p.back_buffer_format, ResourceType::Surface, usage::render_target, Pool::Default,
+                     p.back_buffer_width, p.back_buffer_height};
+    back_buffer = std::make_shared<Surface>(*this, desc, color, false, true);
+    auto_depth.reset();
+    if (depth_info != nullptr) {
+        GLuint rb = 0;
+        glGenRenderbuffers(1, &rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, depth_info->gl_internal, static_cast<GLsizei>(p.back_buffer_width),
+                              static_cast<GLsizei>(p.back_buffer_height));
+        SurfaceDesc ddesc{p.auto_depth_stencil_format, ResourceType::Surface, usage::depth_stencil, Pool::Default,
+                          p.back_buffer_width, p.back_buffer_height};
+        auto_depth = std::make_shared<Surface>(*this, ddesc, rb, true, true);
+    }
+    params = p;
+    const bool immediate = p.presentation_interval == present_interval::immediate;
+    context_.set_swap_interval(immediate || platform::SdlVideo::headless() ? 0 : 1);
+    dirty |= dirty::framebuffer;
+    return platform::results::ok;
+}
+
+// ---- resources -----------------------------------------------------------------------------
+
+void DeviceCore::remove(Resource* resource) noexcept
+{
+    auto found = std::find(resources_.begin(), resources_.end(), resource);
+    if (found != resources_.end()) {
+        *found = resources_.back();
+        resources_.pop_back();
+    }
+    // Drop every binding of the resource, so nothing dangles.
+    for (std::size_t i = 0; i < state.textures.size(); ++i) {
+        if (static_cast<Resource*>(state.textures[i]) == resource) {
+            state.textures[i] = nullptr;
+            textures_bound &= ~(1u << i);
+            dirty |= dirty::program;
+        }
+    }
+    if (static_cast<Resource*>(state.render_target) == resource) {
+        state.render_target = back_buffer.get();
+        dirty |= dirty::framebuffer;
+    }
+    if (static_cast<Resource*>(state.depth_stencil) == resource) {
+        state.depth_stencil = nullptr;
+        dirty |= dirty::framebuffer;
+    }
+    if (static_cast<Resource*>(state.stream) == resource) state.stream = nullptr;
+    if (static_cast<Resource*>(state.indices) == resource) state.indices = nullptr;
+    if (static_cast<Resource*>(state.program) == resource) {
+        state.program = nullptr;
+        current_variant_ = nullptr;
+        dirty |= dirty::program;
+    }
+    if (context_.valid()) {
+        // The GL names may be reused by the next object: forget what GL was told about them.
+        gl_textures_.fill(~0u);
+        gl_color_attachment_ = gl_depth_attachment_ = ~0u;
+        gl_vertex_buffer_ = ~0u;
+        gl_element_buffer_ = ~0u;
+        gl_program_ = ~0u;
+    }
+}
+
+std::size_t DeviceCore::live_default_pool_resources() const
+{
+    std::size_t count = 0;
+    for (const Resource* r : resources_) {
+        if (r->pool() == Pool::Default && !r->device_owned_) ++count;
+    }
+    return count;
+}
+
+void DeviceCore::bind_texture_for_setup(unsigned name)
+{
+    if (gl_active_unit_ != 0) {
+        glActiveTexture(GL_TEXTURE0);
+        gl_active_unit_ = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    gl_textures_[0] = name;
+}
+
+void DeviceCore::upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
+                                unsigned type, const void* pixels, std::uint32_t row_length)
+{
+    context_.make_current();
+    bind_texture_for_setup(name);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(row_length));
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, format, type, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void DeviceCore::generate_mipmaps(unsigned name)
+{
+    bind_texture_for_setup(name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+// ---- frame ---------------------------------------------------------------------------------
+
+platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil,
+                                   const Rect* rects, std::uint32_t rect_count)
+{
+    if (status != platform::results::ok) return platform::results::ok;  // silently dropped while lost
+    context_.make_current();
+    apply_framebuffer();
+    GLbitfield mask = 0;
+    if ((flags & clear::target) != 0) {
+        float c[4];
+        color_floats(color, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (state.depth_stencil != nullptr) {
+        if ((flags & clear::zbuffer) != 0) {
+            glClearDepth(std::clamp(z, 0.0f, 1.0f));
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if ((flags & clear::stencil) != 0) {
+            glClearStencil(static_cast<GLint>(stencil));
+            glStencilMask(0xFFFFFFFFu);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
+    if (mask != 0) {
+        // Clears cover the viewport, or the given rectangles inside it.
+        glEnable(GL_SCISSOR_TEST);
+        const Viewport& vp = state.viewport;
+        const Rect whole{static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
+                         static_cast<std::int32_t>(vp.x + vp.width), static_cast<std::int32_t>(vp.y + vp.height)};
+        const std::uint32_t n = rects != nullptr ? rect_count : 1;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Rect r = rects != nullptr ? rects[i] : whole;
+            const std::int32_t left = std::max(r.left, whole.left);
+            const std::int32_t top = std::max(r.top, whole.top);
+            const std::int32_t right = std::min(r.right, whole.right);
+            const std::int32_t bottom = std::min(r.bottom, whole.bottom);
+            if (right <= left || bottom <= top) continue;
+            glScissor(left, top, right - left, bottom - top);
+            glClear(mask);
+        }
+        dirty |= dirty::scissor | dirty::raster | dirty::depth | dirty::stencil;
+    }
+    return platform::results::ok;
+}
+
+platform::Result DeviceCore::present()
+{
+    if (status != platform::results::ok) return platform::results::device_lost;
+    context_.make_current();
+    const int width = window_->width();
+    const int height = window_->height();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_buffer->gl_name(), 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    const auto bw = static_cast<GLint>(back_buffer->width());
+    const auto bh = static_cast<GLint>(back_buffer->height());
+    // Row 0 of the back buffer is its top; the window's row 0 is its bottom.
+    glBlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                      bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    context_.swap();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
+    dirty |= dirty::scissor;
+    return platform::results::ok;
+}
+
+platform::Result DeviceCore::reset(const PresentParameters& present)
+{
+    if (status == platform::results::device_lost) return platform::results::device_lost;
+    if (live_default_pool_resources() != 0) {
+        status = platform::results::device_not_reset;
+        return platform::results::invalid_call;
+    }
+    context_.make_current();
+    const std::shared_ptr<Surface> old_back = back_buffer;
+    const std::shared_ptr<Surface> old_depth = auto_depth;
+    const platform::Result made = make_back_buffer(present);
+    if (platform::failed(made)) {
+        back_buffer = old_back;
+        auto_depth = old_depth;
+        status = platform::results::device_not_reset;
+        return made;
+    }
+    state.reset(params.enable_auto_depth_stencil);
+    textures_bound = 0;
+    state.render_target = back_buffer.get();
+    state.depth_stencil = auto_depth.get();
+    state.viewport = {0, 0, back_buffer->width(), back_buffer->height(), 0.0f, 1.0f};
+    dirty = dirty::all;
+    sampler_dirty_ = 0xFF;
+    versions.transforms++;
+    versions.texture_matrices++;
+    versions.lighting++;
+    versions.stage_constants++;
+    versions.viewport++;
+    current_variant_ = nullptr;
+    current_program_ = nullptr;
+    status = platform::results::ok;
+    in_scene = false;
+    return platform::results::ok;
+}
+
+platform::Result DeviceCore::read_pixels(const Surface& surface, PixelImage& out)
+{
+    if (surface.is_depth()) return platform::results::invalid_call;
+    context_.make_current();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+    if (surface.gl_renderbuffer()) {
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.gl_name());
+    } else {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.gl_name(),
+                               static_cast<GLint>(surface.level()));
+    }
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return platform::results::invalid_call;
+    out.width = surface.width();
+    out.height = surface.height();
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 out.pixels.data());
+    const FormatInfo* info = format_info(surface.format());
+    if (info != nullptr && info->alpha_ignored) {
+        for (Color& c : out.pixels) c |= 0xFF000000u;
+    }
+    return platform::results::ok;
+}
+
+// ---- draw ----------------------------------------------------------------------------------
+
+platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_count, std::uint32_t start,
+                                  bool indexed, std::int32_t base_vertex, const void* user_vertices,
+                                  std::uint32_t user_stride, const void* user_indices, Format user_index_format,
+                                  std::uint32_t user_vertex_count)
+{
+    if (status != platform::results::ok || primitive_count == 0) {
+        ++stats.skipped_draws;
+        return platform::results::ok;
+    }
+    const std::uint32_t stride_needed = fvf_stride(state.fvf);
+    const std::uint32_t count = vertex_count(type, primitive_count);
+    if ((stride_needed == 0 && state.program == nullptr) || count == 0) {
+        ++stats.skipped_draws;
+        return platform::results::invalid_call;
+    }
+    context_.make_current();
+
+    unsigned vertex_buffer = 0;
+    std::uint32_t vertex_offset = 0;
+    std::uint32_t stride = 0;
+    std::uint32_t index_size = 2;
+    if (user_vertices != nullptr) {
+        stride = user_stride;
+        const std::uint32_t vertices = indexed ? user_vertex_count : count;
+        vertex_offset = stream_upload(stream_vbo_, stream_vbo_capacity_, stream_vbo_offset_, user_vertices,
+                                      static_cast<std::size_t>(vertices) * stride, GL_ARRAY_BUFFER);
+        vertex_buffer = stream_vbo_;
+    } else {
+        if (state.stream == nullptr || state.stream->gl_name() == 0) {
+            ++stats.skipped_draws;
+            return platform::results::invalid_call;
+        }
+        vertex_buffer = state.stream->gl_name();
+        vertex_offset = state.stream_offset;
+        stride = state.stream_stride;
+    }
+    if (stride < stride_needed) {
+        ++stats.skipped_draws;
+        return platform::results::invalid_call;
+    }
+    const std::uint64_t vertex_bytes = user_vertices != nullptr
+                                           ? static_cast<std::uint64_t>(indexed ? user_vertex_count : count) * stride
+                                           : state.stream->size() - std::min<std::uint64_t>(state.stream_offset, state.stream->size());
+    const std::uint64_t vertices_available = stride != 0 ? (vertex_bytes + stride - stride_needed) / stride : 0;
+
+    std::size_t index_offset = 0;
+    if (indexed) {
+        if (user_indices != nullptr) {
+            index_size = user_index_format == Format::Index32 ? 4 : 2;
+            // Highest index, so a bad index cannot read past the vertices.
+            std::uint32_t highest = 0;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, static_cast<const std::byte*>(user_indices) + static_cast<std::size_t>(i) * index_size, index_size);
+                highest = std::max(highest, v);
+            }
+            if (highest >= vertices_available) {
+                ++stats.skipped_draws;
+                return platform::results::invalid_call;
+            }
+            index_offset = stream_upload(stream_ibo_, stream_ibo_capacity_, stream_ibo_offset_, user_indices,
+                                         static_cast<std::size_t>(count) * index_size, GL_ELEMENT_ARRAY_BUFFER);
+            bind_element_buffer(stream_ibo_);
+        } else {
+            IndexBuffer* ib = state.indices;
+            if (ib == nullptr || ib->gl_name() == 0) {
+                ++stats.skipped_draws;
+                return platform::results::invalid_call;
+            }
+            index_size = ib->format() == Format::Index32 ? 4 : 2;
+            const std::uint64_t end = (static_cast<std::uint64_t>(start) + count) * index_size;
+            if (end > ib->size() || base_vertex < 0) {
+                ++stats.skipped_draws;
+                return platform::results::invalid_call;
+            }
+            // Fast check against the buffer's highest index; the exact range only when needed.
+            std::uint64_t highest = ib->highest_index();
+            if (highest + static_cast<std::uint64_t>(base_vertex) >= vertices_available) {
+                highest = ib->highest_index(start, count);
+                if (highest + static_cast<std::uint64_t>(base_vertex) >= vertices_available) {
+                    ++stats.skipped_draws;
+                    return platform::results::invalid_call;
+                }
+            }
+            index_offset = static_cast<std::size_t>(start) * index_size;
+            bind_element_buffer(ib->gl_name());
+        }
+    } else if (user_vertices == nullptr && static_cast<std::uint64_t>(start) + count > vertices_available) {
+        ++stats.skipped_draws;
+        return platform::results::invalid_call;
+    }
+
+    apply_framebuffer();
+    GlProgram* program = nullptr;
+    ProgramVariants::Variant* variant = nullptr;
+    if (!select_program(program, variant)) {
+        ++stats.skipped_draws;
+        return platform::results::ok;
+    }
+    apply_fixed_states();
+    apply_textures(state.program != nullptr ? 0xFFu : textures_bound);
+    apply_vertex_input(vertex_buffer, vertex_offset, stride);
+
+    const GLenum mode = gl_primitive(type);
+    if (indexed) {
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 gl_offset(index_offset), user_indices != nullptr ? 0 : base_vertex);
+    } else {
+        glDrawArrays(mode, user_vertices != nullptr ? 0 : static_cast<GLint>(start), static_cast<GLsizei>(count));
+    }
+    ++stats.draws;
+    return platform::results::ok;
+}
+
+unsigned DeviceCore::stream_upload(unsigned& buffer, std::size_t& capacity, std::size_t& offset, const void* data,
+                                   std::size_t size, unsigned target)
+{
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        bind_element_buffer(buffer);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl_vertex_fvf_ = 0xFFFFFFFFu;  // attribute pointers must be set again
+    }
+    if (offset + size > capacity) {
+        // Orphan the storage: draws still reading the old one keep it; writes start at 0.
+        capacity = std::max(capacity, std::max(initial_stream_bytes, size * 2));
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+    const std::size_t at = offset;
+    offset = (offset + size + 15) & ~static_cast<std::size_t>(15);
+    return static_cast<unsigned>(at);
+}
+
+// ---- program selection and uniforms ---------------------------------------------------------
+
+bool DeviceCore::select_program(GlProgram*& program, ProgramVariants::Variant*& variant)
+{
+    ShaderProgram* user = state.program;
+    if (user != nullptr) {
+        if ((dirty & dirty::program) != 0 || current_variant_ == nullptr) {
+            const FixedFunctionKey key = user->has_vertex_stage() ? FixedFunctionKey{} : build_key(state, 0xFFu, true);
+            ProgramVariants::Variant& v = user->variants().get(key, user->has_vertex_stage());
+            if (v.program.name == 0 && !v.program.failed) {
+                std::string log;
+                const std::string vertex = user->has_vertex_stage()
+                                               ? user->vertex_source()
+                                               : generate_vertex_shader(key);
+                v.program.build(vertex, user->fragment_source(), &log);
+                if (v.program.failed) std::fprintf(stderr, "vistaloom: shader program failed to link: %s\n", log.c_str());
+                ++stats.programs_built;
+                v.user_locations.clear();
+                for (const ShaderProgram::Uniform& u : user->uniforms()) {
+                    v.user_locations.push_back(v.program.name != 0 ? glGetUniformLocation(v.program.name, u.name.c_str()) : -1);
+                }
+            }
+            current_variant_ = &v;
+            current_program_ = nullptr;
+            dirty &= ~dirty::program;
+        }
+        variant = current_variant_;
+        program = &variant->program;
+    } else {
+        if ((dirty & dirty::program) != 0 || current_program_ == nullptr) {
+            current_program_ = &cache_.get(build_key(state, textures_bound, false), stats.programs_built);
+            current_variant_ = nullptr;
+            dirty &= ~dirty::program;
+        }
+        program = current_program_;
+    }
+    if (program->failed || program->name == 0) return false;
+    if (gl_program_ != program->name) {
+        glUseProgram(program->name);
+        gl_program_ = program->name;
+        ++stats.program_switches;
+    }
+    upload_uniforms(*program);
+    if (variant != nullptr) upload_user_uniforms(*variant, *user);
+    return true;
+}
+
+void DeviceCore::update_derived()
+{
+    if (derived_transforms_ != versions.transforms) {
+        world_view_ = state.world * state.view;
+        world_view_proj_ = world_view_ * state.projection;
+        Matrix inverse;
+        if (!matrix_inverse(world_view_, inverse)) inverse = Matrix::identity();
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) normal_matrix_.m[i][j] = inverse.m[j][i];
+        }
+        derived_transforms_ = versions.transforms;
+        derived_lighting_ = 0;  // light directions depend on the view
+    }
+    if (derived_lighting_ != versions.lighting) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < state.lights.size(); ++i) {
+            const Light& l = state.lights[i];
+            if (!state.light_enabled[i] || l.type != LightType::Directional) continue;
+            // Towards the light, in camera space (directions ignore the view's translation).
+            const Vector3 d{l.direction.x, l.direction.y, l.direction.z};
+            const Vector3 c{d.x * state.view.m[0][0] + d.y * state.view.m[1][0] + d.z * state.view.m[2][0],
+                            d.x * state.view.m[0][1] + d.y * state.view.m[1][1] + d.z * state.view.m[2][1],
+                            d.x * state.view.m[0][2] + d.y * state.view.m[1][2] + d.z * state.view.m[2][2]};
+            const Vector3 to_light = vec3_normalize({-c.x, -c.y, -c.z});
+            const float dir[4] = {to_light.x, to_light.y, to_light.z, 0.0f};
+            std::memcpy(&light_dir_[n * 4], dir, sizeof dir);
+            std::memcpy(&light_diffuse_[n * 4], &l.diffuse, sizeof(float) * 4);
+            std::memcpy(&light_specular_[n * 4], &l.specular, sizeof(float) * 4);
+            std::memcpy(&light_ambient_[n * 4], &l.ambient, sizeof(float) * 4);
+            ++n;
+        }
+        derived_lighting_ = versions.lighting;
+    }
+}
+
+void DeviceCore::upload_uniforms(GlProgram& p)
+{
+    if (p.seen.transforms != versions.transforms || p.seen.lighting != versions.lighting) {
+        update_derived();
+        if (p.world_view_proj >= 0) glUniformMatrix4fv(p.world_view_proj, 1, GL_FALSE, &world_view_proj_.m[0][0]);
+        if (p.world_view >= 0) glUniformMatrix4fv(p.world_view, 1, GL_FALSE, &world_view_.m[0][0]);
+        if (p.normal_matrix >= 0) glUniformMatrix4fv(p.normal_matrix, 1, GL_FALSE, &normal_matrix_.m[0][0]);
+        if (p.light_dir >= 0) {
+            glUniform4fv(p.light_dir, max_lights, light_dir_.data());
+            glUniform4fv(p.light_diffuse, max_lights, light_diffuse_.data());
+            glUniform4fv(p.light_specular, max_lights, light_specular_.data());
+            glUniform4fv(p.light_ambient, max_lights, light_ambient_.data());
+        }
+        const Material& m = state.material;
+        if (p.mat_diffuse >= 0) glUniform4fv(p.mat_diffuse, 1, &m.diffuse.r);
+        if (p.mat_ambient >= 0) glUniform4fv(p.mat_ambient, 1, &m.ambient.r);
+        if (p.mat_specular >= 0) glUniform4fv(p.mat_specular, 1, &m.specular.r);
+        if (p.mat_emissive >= 0) glUniform4fv(p.mat_emissive, 1, &m.emissive.r);
+        if (p.mat_power >= 0) glUniform1f(p.mat_power, m.power);
+        if (p.global_ambient >= 0) {
+            float a[4];
+            color_floats(state.rs(RenderState::Ambient), a);
+            glUniform4fv(p.global_ambient, 1, a);
+        }
+        p.seen.transforms = versions.transforms;
+        p.seen.lighting = versions.lighting;
+    }
+    if (p.seen.texture_matrices != versions.texture_matrices) {
+        if (p.texture_matrix >= 0) glUniformMatrix4fv(p.texture_matrix, max_texture_stages, GL_FALSE, &state.texture_matrix[0].m[0][0]);
+        p.seen.texture_matrices = versions.texture_matrices;
+    }
+    if (p.seen.stage_constants != versions.stage_constants) {
+        if (p.tfactor >= 0) {
+            float f[4];
+            color_floats(state.rs(RenderState::TextureFactor), f);
+            glUniform4fv(p.tfactor, 1, f);
+        }
+        if (p.bump >= 0) {
+            float b[4 * max_texture_stages];
+            for (int i = 0; i < max_texture_stages; ++i) {
+                b[i * 4 + 0] = bits_float(state.tss(i, TextureStageState::BumpEnvMat00));
+                b[i * 4 + 1] = bits_float(state.tss(i, TextureStageState::BumpEnvMat01));
+                b[i * 4 + 2] = bits_float(state.tss(i, TextureStageState::BumpEnvMat10));
+                b[i * 4 + 3] = bits_float(state.tss(i, TextureStageState::BumpEnvMat11));
+            }
+            glUniform4fv(p.bump, max_texture_stages, b);
+        }
+        if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, static_cast<float>(state.rs(RenderState::AlphaRef) & 0xFFu));
+        p.seen.stage_constants = versions.stage_constants;
+    }
+    if (p.seen.viewport != versions.viewport) {
+        const Viewport& vp = state.viewport;
+        if (p.viewport >= 0) {
+            glUniform4f(p.viewport, 2.0f / static_cast<float>(std::max(1u, vp.width)),
+                        2.0f / static_cast<float>(std::max(1u, vp.height)), static_cast<float>(vp.x),
+                        static_cast<float>(vp.y));
+        }
+        p.seen.viewport = versions.viewport;
+    }
+}
+
+void DeviceCore::upload_user_uniforms(ProgramVariants::Variant& v, const ShaderProgram& program)
+{
+    if (v.user_version == program.version()) return;
+    const auto& uniforms = program.uniforms();
+    const auto& values = program.values();
+    for (std::size_t i = 0; i < uniforms.size() && i < v.user_locations.size(); ++i) {
+        const int location = v.user_locations[i];
+        if (location < 0) continue;
+        const ShaderProgram::Uniform& u = uniforms[i];
+        const void* data = &values[u.offset];
+        const auto n = static_cast<GLsizei>(u.array_size);
+        switch (u.gl_type) {
+        case GL_FLOAT: glUniform1fv(location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_VEC2: glUniform2fv(location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_VEC3: glUniform3fv(location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_VEC4: glUniform4fv(location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_MAT4: glUniformMatrix4fv(location, n, GL_FALSE, static_cast<const float*>(data)); break;
+        case GL_FLOAT_MAT3: glUniformMatrix3fv(location, n, GL_FALSE, static_cast<const float*>(data)); break;
+        case GL_FLOAT_MAT2: glUniformMatrix2fv(location, n, GL_FALSE, static_cast<const float*>(data)); break;
+        default: glUniform1iv(location, n, static_cast<const GLint*>(data)); break;  // ints, bools, samplers
+        }
+    }
+    v.user_version = program.version();
+}
+
+// ---- GL state application -------------------------------------------------------------------
+
+void DeviceCore::apply_framebuffer()
+{
+    if ((dirty & dirty::framebuffer) == 0) return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
+    Surface* target = state.render_target != nullptr ? state.render_target : back_buffer.get();
+    if (gl_color_attachment_ != target->gl_name() || gl_color_level_ != target->level()) {
+        if (target->gl_renderbuffer()) {
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->gl_name());
+        } else {
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->gl_name(),
+                                   static_cast<GLint>(target->level()));
+        }
+        gl_color_attachment_ = target->gl_name();
+        gl_color_level_ = target->level();
+    }
+    Surface* depth = state.depth_stencil;
+    const unsigned depth_name = depth != nullptr ? depth->gl_name() : 0;
+    if (gl_depth_attachment_ != depth_name) {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (depth != nullptr) {
+            const FormatInfo* info = format_info(depth->format());
+            const GLenum point = info != nullptr && info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, depth_name);
+        }
+        gl_depth_attachment_ = depth_name;
+    }
+    dirty &= ~dirty::framebuffer;
+    dirty |= dirty::viewport;
+}
+
+void DeviceCore::apply_fixed_states()
+{
+    const std::uint32_t d = dirty;
+    if ((d & dirty::blend) != 0) {
+        if (state.rs(RenderState::AlphaBlendEnable) != 0) {
+            glEnable(GL_BLEND);
+            const std::uint32_t src = state.rs(RenderState::SrcBlend);
+            const std::uint32_t dst = state.rs(RenderState::DestBlend);
+            if (state.rs(RenderState::SeparateAlphaBlendEnable) != 0) {
+                const std::uint32_t asrc = state.rs(RenderState::SrcBlendAlpha);
+                const std::uint32_t adst = state.rs(RenderState::DestBlendAlpha);
+                glBlendFuncSeparate(gl_blend(src), gl_dest_blend(src, dst), gl_blend(asrc), gl_dest_blend(asrc, adst));
+                glBlendEquationSeparate(gl_blend_op(state.rs(RenderState::BlendOp)), gl_blend_op(state.rs(RenderState::BlendOpAlpha)));
+            } else {
+                glBlendFunc(gl_blend(src), gl_dest_blend(src, dst));
+                glBlendEquation(gl_blend_op(state.rs(RenderState::BlendOp)));
+            }
+            float f[4];
+            color_floats(state.rs(RenderState::BlendFactor), f);
+            glBlendColor(f[0], f[1], f[2], f[3]);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    if ((d & dirty::depth) != 0) {
+        const bool z = state.rs(RenderState::ZEnable) != 0;
+        if (z) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        glDepthFunc(gl_compare(state.rs(RenderState::ZFunc)));
+        glDepthMask(state.rs(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+    }
+    if ((d & dirty::raster) != 0) {
+        const auto cull = static_cast<Cull>(state.rs(RenderState::CullMode));
+        // Facing is decided in clip space with y up: a triangle counter-clockwise on the
+        // y-down screen is clockwise there, a GL back face.
+        if (cull == Cull::CCW) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        } else if (cull == Cull::CW) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        const auto fill = static_cast<FillMode>(state.rs(RenderState::FillMode));
+        glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::Point ? GL_POINT : fill == FillMode::Wireframe ? GL_LINE : GL_FILL);
+        const std::uint32_t mask = state.rs(RenderState::ColorWriteEnable);
+        glColorMask((mask & 1u) != 0, (mask & 2u) != 0, (mask & 4u) != 0, (mask & 8u) != 0);
+    }
+    if ((d & dirty::stencil) != 0) {
+        if (state.rs(RenderState::StencilEnable) != 0) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(gl_compare(state.rs(RenderState::StencilFunc)), static_cast<GLint>(state.rs(RenderState::StencilRef)),
+                          state.rs(RenderState::StencilMask));
+            glStencilOp(gl_stencil_op(state.rs(RenderState::StencilFail)), gl_stencil_op(state.rs(RenderState::StencilZFail)),
+                        gl_stencil_op(state.rs(RenderState::StencilPass)));
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+        glStencilMask(state.rs(RenderState::StencilWriteMask));
+    }
+    if ((d & dirty::viewport) != 0) {
+        const Viewport& vp = state.viewport;
+        // Row 0 is the top row: Direct3D viewport coordinates go to GL unchanged.
+        glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+                   static_cast<GLsizei>(vp.height));
+        glDepthRange(vp.min_z, vp.max_z);
+    }
+    if ((d & dirty::scissor) != 0) {
+        if (state.rs(RenderState::ScissorTestEnable) != 0) {
+            glEnable(GL_SCISSOR_TEST);
+            const Rect& r = state.scissor;
+            glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    dirty &= dirty::program | dirty::framebuffer | dirty::vertex_input;
+}
+
+void DeviceCore::apply_textures(std::uint32_t units)
+{
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(max_samplers); ++i) {
+        if (((units >> i) & 1u) == 0) continue;
+        const Texture* texture = state.textures[i];
+        const unsigned name = texture != nullptr ? texture->gl_name() : 0;
+        if (gl_textures_[i] != name) {
+            if (gl_active_unit_ != i) {
+                glActiveTexture(GL_TEXTURE0 + i);
+                gl_active_unit_ = i;
+            }
+            glBindTexture(GL_TEXTURE_2D, name);
+            gl_textures_[i] = name;
+        }
+        if (((sampler_dirty_ >> i) & 1u) != 0) {
+            const auto s = static_cast<int>(i);
+            const GLuint sampler = samplers_[i];
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, gl_address(state.ss(s, SamplerState::AddressU)));
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, gl_address(state.ss(s, SamplerState::AddressV)));
+            const std::uint32_t mag = state.ss(s, SamplerState::MagFilter);
+            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                                mag == static_cast<std::uint32_t>(TextureFilter::Point) ? GL_NEAREST : GL_LINEAR);
+            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                                gl_min_filter(state.ss(s, SamplerState::MinFilter), state.ss(s, SamplerState::MipFilter)));
+            float border[4];
+            color_floats(state.ss(s, SamplerState::BorderColor), border);
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, bits_float(state.ss(s, SamplerState::MipMapLodBias)));
+            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(state.ss(s, SamplerState::MaxMipLevel)));
+            sampler_dirty_ &= ~(1u << i);
+        }
+    }
+}
+
+void DeviceCore::bind_element_buffer(unsigned buffer)
+{
+    if (gl_element_buffer_ == buffer) return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    gl_element_buffer_ = buffer;
+}
+
+// ---- vertex input --------------------------------------------------------------------------
+
+void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::uint32_t stride)
+{
+    const std::uint32_t code = state.fvf;
+    if (gl_vertex_buffer_ == buffer && gl_vertex_offset_ == offset && gl_vertex_stride_ == stride &&
+        gl_vertex_fvf_ == code && (dirty & dirty::vertex_input) == 0) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const auto s = static_cast<GLsizei>(stride);
+    std::size_t at = offset;
+    bool used[13] = {};
+    const bool rhw = (code & fvf::position_mask) == fvf::xyzrhw;
+    glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
+    used[0] = true;
+    at += rhw ? 16 : 12;
+    if ((code & fvf::normal) != 0) {
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
+        used[1] = true;
+        at += 12;
+    }
+    if ((code & fvf::psize) != 0) at += 4;
+    if ((code & fvf::diffuse) != 0) {
+        // 0xAARRGGBB words are B, G, R, A bytes in memory.
+        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
+        used[3] = true;
+        at += 4;
+    }
+    if ((code & fvf::specular) != 0) {
+        glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
+        used[4] = true;
+        at += 4;
+    }
+    const std::uint32_t sets = std::min<std::uint32_t>((code & fvf::tex_count_mask) >> fvf::tex_count_shift, 8);
+    for (std::uint32_t i = 0; i < sets; ++i) {
+        static constexpr GLint sizes[4] = {2, 3, 4, 1};
+        const GLint n = sizes[(code >> (16 + 2 * i)) & 3u];
+        glVertexAttribPointer(5 + i, n, GL_FLOAT, GL_FALSE, s, gl_offset(at));
+        used[5 + i] = true;
+        at += static_cast<std::size_t>(n) * 4;
+    }
+    for (GLuint i = 0; i < 13; ++i) {
+        if (i == 2) continue;
+        if (used[i]) glEnableVertexAttribArray(i);
+        else glDisableVertexAttribArray(i);
+    }
+    gl_vertex_buffer_ = buffer;
+    gl_vertex_offset_ = offset;
+    gl_vertex_stride_ = stride;
+    gl_vertex_fvf_ = code;
+    dirty &= ~dirty::vertex_input;
+}
+
+}  // namespace gfx::detail

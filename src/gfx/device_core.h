@@ -1,0 +1,138 @@
+// gfx/device_core.h: the device's inside: context, state, resources and the GL backend.
+//
+// Internal to the device. Device (gfx/device.h) checks arguments and forwards here; resources
+// reach their device through this class. All state-changing GL calls of the draw path are made
+// by the apply_* members below, each only when its dirty bit is set or the GL-side copy
+// differs from what the draw needs; resources only create, fill and free their own GL objects.
+//
+// Depends on every gfx internal header, SDL2, libepoxy. Threading: the device's thread.
+#pragma once
+
+#include "gfx/adapter.h"
+#include "gfx/device.h"
+#include "gfx/device_state.h"
+#include "gfx/gl_context.h"
+#include "gfx/program_cache.h"
+#include "platform/window.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gfx::detail {
+
+class DeviceCore {
+public:
+    DeviceCore() = default;
+    ~DeviceCore();
+    DeviceCore(const DeviceCore&) = delete;
+    DeviceCore& operator=(const DeviceCore&) = delete;
+
+    platform::Result init(platform::Window& window, std::unique_ptr<platform::Window> owned,
+                          const PresentParameters& params);
+
+    // ---- resources ----
+    void add(Resource* resource) { resources_.push_back(resource); }
+    void remove(Resource* resource) noexcept;
+    void make_current() { context_.make_current(); }
+    // Uploads pixels into a texture level (rows top to bottom).
+    void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
+                        unsigned type, const void* pixels, std::uint32_t row_length);
+    void generate_mipmaps(unsigned name);
+    void bind_texture_for_setup(unsigned name);
+    [[nodiscard]] std::size_t live_default_pool_resources() const;
+
+    // ---- frame ----
+    platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil,
+                           const Rect* rects, std::uint32_t rect_count);
+    platform::Result present();
+    platform::Result reset(const PresentParameters& params);
+    platform::Result read_pixels(const Surface& surface, PixelImage& out);
+    platform::Result make_back_buffer(const PresentParameters& params);
+
+    // ---- draws ----
+    // Draws `count` vertices (or indices) of `type` from the vertex source given by the state
+    // (or the stream buffer when `user_vertices` is set).
+    platform::Result draw(PrimitiveType type, std::uint32_t primitive_count, std::uint32_t start,
+                          bool indexed, std::int32_t base_vertex, const void* user_vertices,
+                          std::uint32_t user_stride, const void* user_indices, Format user_index_format,
+                          std::uint32_t user_vertex_count);
+
+    // ---- data the facade reads and writes ----
+    DeviceState state;
+    std::uint32_t dirty = dirty::all;
+    UniformVersions versions;
+    std::uint32_t textures_bound = 0;  // bit i: stage i has a texture
+    platform::Result status = platform::results::ok;
+    bool in_scene = false;
+    PresentParameters params;
+    AdapterInfo adapter;
+    Caps caps;
+    std::shared_ptr<Surface> back_buffer;
+    std::shared_ptr<Surface> auto_depth;
+    DeviceStats stats;
+
+private:
+    bool select_program(GlProgram*& program, ProgramVariants::Variant*& variant);
+    void upload_uniforms(GlProgram& program);
+    void upload_user_uniforms(ProgramVariants::Variant& variant, const ShaderProgram& program);
+    void update_derived();
+    void apply_framebuffer();
+    void apply_fixed_states();
+    void apply_textures(std::uint32_t units);
+    void apply_vertex_input(unsigned buffer, std::uint32_t offset, std::uint32_t stride);
+    void bind_element_buffer(unsigned buffer);
+    unsigned stream_upload(unsigned& buffer, std::size_t& capacity, std::size_t& offset,
+                           const void* data, std::size_t size, unsigned target);
+    void release_gl() noexcept;
+
+    std::unique_ptr<platform::Window> owned_window_;  // headless devices own their window
+    platform::Window* window_ = nullptr;
+    GlContext context_;
+    std::vector<Resource*> resources_;
+    ProgramCache cache_;
+    GlProgram* current_program_ = nullptr;
+    ProgramVariants::Variant* current_variant_ = nullptr;
+
+    // GL objects of the device itself.
+    unsigned vao_ = 0;
+    unsigned draw_fbo_ = 0;
+    unsigned read_fbo_ = 0;
+    std::array<unsigned, max_samplers> samplers_{};
+    unsigned stream_vbo_ = 0;
+    unsigned stream_ibo_ = 0;
+    std::size_t stream_vbo_capacity_ = 0;
+    std::size_t stream_vbo_offset_ = 0;
+    std::size_t stream_ibo_capacity_ = 0;
+    std::size_t stream_ibo_offset_ = 0;
+
+    // What GL has now, so unchanged state is not sent again.
+    unsigned gl_program_ = 0;
+    std::array<unsigned, max_samplers> gl_textures_{};
+    unsigned gl_active_unit_ = 0;
+    unsigned gl_color_attachment_ = 0;
+    std::uint32_t gl_color_level_ = 0;
+    unsigned gl_depth_attachment_ = 0;
+    unsigned gl_element_buffer_ = 0;
+    unsigned gl_vertex_buffer_ = 0;
+    std::uint32_t gl_vertex_offset_ = 0;
+    std::uint32_t gl_vertex_stride_ = 0;
+    std::uint32_t gl_vertex_fvf_ = 0xFFFFFFFFu;
+    std::uint32_t sampler_dirty_ = 0xFF;
+
+    // Values derived from the transforms and lights, recomputed when their versions move.
+    std::uint64_t derived_transforms_ = 0;
+    std::uint64_t derived_lighting_ = 0;
+    Matrix world_view_;
+    Matrix world_view_proj_;
+    Matrix normal_matrix_;
+    std::array<float, 4 * max_lights> light_dir_{};
+    std::array<float, 4 * max_lights> light_diffuse_{};
+    std::array<float, 4 * max_lights> light_specular_{};
+    std::array<float, 4 * max_lights> light_ambient_{};
+
+    friend class gfx::Device;
+};
+
+}  // namespace gfx::detail

@@ -1,0 +1,60 @@
+#include "gfx/gl_context.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+namespace gfx::detail {
+
+namespace {
+// The context current on this thread, so switching between devices costs one comparison.
+thread_local void* current_context = nullptr;
+}  // namespace
+
+GlContext::~GlContext()
+{
+    if (context_ != nullptr) {
+        if (current_context == context_) {
+            SDL_GL_MakeCurrent(window_, nullptr);
+            current_context = nullptr;
+        }
+        SDL_GL_DeleteContext(context_);
+    }
+}
+
+platform::Result GlContext::create(SDL_Window* window, std::string* error)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    context_ = SDL_GL_CreateContext(window);
+    if (context_ == nullptr) {
+        if (error != nullptr) *error = SDL_GetError();
+        return platform::results::not_available;
+    }
+    window_ = window;
+    current_context = context_;
+    if (epoxy_gl_version() < 33) {
+        if (error != nullptr) *error = "OpenGL 3.3 is not available";
+        return platform::results::not_available;
+    }
+    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) {
+        if (error != nullptr) *error = "GL_ARB_clip_control is not available";
+        return platform::results::not_available;
+    }
+    return platform::results::ok;
+}
+
+void GlContext::make_current()
+{
+    if (current_context == context_) return;
+    SDL_GL_MakeCurrent(window_, context_);
+    current_context = context_;
+}
+
+void GlContext::swap() { SDL_GL_SwapWindow(window_); }
+
+void GlContext::set_swap_interval(int interval) { SDL_GL_SetSwapInterval(interval); }
+
+}  // namespace gfx::detail

@@ -1,0 +1,141 @@
+#include "gfx/texture.h"
+
+#include "gfx/device_core.h"
+#include "gfx/format.h"
+#include "gfx/surface.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+std::uint32_t level_extent(std::uint32_t size, std::uint32_t level) { return std::max(1u, size >> level); }
+}  // namespace
+
+Texture::Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                 std::uint32_t usage_flags, Format format, Pool pool, unsigned gl_name)
+    : Resource(core, pool, usage_flags, false), width_(width), height_(height), levels_(levels), format_(format),
+      gl_name_(gl_name)
+{
+    const detail::FormatInfo& info = *detail::format_info(format);
+    core.bind_texture_for_setup(gl_name_);
+    for (std::uint32_t level = 0; level < levels_; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(info.gl_internal),
+                     static_cast<GLsizei>(level_extent(width_, level)), static_cast<GLsizei>(level_extent(height_, level)), 0,
+                     info.gl_format != 0 ? info.gl_format : GL_BGRA, info.gl_type != 0 ? info.gl_type : GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
+    if (info.swizzle[0] != 0) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
+    if ((usage_flags & usage::render_target) == 0) {
+        shadow_.resize(level_offset(levels_));
+    }
+}
+
+Texture::~Texture()
+{
+    if (core() != nullptr) {
+        core()->make_current();
+        release_gl();
+    }
+}
+
+void Texture::release_gl() noexcept
+{
+    if (gl_name_ != 0) glDeleteTextures(1, &gl_name_);
+    gl_name_ = 0;
+}
+
+std::uint32_t Texture::level_pitch(std::uint32_t level) const
+{
+    return detail::row_pitch(*detail::format_info(format_), level_extent(width_, level));
+}
+
+std::size_t Texture::level_size(std::uint32_t level) const
+{
+    return static_cast<std::size_t>(level_pitch(level)) *
+           detail::row_count(*detail::format_info(format_), level_extent(height_, level));
+}
+
+std::size_t Texture::level_offset(std::uint32_t level) const
+{
+    std::size_t offset = 0;
+    for (std::uint32_t i = 0; i < level; ++i) offset += level_size(i);
+    return offset;
+}
+
+platform::Result Texture::get_level_desc(std::uint32_t level, SurfaceDesc& out) const
+{
+    if (level >= levels_) return platform::results::invalid_call;
+    out = SurfaceDesc{format_, ResourceType::Surface, usage(), pool(), level_extent(width_, level), level_extent(height_, level)};
+    return platform::results::ok;
+}
+
+std::shared_ptr<Surface> Texture::surface_level(std::uint32_t level)
+{
+    if (level >= levels_ || core() == nullptr) return nullptr;
+    return std::make_shared<Surface>(*core(), shared_from_this(), level);
+}
+
+platform::Result Texture::lock_rect(std::uint32_t level, LockedRect& out, const Rect* rect, std::uint32_t flags)
+{
+    out = LockedRect{};
+    if (core() == nullptr) return platform::results::device_lost;
+    if (level >= levels_ || shadow_.empty() || locked_level_ >= 0) return platform::results::invalid_call;
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    const auto w = static_cast<std::int32_t>(level_extent(width_, level));
+    const auto h = static_cast<std::int32_t>(level_extent(height_, level));
+    Rect r = rect != nullptr ? *rect : Rect{0, 0, w, h};
+    if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right || r.top >= r.bottom) {
+        return platform::results::invalid_call;
+    }
+    const std::uint32_t pitch = level_pitch(level);
+    std::size_t at = level_offset(level);
+    if (info.block_bytes != 0) {
+        // Block formats lock whole 4x4 blocks.
+        if (r.left % 4 != 0 || r.top % 4 != 0 || (r.right % 4 != 0 && r.right != w) || (r.bottom % 4 != 0 && r.bottom != h)) {
+            return platform::results::invalid_call;
+        }
+        at += static_cast<std::size_t>(r.top / 4) * pitch + static_cast<std::size_t>(r.left / 4) * info.block_bytes;
+    } else {
+        at += static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * info.bytes_per_pixel;
+    }
+    locked_level_ = static_cast<std::int32_t>(level);
+    locked_rect_ = r;
+    locked_read_only_ = (flags & lock::read_only) != 0;
+    out.pitch = static_cast<std::int32_t>(pitch);
+    out.bits = shadow_.data() + at;
+    return platform::results::ok;
+}
+
+platform::Result Texture::unlock_rect(std::uint32_t level)
+{
+    if (locked_level_ < 0 || static_cast<std::uint32_t>(locked_level_) != level) return platform::results::invalid_call;
+    locked_level_ = -1;
+    if (core() == nullptr) return platform::results::device_lost;
+    if (locked_read_only_) return platform::results::ok;
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    const std::uint32_t w = level_extent(width_, level);
+    const std::uint32_t h = level_extent(height_, level);
+    const std::byte* base = shadow_.data() + level_offset(level);
+    if (info.block_bytes != 0) {
+        // Decoded on the CPU: every GL implementation samples the result the same way.
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        detail::decode_dxt(format_, base, w, h, pixels.data());
+        core()->upload_texture(gl_name_, level, Rect{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
+                               GL_BGRA, GL_UNSIGNED_BYTE, pixels.data(), w);
+    } else {
+        const Rect& r = locked_rect_;
+        const std::byte* first = base + static_cast<std::size_t>(r.top) * level_pitch(level) +
+                                 static_cast<std::size_t>(r.left) * info.bytes_per_pixel;
+        core()->upload_texture(gl_name_, level, r, info.gl_format, info.gl_type, first, w);
+    }
+    if ((usage() & usage::autogen_mipmap) != 0 && level == 0 && levels_ > 1) core()->generate_mipmaps(gl_name_);
+    return platform::results::ok;
+}
+
+}  // namespace gfx

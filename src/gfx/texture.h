@@ -1,0 +1,72 @@
+// gfx/texture.h: a 2D texture with a mip chain.
+//
+// Formats: A8R8G8B8, X8R8G8B8, A8, L8, A8L8, V8U8, V16U16, R5G6B5, X1R5G5B5, A1R5G5B5,
+// A4R4G4B4, X4R4G4B4, DXT1, DXT3, DXT5. Locking gives the level's bytes in the format's own
+// memory layout (A8R8G8B8 words are 0xAARRGGBB, DXT data is 4x4 blocks), rows top to bottom;
+// unlocking uploads what was locked. Every lockable texture keeps its bytes in system memory
+// (that is also what lets managed textures survive a reset). Render-target textures cannot be
+// locked; they are drawn into through their top surface and read with Device::read_pixels.
+// Sampling follows the usual conventions: v = 0 is the top row, texel centres at (i + 0.5) / n;
+// A8 samples as (0, 0, 0, a), L8 as (l, l, l, 1), X formats as alpha 1, V8U8 and V16U16 as
+// signed (du, dv) in -1..1.
+//
+// Not provided: cube and volume textures, sRGB, dirty-region tracking beyond the last lock.
+//
+// Depends on gfx/resource.h, gfx/surface.h. Threading: the device's thread.
+#pragma once
+
+#include "gfx/resource.h"
+#include "platform/result.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace gfx {
+
+class Surface;
+
+class Texture final : public Resource, public std::enable_shared_from_this<Texture> {
+public:
+    Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t height,
+            std::uint32_t levels, std::uint32_t usage, Format format, Pool pool, unsigned gl_name);
+    ~Texture() override;
+
+    [[nodiscard]] std::uint32_t width() const { return width_; }    // of level 0, pixels
+    [[nodiscard]] std::uint32_t height() const { return height_; }
+    [[nodiscard]] Format format() const { return format_; }
+    [[nodiscard]] std::uint32_t level_count() const { return levels_; }
+
+    // Description of a level; invalid_call for a level out of range.
+    platform::Result get_level_desc(std::uint32_t level, SurfaceDesc& out) const;
+    // The level's surface (keeps this texture alive), or null when out of range.
+    [[nodiscard]] std::shared_ptr<Surface> surface_level(std::uint32_t level);
+
+    // Locks a level, or a rectangle of it (DXT rectangles must lie on 4-pixel block edges).
+    // invalid_call: bad level or rectangle, level already locked, or a render-target texture.
+    platform::Result lock_rect(std::uint32_t level, LockedRect& out, const Rect* rect = nullptr,
+                                std::uint32_t flags = 0);
+    // Uploads the locked part (and regenerates the mip chain of an automatic-mipmap texture).
+    platform::Result unlock_rect(std::uint32_t level);
+
+    // GL side, for the device.
+    [[nodiscard]] unsigned gl_name() const { return gl_name_; }
+
+private:
+    void release_gl() noexcept override;
+    [[nodiscard]] std::size_t level_offset(std::uint32_t level) const;
+    [[nodiscard]] std::size_t level_size(std::uint32_t level) const;
+    [[nodiscard]] std::uint32_t level_pitch(std::uint32_t level) const;
+
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::uint32_t levels_;
+    Format format_;
+    unsigned gl_name_;
+    std::vector<std::byte> shadow_;  // every level, back to back; empty for render targets
+    std::int32_t locked_level_ = -1;
+    Rect locked_rect_;
+    bool locked_read_only_ = false;
+};
+
+}  // namespace gfx

@@ -1,0 +1,32 @@
+// platform/process.h: process-wide facts the saver sets once: scheduling priority and the
+// handling of the termination signals.
+//
+// Depends on POSIX. XScreenSaver and session managers end a saver with SIGTERM, a terminal
+// user with SIGINT; both only raise a flag that the main loop polls, so every mode ends through
+// its normal shutdown. The flag is the process's one piece of signal state.
+//
+// Threading: install on the main thread before any other thread starts; termination_requested
+// may be read from any thread.
+#pragma once
+
+namespace platform {
+
+// Lowers the calling process to the lowest normal priority (nice 19), so the saver only uses
+// otherwise idle processor time.
+void set_idle_priority();
+
+// Installs SIGTERM and SIGINT handlers for its lifetime and restores the previous ones after.
+class TerminationSignals {
+public:
+    TerminationSignals();
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // True once SIGTERM or SIGINT arrived.
+    [[nodiscard]] static bool requested();
+    // Clears the flag (tests).
+    static void reset();
+};
+
+}  // namespace platform

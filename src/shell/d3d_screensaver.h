@@ -1,0 +1,204 @@
+// shell/d3d_screensaver.h: CD3DScreensaver, the screen-saver shell.
+//
+// Makes the program a screen saver: reads the run mode, covers the monitors with windows, has
+// one device made per monitor in use (one in preview and test mode), runs the event and render
+// loop, ends on input, and shows start-up errors in a bouncing box. The application derives
+// from it and supplies the scene through the virtual operations below (their order is the
+// order the application's overrides are documented in).
+//
+// Index
+//   1. ScreenDevice and ShellPlatform: one unit's device; what the shell runs on
+//   2. CD3DScreensaver: virtual operations, then the loop pieces public for tests and benches
+//
+// Depends on platform/ (windows, displays, events, clock, settings store, status painter) and
+// on a Direct3D (shell/direct3d.h) the ShellPlatform creates. It does not draw scenes, play
+// sound or show the settings dialog; the application does.
+//
+// Ending: input (full screen), closing the window (preview and test), the host destroying an
+// embedded window, and SIGTERM/SIGINT in every mode all go through one shutdown: release every
+// unit's objects and device, ShutDownScene, leave the loop.
+//
+// Threading: everything on the thread that calls StartUp; there are no locks.
+#pragma once
+
+#include "platform/events.h"
+#include "platform/result.h"
+#include "platform/window.h"
+#include "shell/adapter_record.h"
+#include "shell/command_line.h"
+#include "shell/device_preferences.h"
+#include "shell/direct3d.h"
+#include "shell/mouse_moves.h"
+#include "shell/saver_monitor.h"
+#include "shell/saver_timer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class DisplaySource;
+class SettingsStore;
+class StatusPainter;
+class X11WindowWatch;
+}  // namespace platform
+
+// ---- 1. ScreenDevice and ShellPlatform ----------------------------------------------------
+
+struct ScreenDevice {
+    static constexpr std::size_t max_units = 9;
+
+    std::uint32_t adapter = 0;
+    std::uint32_t monitor = 0;
+    DeviceType device_type = DeviceType::Hal;
+    std::uint32_t behaviour = 0;
+    std::unique_ptr<SaverDevice> device;
+    PresentParameters present;       // kept for resets
+    bool objects_created = false;    // CreateUnitObjects succeeded
+    bool objects_restored = false;   // RestoreUnitObjects succeeded, no release since
+    std::string description;         // see describe_device
+    std::string frame_rate_text;
+};
+
+// What the shell runs on. The executable passes the live SDL pieces; tests pass fixed display
+// lists, fake Direct3D objects and synthetic events, and may run without windows.
+struct ShellPlatform {
+    platform::DisplaySource* displays = nullptr;
+    // Creates the Direct3D object for the displays; null when graphics cannot start at all.
+    std::function<std::unique_ptr<Direct3D>(const std::vector<platform::DisplayInfo>&)> create_direct3d;
+    platform::EventSource* events = nullptr;
+    std::filesystem::path settings_file;  // the settings store
+    bool create_windows = true;           // false: rules only, no SDL windows (unit tests)
+};
+
+// ---- 2. CD3DScreensaver -------------------------------------------------------------------
+
+class CD3DScreensaver {
+public:
+    explicit CD3DScreensaver(ShellPlatform platform);
+    virtual ~CD3DScreensaver();
+    CD3DScreensaver(const CD3DScreensaver&) = delete;
+    CD3DScreensaver& operator=(const CD3DScreensaver&) = delete;
+
+    // Parses nothing itself: `options` come from parse_arguments. Never fails for errors the
+    // loop can show; they set the error flag instead.
+    virtual platform::Result StartUp(const LaunchOptions& options);
+    // Runs the mode; returns when the saver ends.
+    virtual platform::Result RunMode();
+    virtual platform::Result ShowSettingsDialog();
+    virtual platform::Result RunExtraMode(std::uint64_t parent);
+    virtual platform::Result LoadSettings();
+    // Paints one monitor's window: black, with the status box while there is an error.
+    virtual void PaintStatus(SaverMonitor& monitor);
+    virtual void HandleMessage(const platform::Event& event);
+    virtual void BuildDeviceDescriptions();
+    virtual void UpdateFrameRate();
+    // Fills `text` with the message for `code`; false when the generic text was used.
+    virtual bool LookUpErrorText(platform::Result code, std::string& text);
+    virtual void SelectUnit(std::uint32_t index);
+    virtual platform::Result PrepareScene();
+    virtual platform::Result AcceptDevice(const DeviceCaps& caps, std::uint32_t behaviour,
+                                          platform::PixelFormat format);
+    virtual platform::Result DeviceCreated(SaverDevice& device);
+    virtual platform::Result BeforeDevices();
+    virtual platform::Result CreateUnitObjects();
+    virtual platform::Result RestoreUnitObjects();
+    virtual platform::Result AdvanceFrame();
+    virtual platform::Result RenderUnit();
+    virtual platform::Result ReleaseUnitObjects();
+    virtual platform::Result DestroyUnitObjects();
+    virtual platform::Result ShutDownScene();
+    virtual void HandleMediaEvent(std::int32_t code);
+
+    // The pieces of the render loop, in the order RunMode uses them.
+    void start_render_loop();          // timer, BeforeDevices, devices; false result ends early
+    void run_loop_pass();              // one event, or sleep 30 ms and one frame / error step
+    void run_frame_step();
+    void run_error_step();
+    void EndSaver();                   // input ended the saver (full screen, test)
+    void shut_down();                  // the one shutdown every ending goes through
+
+    [[nodiscard]] bool finished() const { return finished_; }
+    [[nodiscard]] SaverMode mode() const { return mode_; }
+    [[nodiscard]] bool has_error() const { return error_; }
+    [[nodiscard]] platform::Result error_code() const { return error_code_; }
+    [[nodiscard]] const std::string& error_text() const { return error_text_; }
+    [[nodiscard]] const std::vector<SaverMonitor>& monitors() const { return monitors_; }
+    [[nodiscard]] const std::vector<AdapterRecord>& adapters() const { return adapters_; }
+    [[nodiscard]] const std::vector<ScreenDevice>& units() const { return units_; }
+    [[nodiscard]] const MouseMoves& mouse_moves() const { return mouse_moves_; }
+    [[nodiscard]] float absolute_time() const { return absolute_time_; }
+
+protected:
+    void set_error(platform::Result code);
+    // Reads and writes the per-screen settings under the registry path (nothing when empty).
+    void read_settings();
+    bool write_settings();
+    [[nodiscard]] platform::SettingsStore& settings();
+
+    // Settings the application sets in its constructor.
+    std::string title_ = "Screen Saver";  // window title and message caption
+    std::string registry_path_;           // key under HKEY_CURRENT_USER; empty = nothing stored
+    DevicePreferences preferences_;
+    bool reverse_order_ = false;          // "AllScreensSame"
+    std::string document_;                // --document FILE, empty = embedded
+
+    // The selected unit (valid between SelectUnit calls).
+    SaverDevice* current_device_ = nullptr;
+    BackBufferDesc current_back_buffer_;
+    std::string current_description_;
+    std::string current_frame_rate_text_;
+    platform::WindowRect client_rect_;        // the main window's client area (desktop pixels)
+    platform::WindowRect client_rect_union_;  // its union with the monitors that have a device
+
+    float absolute_time_ = 0.0f;  // seconds since the loop started
+    float elapsed_time_ = 0.0f;   // seconds since the previous frame
+    float frame_rate_ = 0.0f;     // frames per second, updated once a second
+
+    std::vector<SaverMonitor> monitors_;
+    std::vector<AdapterRecord> adapters_;
+    std::vector<ScreenDevice> units_;
+
+private:
+    void create_windows();
+    void wait_preview_delay();
+    void setup_3d_environment();
+    void setup_fullscreen_devices();
+    void setup_windowed_device();
+    platform::Result create_fullscreen_device(std::uint32_t adapter_index, std::uint32_t monitor_index);
+    [[nodiscard]] std::optional<std::uint32_t> choose_windowed_adapter() const;
+    void after_devices();
+    void select_unit(std::uint32_t index);
+    void release_all_units();
+    void paint_status_box(SaverMonitor& monitor, const platform::WindowRect& old_box, bool whole);
+    [[nodiscard]] platform::WindowRect status_bounds(const SaverMonitor& monitor) const;
+    [[nodiscard]] SaverMonitor* monitor_of_window(std::uint32_t window_id);
+    [[nodiscard]] bool windowed() const { return mode_ == SaverMode::Preview || mode_ == SaverMode::Test; }
+
+    ShellPlatform platform_;
+    LaunchOptions options_;
+    SaverMode mode_ = SaverMode::Configuration;
+    std::uint64_t parent_window_ = 0;
+    bool error_ = false;
+    platform::Result error_code_ = platform::results::ok;
+    std::string error_text_;
+    bool finished_ = false;
+
+    std::unique_ptr<Direct3D> d3d_;
+    std::vector<std::unique_ptr<platform::Window>> windows_;  // index 0 is the main window
+    platform::Window* main_window_ = nullptr;
+    std::unique_ptr<platform::X11WindowWatch> embed_watch_;   // the host's window, when embedded
+    std::unique_ptr<platform::StatusPainter> painter_;
+    std::unique_ptr<platform::SettingsStore> settings_;
+
+    SaverTimer timer_;
+    MouseMoves mouse_moves_;
+    std::uint32_t last_error_step_ms_ = 0;
+    std::uint32_t loop_passes_ = 0;
+    std::uint32_t frames_since_rate_ = 0;
+    float last_rate_time_ = 0.0f;
+};

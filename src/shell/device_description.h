@@ -1,0 +1,17 @@
+// shell/device_description.h: the texts that describe a unit's device and its frame rate.
+#pragma once
+
+#include "platform/display.h"
+#include "shell/direct3d.h"
+
+#include <string>
+#include <string_view>
+
+// "HAL (hw vp): <adapter>", "SW (simulated pure hw vp)", ...; at most 89 characters.
+[[nodiscard]] std::string describe_device(std::string_view kind_name, DeviceType type, std::uint32_t behaviour,
+                                          std::string_view adapter_description);
+
+// "33.33 fps (1920x1080x32) (D16)"; the depth part only when `depth` is known. At most 39
+// characters.
+[[nodiscard]] std::string frame_rate_text(float frames_per_second, const platform::DisplayMode& mode,
+                                          platform::PixelFormat depth);

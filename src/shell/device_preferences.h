@@ -1,0 +1,17 @@
+// shell/device_preferences.h: how the saver wants its devices made.
+#pragma once
+
+#include "shell/direct3d.h"
+
+#include <cstdint>
+
+struct DevicePreferences {
+    bool use_depth_buffer = false;     // the application turns it on
+    bool allow_reference = false;      // REF kinds are never used unless set
+    bool multithreaded = false;
+    bool one_screen_only = false;
+    std::uint32_t min_depth_bits = 16;
+    std::uint32_t min_stencil_bits = 0;
+    SwapEffect fullscreen_swap = SwapEffect::Discard;
+    SwapEffect windowed_swap = SwapEffect::Copy;
+};

@@ -1,0 +1,122 @@
+// shell/direct3d.h: what the shell asks of the graphics system: adapters, their modes, device
+// kinds and capabilities, format checks, and device creation. The stand-in for the Direct3D
+// object.
+//
+// The shell's adapter, mode and device rules are written against this interface only, so tests
+// can describe any machine (two, nine or ten monitors, no hardware kind, a failing mode) with a
+// fake. GlDirect3D (shell/gl_direct3d.h) is the real one over SDL displays and gfx::Device.
+// SaverDevice is the shell's view of one device: the loop needs the cooperative level, reset,
+// present and the back-buffer description, nothing else; the application reaches the real
+// gfx::Device through gfx().
+//
+// Threading: main thread only.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/result.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Window;
+}
+namespace gfx {
+class Device;
+}
+
+enum class DeviceType : std::uint32_t { Hal = 1, Ref = 2, Sw = 3 };
+
+// Create flags (the vertex-processing behaviour of a device).
+namespace behaviour {
+inline constexpr std::uint32_t multithreaded = 0x04;
+inline constexpr std::uint32_t pure_device = 0x10;
+inline constexpr std::uint32_t software_vp = 0x20;
+inline constexpr std::uint32_t hardware_vp = 0x40;
+inline constexpr std::uint32_t mixed_vp = 0x80;
+}  // namespace behaviour
+
+using DeviceGuid = std::array<std::uint8_t, 16>;
+
+struct AdapterIdentifier {
+    std::string driver;
+    std::string description;  // what a user reads as the adapter's name
+    DeviceGuid device_id{};   // stable for one kind of adapter and driver
+};
+
+struct DeviceCaps {
+    std::uint32_t adapter = 0;
+    DeviceType device_type = DeviceType::Hal;
+    bool hardware_transform_and_lighting = false;
+    bool pure_device = false;
+    bool bump_env_map = false;  // texture stages can do bump environment mapping
+};
+
+enum class SwapEffect : std::uint32_t { Discard = 1, Flip = 2, Copy = 3 };
+
+struct PresentParameters {
+    std::uint32_t back_buffer_width = 0;   // 0 = the window's size (windowed)
+    std::uint32_t back_buffer_height = 0;
+    platform::PixelFormat back_buffer_format = platform::PixelFormat::Unknown;
+    std::uint32_t back_buffer_count = 1;
+    SwapEffect swap_effect = SwapEffect::Discard;
+    platform::Window* device_window = nullptr;
+    bool windowed = true;
+    bool auto_depth_stencil = false;
+    platform::PixelFormat depth_format = platform::PixelFormat::Unknown;
+    std::uint32_t refresh_hz = 0;               // 0 = default
+    std::uint32_t presentation_interval = 0;    // 0 = default, 1 = one retrace
+};
+
+struct BackBufferDesc {
+    platform::PixelFormat format = platform::PixelFormat::Unknown;
+    std::uint32_t width = 0;   // pixels
+    std::uint32_t height = 0;
+};
+
+class SaverDevice {
+public:
+    virtual ~SaverDevice() = default;
+    // ok, device_lost or device_not_reset.
+    [[nodiscard]] virtual platform::Result cooperative_level() = 0;
+    virtual platform::Result reset(const PresentParameters& parameters) = 0;
+    virtual platform::Result present() = 0;
+    [[nodiscard]] virtual BackBufferDesc back_buffer() const = 0;
+    // The drawing device; null for devices that do not draw (tests).
+    [[nodiscard]] virtual gfx::Device* gfx() = 0;
+};
+
+class Direct3D {
+public:
+    virtual ~Direct3D() = default;
+
+    [[nodiscard]] virtual std::uint32_t adapter_count() const = 0;
+    [[nodiscard]] virtual AdapterIdentifier adapter_identifier(std::uint32_t adapter) const = 0;
+    [[nodiscard]] virtual platform::DisplayMode adapter_display_mode(std::uint32_t adapter) const = 0;
+    // The monitor handle of the display the adapter drives (see SaverMonitor::handle), 0 = none.
+    [[nodiscard]] virtual std::uint32_t adapter_monitor(std::uint32_t adapter) const = 0;
+    // The adapter's X8R8G8B8 display modes, in the system's order.
+    [[nodiscard]] virtual std::vector<platform::DisplayMode> adapter_modes(std::uint32_t adapter) const = 0;
+    // Empty when the adapter has no device of this type.
+    [[nodiscard]] virtual std::optional<DeviceCaps> device_caps(std::uint32_t adapter, DeviceType type) const = 0;
+    [[nodiscard]] virtual bool check_device_type(std::uint32_t adapter, DeviceType type,
+                                                 platform::PixelFormat display_format,
+                                                 platform::PixelFormat back_buffer_format, bool windowed) const = 0;
+    // The depth format is usable as a depth-stencil surface with this adapter format and
+    // matches the render-target format.
+    [[nodiscard]] virtual bool check_depth_stencil(std::uint32_t adapter, DeviceType type,
+                                                   platform::PixelFormat adapter_format,
+                                                   platform::PixelFormat render_target_format,
+                                                   platform::PixelFormat depth_format) const = 0;
+    [[nodiscard]] virtual bool check_texture_format(std::uint32_t adapter, DeviceType type,
+                                                    platform::PixelFormat adapter_format,
+                                                    platform::PixelFormat texture_format) const = 0;
+    // Creates a device presenting to `parameters.device_window`.
+    virtual platform::Result create_device(std::uint32_t adapter, DeviceType type, platform::Window* focus_window,
+                                           std::uint32_t behaviour, const PresentParameters& parameters,
+                                           std::unique_ptr<SaverDevice>& device) = 0;
+};

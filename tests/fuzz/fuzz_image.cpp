@@ -1,0 +1,23 @@
+// Fuzz target: picture files of every format we read, through the same path a texture takes
+// (decode, convert the top level, resample it, write it back as DDS). Limits are lowered so
+// the fuzzer spends its time on parsing rather than on legitimately large pictures.
+#include "gfx/dds.h"
+#include "gfx/image_decode.h"
+#include "gfx/image_resample.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const gfx::ImageLimits limits{1024, 1u << 18};
+    std::string error;
+    auto decoded = gfx::decode_image(std::span(data, size), error, limits);
+    if (!decoded) return 0;
+    const gfx::Image& image = decoded->image;
+    const auto sized = gfx::resample_level(image.format, image.levels[0], gfx::ImageFormat::A8R8G8B8, 7, 5);
+    (void)sized;
+    (void)gfx::write_dds(image);
+    return 0;
+}

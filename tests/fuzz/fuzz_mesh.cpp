@@ -1,0 +1,13 @@
+// Fuzz target: .x mesh files, text and binary, through the whole conversion.
+#include "gfx/mesh_x.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string error;
+    (void)gfx::load_x_mesh(std::span(data, size), error);
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "gfx/dds.h"
+#include "gfx/image_decode.h"
+#include "gfx/image_dxt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+gfx::Image chain(gfx::ImageFormat format, std::uint32_t width, std::uint32_t height, std::uint32_t levels)
+{
+    gfx::Image image;
+    image.format = format;
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        gfx::ImageLevel level{width, height, std::vector<std::uint8_t>(gfx::level_size(format, width, height))};
+        for (std::size_t b = 0; b < level.bytes.size(); ++b) level.bytes[b] = static_cast<std::uint8_t>(b * 7 + i * 31);
+        image.levels.push_back(std::move(level));
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+    }
+    return image;
+}
+
+TEST(Dds, EveryFormatRoundTripsWithItsMipChain)
+{
+    using F = gfx::ImageFormat;
+    for (const F format : {F::A8R8G8B8, F::X8R8G8B8, F::R5G6B5, F::X1R5G5B5, F::A1R5G5B5, F::A4R4G4B4, F::A8, F::L8,
+                           F::V8U8, F::V16U16, F::Dxt1, F::Dxt3, F::Dxt5}) {
+        SCOPED_TRACE(gfx::format_name(format));
+        const gfx::Image original = chain(format, 16, 8, 5);
+        const auto file = gfx::write_dds(original);
+        ASSERT_FALSE(file.empty());
+        std::string error;
+        const auto decoded = gfx::decode_image(file, error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_EQ(decoded->info.file_format, gfx::ImageFileFormat::Dds);
+        EXPECT_EQ(decoded->info.mip_levels, 5u);
+        EXPECT_EQ(decoded->image.format, format);
+        ASSERT_EQ(decoded->image.levels.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(decoded->image.levels[i].width, original.levels[i].width);
+            EXPECT_EQ(decoded->image.levels[i].height, original.levels[i].height);
+            EXPECT_EQ(decoded->image.levels[i].bytes, original.levels[i].bytes);
+        }
+    }
+}
+
+TEST(Dds, MalformedHeadersAreRefusedBeforeAllocation)
+{
+    const auto good = gfx::write_dds(chain(gfx::ImageFormat::A8R8G8B8, 8, 8, 4));
+    auto with = [&](std::size_t offset, std::uint32_t value) {
+        auto file = good;
+        std::memcpy(&file[offset], &value, 4);
+        return file;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"truncated header", {good.begin(), good.begin() + 100}},
+        {"truncated pixels", {good.begin(), good.end() - 1}},
+        {"huge declared size", with(12, 60000)},
+        {"more levels than the size allows", with(28, 5)},
+        {"cube map", with(4 + 108, 0x200)},
+        {"unknown masks", with(4 + 88, 0x12345678)},
+        {"bad header size", with(4, 100)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(gfx::read_dds(c.file, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+TEST(Dds, Dxt1BlockDecodesToItsEndPointsAndTransparentBlack)
+{
+    // c0 = pure red (0xF800) <= c1 = pure blue? No: c0 < c1 selects the three-colour mode.
+    const std::uint8_t block[8] = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};  // c0 blue, c1 red
+    const auto bgra = gfx::decompress_dxt(gfx::ImageFormat::Dxt1, block, 4, 1);
+    ASSERT_EQ(bgra.size(), 16u);
+    EXPECT_EQ(std::vector<int>(bgra.begin(), bgra.begin() + 4), (std::vector<int>{255, 0, 0, 255}));     // c0
+    EXPECT_EQ(std::vector<int>(bgra.begin() + 4, bgra.begin() + 8), (std::vector<int>{0, 0, 255, 255}));  // c1
+    EXPECT_EQ(std::vector<int>(bgra.begin() + 8, bgra.begin() + 12), (std::vector<int>{127, 0, 127, 255}));  // midpoint
+    EXPECT_EQ(std::vector<int>(bgra.begin() + 12, bgra.end()), (std::vector<int>{0, 0, 0, 0}));  // transparent
+    EXPECT_TRUE(gfx::decompress_dxt(gfx::ImageFormat::Dxt5, block, 4, 4).empty());  // too short
+}
+
+}  // namespace

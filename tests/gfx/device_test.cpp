@@ -1,0 +1,152 @@
+// The device's frame, target and loss behaviour, checked by pixel probes on headless frames.
+#include "gfx/device.h"
+#include "support/headless_device.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using gfx::Color;
+using test_support::HeadlessDeviceTest;
+namespace results = platform::results;
+
+struct RhwColor {
+    float x, y, z, rhw;
+    Color color;
+};
+
+// A pre-transformed quad from (x0, y0) to (x1, y1) in pixels, as a strip.
+std::array<RhwColor, 4> rhw_quad(float x0, float y0, float x1, float y1, Color color)
+{
+    return {{{x0, y0, 0.5f, 1.0f, color}, {x1, y0, 0.5f, 1.0f, color}, {x0, y1, 0.5f, 1.0f, color}, {x1, y1, 0.5f, 1.0f, color}}};
+}
+
+void draw_rhw_quad(gfx::Device& device, float x0, float y0, float x1, float y1, Color color)
+{
+    const auto quad = rhw_quad(x0, y0, x1, y1, color);
+    ASSERT_EQ(device.set_fvf(gfx::fvf::rhw_d), results::ok);
+    ASSERT_EQ(device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(RhwColor)), results::ok);
+}
+
+using DeviceFrame = HeadlessDeviceTest;
+
+TEST_F(DeviceFrame, ClearFillsTheBackBufferAndPresentSucceeds)
+{
+    ASSERT_EQ(device().clear(gfx::clear::target, 0xFF336699u, 1.0f, 0), results::ok);
+    EXPECT_EQ(pixel(0, 0), 0xFF336699u);
+    EXPECT_EQ(pixel(width - 1, height - 1), 0xFF336699u);
+    EXPECT_EQ(device().present(), results::ok);
+    const gfx::SurfaceDesc desc = device().back_buffer_desc();
+    EXPECT_EQ(desc.width, width);
+    EXPECT_EQ(desc.height, height);
+    EXPECT_EQ(desc.format, gfx::Format::A8R8G8B8);
+}
+
+TEST_F(DeviceFrame, ClearRectanglesUseTopLeftOrigin)
+{
+    ASSERT_EQ(device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0), results::ok);
+    const gfx::Rect rect{2, 3, 6, 5};
+    ASSERT_EQ(device().clear(gfx::clear::target, 0xFFFF0000u, 1.0f, 0, &rect, 1), results::ok);
+    const gfx::PixelImage image = frame();
+    EXPECT_EQ(image.at(2, 3), 0xFFFF0000u);
+    EXPECT_EQ(image.at(5, 4), 0xFFFF0000u);
+    EXPECT_EQ(image.at(6, 4), 0xFF000000u);
+    EXPECT_EQ(image.at(2, 5), 0xFF000000u);
+    EXPECT_EQ(image.at(1, 3), 0xFF000000u);
+}
+
+TEST_F(DeviceFrame, PreTransformedQuadFromMinusHalfCoversExactPixels)
+{
+    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    // Pixels 4..11 horizontally and 8..9 vertically, by the pixel-centre rule.
+    draw_rhw_quad(device(), 3.5f, 7.5f, 11.5f, 9.5f, 0xFF00FF00u);
+    const gfx::PixelImage image = frame();
+    EXPECT_EQ(image.at(4, 8), 0xFF00FF00u);
+    EXPECT_EQ(image.at(11, 9), 0xFF00FF00u);
+    EXPECT_EQ(image.at(3, 8), 0xFF000000u);
+    EXPECT_EQ(image.at(12, 8), 0xFF000000u);
+    EXPECT_EQ(image.at(4, 7), 0xFF000000u);
+    EXPECT_EQ(image.at(4, 10), 0xFF000000u);
+}
+
+TEST_F(DeviceFrame, LostDeviceDropsDrawsAndRefusesPresentUntilReset)
+{
+    device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+    device().simulate_loss(false);
+    EXPECT_EQ(device().test_cooperative_level(), results::device_lost);
+    EXPECT_EQ(device().present(), results::device_lost);
+    EXPECT_EQ(device().reset(device().present_parameters()), results::device_lost);
+    device().clear(gfx::clear::target, 0xFFFFFFFFu, 1.0f, 0);
+    EXPECT_EQ(pixel(0, 0), 0xFF0000FFu);
+
+    device().make_resettable();
+    EXPECT_EQ(device().test_cooperative_level(), results::device_not_reset);
+    gfx::PresentParameters params = device().present_parameters();
+    params.back_buffer_width = 16;
+    params.back_buffer_height = 8;
+    ASSERT_EQ(device().reset(params), results::ok);
+    EXPECT_EQ(device().test_cooperative_level(), results::ok);
+    EXPECT_EQ(device().back_buffer_desc().width, 16u);
+    EXPECT_EQ(device().back_buffer_desc().height, 8u);
+    EXPECT_EQ(device().viewport().width, 16u);
+    device().clear(gfx::clear::target, 0xFF112233u, 1.0f, 0);
+    EXPECT_EQ(pixel(15, 7), 0xFF112233u);
+    EXPECT_EQ(device().present(), results::ok);
+}
+
+TEST_F(DeviceFrame, ResetNeedsDefaultPoolResourcesReleasedAndKeepsManagedOnes)
+{
+    std::shared_ptr<gfx::Texture> target;
+    std::shared_ptr<gfx::Texture> managed;
+    ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target), results::ok);
+    ASSERT_EQ(device().create_texture(8, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, managed), results::ok);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    device().simulate_loss();
+    EXPECT_EQ(device().reset(device().present_parameters()), results::invalid_call);
+    EXPECT_EQ(device().test_cooperative_level(), results::device_not_reset);
+    target.reset();
+    ASSERT_EQ(device().reset(device().present_parameters()), results::ok);
+    EXPECT_TRUE(managed->alive());
+    // Every state is back to its default after a reset.
+    EXPECT_EQ(device().render_state(gfx::RenderState::Lighting), 1u);
+}
+
+TEST_F(DeviceFrame, SceneBracketsPair)
+{
+    EXPECT_EQ(device().begin_scene(), results::ok);
+    EXPECT_EQ(device().begin_scene(), results::invalid_call);
+    EXPECT_EQ(device().end_scene(), results::ok);
+    EXPECT_EQ(device().end_scene(), results::invalid_call);
+}
+
+TEST(DeviceAdapter, ReportsRendererAndKind)
+{
+    const auto device = test_support::make_headless_device(4, 4);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->adapter().description.empty());
+    EXPECT_EQ(device->adapter().kind, gfx::is_software_renderer(device->adapter().description)
+                                          ? gfx::DeviceKind::Software
+                                          : gfx::DeviceKind::Hardware);
+    EXPECT_EQ(device->caps().kind, device->adapter().kind);
+    EXPECT_TRUE(device->caps().bump_env_map);
+    EXPECT_TRUE(device->check_format(gfx::Format::V8U8, 0, gfx::ResourceType::Texture));
+    EXPECT_FALSE(device->check_format(gfx::Format::DXT1, gfx::usage::render_target, gfx::ResourceType::Texture));
+
+    gfx::AdapterInfo probed;
+    ASSERT_EQ(gfx::probe_adapter(probed, platform::VideoDriver::Offscreen), results::ok);
+    EXPECT_EQ(probed.description, device->adapter().description);
+}
+
+TEST(DeviceAdapter, SoftwareRenderersAreRecognised)
+{
+    EXPECT_TRUE(gfx::is_software_renderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(gfx::is_software_renderer("Mesa softpipe"));
+    EXPECT_TRUE(gfx::is_software_renderer("Software Rasterizer"));
+    EXPECT_FALSE(gfx::is_software_renderer("AMD Radeon RX 6600 (radeonsi, navi23)"));
+    EXPECT_FALSE(gfx::is_software_renderer("Mesa Intel(R) UHD Graphics 620"));
+}
+
+}  // namespace
