@@ -50,14 +50,24 @@ std::string declaration(const EffectParamDesc& param)
 }
 
 // The text of one stage: every parameter as a uniform, the shared GLSL, the stage's program,
-// each with #line so that compiler messages name lines of the effect file.
-std::string stage_source(const EffectDesc& desc, const std::string& program, int program_line)
+// each with #line so that compiler messages name lines of the effect file. An author's vertex
+// program runs inside ours, which then moves the position by half a pixel as the
+// fixed-function stage does, so both put pixel centres where Direct3D 9 puts them.
+std::string stage_source(const EffectDesc& desc, const std::string& program, int program_line, bool vertex)
 {
     std::string source;
     for (const EffectParamDesc& param : desc.params) source += declaration(param);
+    if (vertex) source += "#define main vl_effect_main\n";
     if (!desc.shared_glsl.empty())
         source += "#line " + std::to_string(desc.shared_glsl_line) + "\n" + desc.shared_glsl + "\n";
     source += "#line " + std::to_string(program_line) + "\n" + program + "\n";
+    if (vertex) {
+        source += "#undef main\n"
+                  "void main() {\n"
+                  "    vl_effect_main();\n"
+                  "    gl_Position.xy += gl_Position.w * vec2(0.5 * vl_viewport.x, -0.5 * vl_viewport.y);\n"
+                  "}\n";
+    }
     return source;
 }
 
@@ -122,8 +132,8 @@ bool Effect::compile(std::string& diagnostic)
         for (std::size_t p = 0; p < technique.passes.size(); ++p) {
             const PassDesc& pass = technique.passes[p];
             const std::string vertex =
-                pass.vertex_program.empty() ? std::string() : stage_source(desc_, pass.vertex_program, pass.vertex_line);
-            const std::string fragment = stage_source(desc_, pass.fragment_program, pass.fragment_line);
+                pass.vertex_program.empty() ? std::string() : stage_source(desc_, pass.vertex_program, pass.vertex_line, true);
+            const std::string fragment = stage_source(desc_, pass.fragment_program, pass.fragment_line, false);
             CompiledPass compiled{&pass, nullptr, {}};
             std::string log;
             if (platform::failed(device_->create_shader_program(vertex, fragment, compiled.program, &log)) ||
