@@ -1,0 +1,112 @@
+// Scene descriptions: compose then dump gives the description back, and the reverse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "scene/scene_document.h"
+#include "scene_json.h"
+
+namespace {
+
+using nlohmann::json;
+
+class SceneJson : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() / ("vlx-json-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "a.jpg", std::ios::binary) << "not really a picture";
+        std::ofstream(dir_ / "tune.ogg", std::ios::binary) << "sound bytes";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+const char* const description = R"({
+  "slides": [
+    { "name": "Slide 0", "fade_in": 2, "fade_out": 3, "display_time": 7, "option": 3,
+      "layer": { "class": "DS_2D_Light", "picture": { "file": "a.jpg" },
+                 "camera": { "enabled": 1, "zoom": 150, "speed": 25 } } },
+    { "name": "Zweite Folie – ü", "layer": { "picture": { "name": "common_res.dll", "stamp": 62 } } }
+  ],
+  "sounds": [ { "name": "Tune", "path": "C:\\music\\tune.ogg", "file": "tune.ogg" } ],
+  "resources": {
+    "frame_times": [ { "key": { "name": "anim", "stamp": 4 }, "times": [ 0.25, 0.5 ] } ],
+    "other_files": [ { "key": { "name": "fx.vfx", "stamp": 9 },
+                       "files": [ { "resource_id": 0, "module": "", "file_name": "fx.vfx", "file": "a.jpg" } ] } ],
+    "painted_images": [ { "guid": "{12345678-9ABC-DEF0-1234-56789ABCDEF0}", "name": "mask", "flag": false,
+                          "image_name": "mask.dds", "file": "a.jpg" } ]
+  }
+})";
+
+TEST_F(SceneJson, ComposeThenDumpGivesTheDescriptionBack)
+{
+    const auto doc = vlx::compose_document(json::parse(description), dir_);
+    const json dumped = vlx::dump_document(doc, dir_ / "out");
+    ASSERT_EQ(dumped["slides"].size(), 2u);
+    const json& s0 = dumped["slides"][0];
+    EXPECT_EQ(s0["fade_in"], 2);
+    EXPECT_EQ(s0["fade_out"], 3);
+    EXPECT_EQ(s0["display_time"], 7);
+    EXPECT_EQ(s0["option"], 3);
+    EXPECT_EQ(s0["layer"]["camera"], json::parse(R"({"enabled": 1, "zoom": 150, "speed": 25})"));
+    EXPECT_EQ(s0["layer"]["picture"], json::parse(R"({"name": "a.jpg", "stamp": 1})"));
+    EXPECT_EQ(dumped["slides"][1]["name"], "Zweite Folie – ü");
+    EXPECT_EQ(dumped["slides"][1]["fade_in"], 1) << "defaults of the class";
+    EXPECT_EQ(dumped["slides"][1]["display_time"], 10);
+    EXPECT_EQ(dumped["sounds"][0]["path"], "C:\\music\\tune.ogg");
+    EXPECT_EQ(dumped["resources"]["images"][0]["key"]["name"], "a.jpg");
+    EXPECT_EQ(dumped["resources"]["frame_times"][0]["times"], json::parse("[0.25, 0.5]"));
+    EXPECT_EQ(dumped["resources"]["painted_images"][0]["flag"], false);
+
+    // The dump composes to the very same document.
+    std::ofstream(dir_ / "out" / "scene.json") << dumped.dump(2);
+    const auto again = vlx::compose_document(dumped, dir_ / "out");
+    EXPECT_EQ(again, doc);
+    EXPECT_EQ(vlx::dump_document(again, std::nullopt)["sounds"][0]["bytes"], 11);
+}
+
+TEST_F(SceneJson, TheEmbeddedDocumentRoundTrips)
+{
+    const auto embedded = scene::embedded_document();
+    ASSERT_FALSE(embedded.empty());
+    const json dumped = vlx::dump_document(embedded, dir_ / "emb");
+    const auto composed = vlx::compose_document(dumped, dir_ / "emb");
+    EXPECT_TRUE(std::equal(composed.begin(), composed.end(), embedded.begin(), embedded.end()));
+}
+
+TEST_F(SceneJson, MistakesAreNamedWithTheirPlace)
+{
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"slides": [{"fade_in": "one"}]})", "scene.slides[0].fade_in"},
+        {R"({"slides": [{"layer": {"class": "DS_Flame"}}]})", "unknown layer class"},
+        {R"({"slides": [{"layer": {"picture": {"file": "nope.png"}}}]})", "nope.png"},
+        {R"({"slides": {}})", "expected a list"},
+        {R"([1, 2])", "expected an object"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)vlx::compose_document(json::parse(c.json), dir_);
+            ADD_FAILURE() << c.json << " was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(SceneJson, AnUnreadableDocumentIsRefusedClearly)
+{
+    std::vector<std::byte> truncated(scene::embedded_document().begin(), scene::embedded_document().begin() + 300);
+    EXPECT_THROW((void)vlx::dump_document(truncated, std::nullopt), std::exception);
+    EXPECT_THROW(vlx::check_document(truncated, "cut.vld"), std::runtime_error);
+    EXPECT_NO_THROW(vlx::check_document(scene::embedded_document(), "embedded"));
+}
+
+}  // namespace
