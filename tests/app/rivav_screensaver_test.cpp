@@ -1,0 +1,191 @@
+// The application on the shell: one scene per unit on its own device, PicPos, ERR_MEDIA.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/rivav_screensaver.h"
+#include "gfx/device.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/settings_store.h"
+#include "scene/ds_slide_show_light.h"
+#include "shell/saver_errors.h"
+
+namespace {
+
+// A unit's device: a small headless graphics device, never lost.
+class HeadlessUnitDevice final : public SaverDevice {
+public:
+    explicit HeadlessUnitDevice(const PresentParameters& p) : present_(p)
+    {
+        gfx::PresentParameters params;
+        params.back_buffer_width = p.back_buffer_width;
+        params.back_buffer_height = p.back_buffer_height;
+        gfx::Device::create_headless(params, device_);
+    }
+    platform::Result cooperative_level() override { return platform::results::ok; }
+    platform::Result reset(const PresentParameters& p) override
+    {
+        present_ = p;
+        return platform::results::ok;
+    }
+    platform::Result present() override { return platform::results::ok; }
+    BackBufferDesc back_buffer() const override
+    {
+        return {present_.back_buffer_format, present_.back_buffer_width, present_.back_buffer_height};
+    }
+    gfx::Device* gfx() override { return device_.get(); }
+
+private:
+    PresentParameters present_;
+    std::unique_ptr<gfx::Device> device_;
+};
+
+// Monitors whose adapters offer only 640 x 480, the smallest mode the shell takes.
+class HeadlessDirect3D final : public Direct3D {
+public:
+    explicit HeadlessDirect3D(std::uint32_t count) : count_(count) {}
+    std::uint32_t adapter_count() const override { return count_; }
+    AdapterIdentifier adapter_identifier(std::uint32_t a) const override
+    {
+        AdapterIdentifier id;
+        id.description = "Headless";
+        id.device_id = {1, 2, static_cast<std::uint8_t>(a)};
+        return id;
+    }
+    platform::DisplayMode adapter_display_mode(std::uint32_t) const override { return mode(); }
+    std::uint32_t adapter_monitor(std::uint32_t a) const override { return a + 1; }
+    std::vector<platform::DisplayMode> adapter_modes(std::uint32_t) const override { return {mode()}; }
+    std::optional<DeviceCaps> device_caps(std::uint32_t a, DeviceType type) const override
+    {
+        if (type != DeviceType::Hal) return std::nullopt;
+        DeviceCaps caps;
+        caps.adapter = a;
+        caps.device_type = type;
+        caps.hardware_transform_and_lighting = true;
+        caps.bump_env_map = true;
+        return caps;
+    }
+    bool check_device_type(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat b, bool) const override
+    {
+        return platform::is_32bit_colour(b);
+    }
+    bool check_depth_stencil(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat, platform::PixelFormat d) const override
+    {
+        return d == platform::PixelFormat::D24X8 || d == platform::PixelFormat::D16;
+    }
+    bool check_texture_format(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat) const override { return true; }
+    platform::Result create_device(std::uint32_t, DeviceType, platform::Window*, std::uint32_t, const PresentParameters& p,
+                                   std::unique_ptr<SaverDevice>& device) override
+    {
+        device = std::make_unique<HeadlessUnitDevice>(p);
+        return platform::results::ok;
+    }
+
+private:
+    static platform::DisplayMode mode() { return {640, 480, 60, platform::PixelFormat::X8R8G8B8}; }
+    std::uint32_t count_;
+};
+
+class Application : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("vistaloom-app-" + std::to_string(::getpid()) + "-" +
+                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        saver_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    CRivavScreensaver& start(int monitors, const std::string& document = {})
+    {
+        for (int i = 0; i < monitors; ++i) {
+            platform::DisplayInfo info;
+            info.adapter_name = "Adapter " + std::to_string(i + 1);
+            info.monitor_name = "Monitor " + std::to_string(i + 1);
+            info.attached = true;
+            info.bounds = {i * 640, 0, 640, 480};
+            info.desktop = {640, 480, 60, platform::PixelFormat::X8R8G8B8};
+            displays_.push_back(info);
+        }
+        source_ = std::make_unique<platform::StaticDisplays>(displays_);
+        ShellPlatform shell;
+        shell.displays = source_.get();
+        shell.create_direct3d = [monitors](const std::vector<platform::DisplayInfo>&) -> std::unique_ptr<Direct3D> {
+            return std::make_unique<HeadlessDirect3D>(static_cast<std::uint32_t>(monitors));
+        };
+        shell.events = &events_;
+        shell.settings_file = folder_ / "settings.ini";
+        shell.create_windows = false;
+        saver_ = std::make_unique<CRivavScreensaver>(shell);
+        LaunchOptions options;
+        options.switches.mode = SaverMode::FullScreen;
+        options.document = document;
+        EXPECT_TRUE(platform::succeeded(saver_->StartUp(options)));
+        saver_->start_render_loop();
+        return *saver_;
+    }
+
+    std::filesystem::path folder_;
+    std::vector<platform::DisplayInfo> displays_;
+    std::unique_ptr<platform::StaticDisplays> source_;
+    platform::SyntheticEventSource events_;
+    std::unique_ptr<CRivavScreensaver> saver_;
+};
+
+TEST_F(Application, EachUnitLoadsItsOwnCopyAndAllPlayOnOneClock)
+{
+    CRivavScreensaver& saver = start(2);
+    ASSERT_FALSE(saver.has_error()) << saver.error_text();
+    ASSERT_EQ(saver.units().size(), 2u);
+    const app::SceneRecord& a = saver.scene(0);
+    const app::SceneRecord& b = saver.scene(1);
+    ASSERT_TRUE(a.loaded() && b.loaded());
+    EXPECT_NE(a.show(), b.show());
+    EXPECT_NE(a.resources(), b.resources());
+    for (int i = 0; i < 3; ++i) saver.run_frame_step();
+    EXPECT_EQ(a.show()->current_index(), 0);
+    EXPECT_EQ(b.show()->current_index(), 0);
+    EXPECT_EQ(a.show()->slide_start(), b.show()->slide_start());
+    EXPECT_EQ(saver.current_scene(), &b) << "the unit selected last";
+    // With no PicPos setting every layer fills.
+    for (const auto& slide : a.show()->slides()) EXPECT_EQ(slide->layer->layer_mode(), 2);
+}
+
+TEST_F(Application, PicPosChoosesThePicturePosition)
+{
+    {
+        platform::SettingsStore store(folder_ / "settings.ini");
+        store.write_dword("Software\\Quillmark\\Vistaloom Maker\\Screensaver\\", "PicPos", 1);
+        ASSERT_TRUE(store.save());
+    }
+    CRivavScreensaver& saver = start(1);
+    ASSERT_TRUE(saver.scene(0).loaded());
+    for (const auto& slide : saver.scene(0).show()->slides()) EXPECT_EQ(slide->layer->layer_mode(), 1);
+}
+
+TEST_F(Application, ADocumentThatCannotBeLoadedShowsTheMediaError)
+{
+    const auto bad = folder_ / "bad.vld";
+    std::ofstream(bad, std::ios::binary) << "definitely not a scene";
+    CRivavScreensaver& saver = start(1, bad.string());
+    EXPECT_TRUE(saver.has_error());
+    EXPECT_EQ(saver.error_code(), ERR_MEDIA);
+    saver.run_error_step();
+    EXPECT_EQ(saver.error_text(), "Could not load required media.");
+    EXPECT_FALSE(saver.scene(0).loaded());
+
+    saver_.reset();
+    displays_.clear();
+    CRivavScreensaver& missing = start(1, (folder_ / "missing.vld").string());
+    EXPECT_EQ(missing.error_code(), ERR_MEDIA);
+}
+
+}  // namespace
