@@ -1,5 +1,6 @@
 // The saver executable as a user meets it, on an X server of the test's own.
 #include "xvfb_session.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ constexpr std::uint32_t white = 0xFFFFFF;
 constexpr auto start_limit = 60s;
 constexpr auto end_limit = 15s;
 const std::map<std::string, std::string> no_devices = {{"VISTALOOM_TEST_NO_DEVICES", "1"}};
+// A scene whose one slide has no picture: the saver shows plain black.
+const std::string black_scene = (test_support::data_dir() / "scene" / "no_picture.vld").string();
 
 bool covered(const Screenshot& shot) { return shot.width > 0 && shot.count(red) == 0; }
 
@@ -44,7 +47,7 @@ protected:
 
 TEST_F(SaverEndToEnd, FullScreenCoversTheScreenAndEndsOnAKey)
 {
-    const pid_t saver = session.start_saver({"/s"});
+    const pid_t saver = session.start_saver({"--document", black_scene, "/s"});
     ASSERT_TRUE(session.wait_for_screen(
         [](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; },
         start_limit));
@@ -97,7 +100,7 @@ TEST_F(SaverEndToEnd, NoCompatibleDeviceShowsTheErrorBoxBouncingUntilInput)
 
 TEST_F(SaverEndToEnd, TestWindowIgnoresInputAndEndsWhenClosed)
 {
-    const pid_t saver = session.start_saver({"/t"});
+    const pid_t saver = session.start_saver({"--document", black_scene, "/t"});
     ASSERT_TRUE(session.wait_for_screen(
         [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
     const Screenshot shot = session.screenshot();
