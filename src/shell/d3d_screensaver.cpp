@@ -659,9 +659,8 @@ void CD3DScreensaver::UpdateFrameRate()
     frames_since_rate_ = 0;
     for (ScreenDevice& unit : units_) {
         const platform::DisplayMode& mode = adapters_[unit.adapter].desktop_mode;
-        unit.frame_rate_text = frame_rate_text(frame_rate_, mode,
-                                               unit.present.auto_depth_stencil ? unit.present.depth_format
-                                                                               : PixelFormat::Unknown);
+        format_frame_rate(unit.frame_rate_text, frame_rate_, mode,
+                          unit.present.auto_depth_stencil ? unit.present.depth_format : PixelFormat::Unknown);
     }
 }
 
