@@ -1,6 +1,6 @@
 // The idle cost of the saver's loop: processor time per second of wall time while it draws an
-// empty scene (clear and present on one 1280 x 720 device), beside the bare 30 ms sleep the
-// loop is built on. Both report cpu_ms_per_s: milliseconds of processor time (all threads of
+// empty scene (clear and present on one 1280 x 720 device), the same loop with a device that
+// draws nothing (the shell's own share), and the bare 30 ms sleep the loop is built on. Both report cpu_ms_per_s: milliseconds of processor time (all threads of
 // the process, the GL driver's included) per second.
 #include "gfx/device.h"
 #include "platform/clock.h"
@@ -27,9 +27,21 @@ double wall_seconds() { return static_cast<double>(platform::counter_ticks()) / 
 
 constexpr platform::DisplayMode screen{1280, 720, 60, platform::PixelFormat::X8R8G8B8};
 
-// One adapter whose devices are headless: the loop's own cost with no display at all.
+// A device that draws nothing: what is left is the shell's own cost per pass.
+class NullDevice final : public SaverDevice {
+public:
+    platform::Result cooperative_level() override { return platform::results::ok; }
+    platform::Result reset(const PresentParameters&) override { return platform::results::ok; }
+    platform::Result present() override { return platform::results::ok; }
+    BackBufferDesc back_buffer() const override { return {screen.format, screen.width, screen.height}; }
+    gfx::Device* gfx() override { return nullptr; }
+};
+
+// One adapter whose devices are headless (or draw nothing): the loop's cost with no display.
 class HeadlessDirect3D final : public Direct3D {
 public:
+    explicit HeadlessDirect3D(bool draw) : draw_(draw) {}
+
     std::uint32_t adapter_count() const override { return 1; }
     AdapterIdentifier adapter_identifier(std::uint32_t) const override { return {"", "headless", {}}; }
     platform::DisplayMode adapter_display_mode(std::uint32_t) const override { return screen; }
@@ -57,11 +69,18 @@ public:
     platform::Result create_device(std::uint32_t, DeviceType, platform::Window*, std::uint32_t,
                                    const PresentParameters& p, std::unique_ptr<SaverDevice>& device) override
     {
+        if (!draw_) {
+            device = std::make_unique<NullDevice>();
+            return platform::results::ok;
+        }
         std::unique_ptr<gfx::Device> made;
         const platform::Result r = gfx::Device::create_headless(to_gfx(p), made);
         if (platform::succeeded(r)) device = std::make_unique<GlSaverDevice>(std::move(made));
         return r;
     }
+
+private:
+    bool draw_;
 };
 
 class EmptyScene final : public CD3DScreensaver {
@@ -73,6 +92,7 @@ public:
     platform::Result RenderUnit() override
     {
         gfx::Device* device = current_device_->gfx();
+        if (device == nullptr) return platform::results::ok;
         if (platform::succeeded(device->begin_scene())) {
             device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
         }
@@ -94,14 +114,17 @@ void BM_BareSleep30ms(benchmark::State& state)
 }
 BENCHMARK(BM_BareSleep30ms)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
-void BM_LoopPassEmptyScene(benchmark::State& state)
+// range(0): 1 draws the empty scene with a real (headless, software GL) device, 0 runs the
+// same loop with a device that draws nothing.
+void BM_LoopPass(benchmark::State& state)
 {
+    const bool draw = state.range(0) != 0;
     platform::StaticDisplays displays({platform::DisplayInfo{"headless", "", true, false, {0, 0, 1280, 720}, screen, {screen}}});
     platform::SyntheticEventSource events;
     ShellPlatform shell;
     shell.displays = &displays;
-    shell.create_direct3d = [](const std::vector<platform::DisplayInfo>&) -> std::unique_ptr<Direct3D> {
-        return std::make_unique<HeadlessDirect3D>();
+    shell.create_direct3d = [draw](const std::vector<platform::DisplayInfo>&) -> std::unique_ptr<Direct3D> {
+        return std::make_unique<HeadlessDirect3D>(draw);
     };
     shell.events = &events;
     shell.settings_file = std::filesystem::temp_directory_path() / "vistaloom-bench-settings.ini";
@@ -121,6 +144,6 @@ void BM_LoopPassEmptyScene(benchmark::State& state)
     report(state, process_cpu_seconds() - cpu0, wall_seconds() - wall0);
     saver.shut_down();
 }
-BENCHMARK(BM_LoopPassEmptyScene)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_LoopPass)->ArgName("draw")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <span>
 
 int main(int argc, char** argv)
@@ -34,7 +35,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    platform::TerminationSignals signals;
+    // Modes with a loop end through the saver's own shutdown on SIGTERM/SIGINT; the others
+    // (settings, password, r, n) hold nothing that needs it and keep the default action.
+    const SaverMode mode = options.switches.mode;
+    const bool has_loop = mode == SaverMode::Preview || mode == SaverMode::FullScreen || mode == SaverMode::Test;
+    std::optional<platform::TerminationSignals> signals;
+    if (has_loop) signals.emplace();
     try {
         platform::SdlDisplays displays;
         platform::SdlEventSource events;
