@@ -169,6 +169,19 @@ TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
     EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
 }
 
+TEST_F(SaverEndToEnd, SettingsStandInShowsAMessageUntilDismissed)
+{
+    for (const char* mode : {"/c", "-c:1234"}) {
+        SCOPED_TRACE(mode);
+        session.paint_root(red);
+        const pid_t saver = session.start_saver({mode});
+        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) > 300 * 100; }, start_limit));
+        EXPECT_EQ(session.windows_named("Vistaloom").size(), 1u);
+        session.xdotool("key Return");
+        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+    }
+}
+
 TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
 {
     for (const char* mode : {"/a", "/r", "/n", "--version", "--help"}) {
