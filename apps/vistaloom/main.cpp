@@ -7,6 +7,7 @@
 #include "empty_scene_saver.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "shell/gl_direct3d.h"
@@ -53,7 +54,12 @@ int main(int argc, char** argv)
         shell.settings_file = platform::SettingsStore::default_path();
 
         EmptySceneSaver saver(shell);
-        if (platform::failed(saver.StartUp(options))) return 0;
+        if (const platform::Result r = saver.StartUp(options); platform::failed(r)) {
+            std::string text;
+            saver.LookUpErrorText(r, text);
+            platform::show_message_box("Vistaloom", text, platform::MessageKind::Error);
+            return 0;
+        }
         saver.RunMode();
     } catch (const std::exception& error) {
         // Only SDL refusing to start at all gets here: there is nowhere to show a box.

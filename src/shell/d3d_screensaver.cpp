@@ -171,7 +171,15 @@ Result CD3DScreensaver::RunMode()
     case SaverMode::Preview:
     case SaverMode::FullScreen:
     case SaverMode::Test:
-        start_render_loop();
+        r = start_render_loop();
+        if (platform::failed(r)) {
+            // The application refused to start: said once, over nothing else of ours.
+            close_windows();
+            std::string text;
+            LookUpErrorText(r, text);
+            platform::show_message_box(title_, text, platform::MessageKind::Error);
+            break;
+        }
         while (!finished_) run_loop_pass();
         break;
     case SaverMode::PasswordChange:
@@ -186,18 +194,24 @@ Result CD3DScreensaver::RunMode()
     return r;
 }
 
-void CD3DScreensaver::start_render_loop()
+Result CD3DScreensaver::start_render_loop()
 {
     timer_.start();
     last_error_step_ms_ = platform::milliseconds();
-    if (error_) return;
+    if (error_) return results::ok;
     const Result r = BeforeDevices();
-    if (platform::failed(r)) {
-        // Shown once, in the loop's status box, instead of a message box.
-        set_error(r);
-        return;
-    }
+    if (platform::failed(r)) return r;
     setup_3d_environment();
+    return results::ok;
+}
+
+void CD3DScreensaver::close_windows()
+{
+    for (SaverMonitor& monitor : monitors_) monitor.window = nullptr;
+    main_window_ = nullptr;
+    embed_watch_.reset();
+    windows_.clear();
+    if (mode_ == SaverMode::FullScreen) platform::set_cursor_visible(true);
 }
 
 void CD3DScreensaver::run_loop_pass()

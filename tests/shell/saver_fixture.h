@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "shell/d3d_screensaver.h"
+#include "shell/saver_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ public:
     using CD3DScreensaver::CD3DScreensaver;
     std::vector<std::string> calls;
     bool refuse_restore = false;
+    bool refuse_before_devices = false;
 
     void set_registry_path(std::string path) { registry_path_ = std::move(path); }
     void set_depth_buffer(bool on) { preferences_.use_depth_buffer = on; }
@@ -64,6 +66,10 @@ public:
     bool save() { return write_settings(); }
     std::vector<AdapterRecord>& adapter_records() { return adapters_; }
 
+    platform::Result BeforeDevices() override
+    {
+        return refuse_before_devices ? ERR_NEEDS_HW_FEATURE : platform::results::ok;
+    }
     platform::Result CreateUnitObjects() override { return note("create"); }
     platform::Result RestoreUnitObjects() override
     {
