@@ -223,7 +223,11 @@ void CD3DScreensaver::run_loop_pass()
     }
     platform::Event event;
     if (platform_.events != nullptr && platform_.events->poll(event)) {
-        HandleMessage(event);
+        // An application's handler that throws loses that one event, not the saver.
+        try {
+            HandleMessage(event);
+        } catch (const std::exception&) {
+        }
         return;
     }
     if (embed_watch_ && !embed_watch_->alive()) {

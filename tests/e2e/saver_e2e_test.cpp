@@ -122,7 +122,7 @@ TEST_F(SaverEndToEnd, TerminationSignalsEndEveryModeCleanly)
         std::vector<std::string> args;
         int signal;
     };
-    const Case cases[] = {{{"/s"}, SIGTERM}, {{"/t"}, SIGINT}, {{"/s"}, SIGINT}};
+    const Case cases[] = {{{"/s"}, SIGTERM}, {{"/t"}, SIGINT}, {{"/s"}, SIGINT}, {{"-root"}, SIGTERM}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " signal " + std::to_string(c.signal));
         session.paint_root(red);
