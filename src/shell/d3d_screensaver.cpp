@@ -110,8 +110,11 @@ void CD3DScreensaver::create_windows()
             std::optional<std::uint64_t> embed = options_.embed_window;
             if (!embed && options_.embed_root) embed = platform::x11_root_window();
             if (embed) {
-                windows_.push_back(std::make_unique<platform::Window>(platform::Window::from_native(*embed)));
+                // Watched first: a host window that is already gone ends the saver at once.
                 embed_watch_ = std::make_unique<platform::X11WindowWatch>(*embed);
+                if (embed_watch_->alive()) {
+                    windows_.push_back(std::make_unique<platform::Window>(platform::Window::from_native(*embed)));
+                }
             } else if (mode_ == SaverMode::Test) {
                 windows_.push_back(std::make_unique<platform::Window>(title_, platform::WindowRect{50, 50, 600, 400},
                                                                       platform::WindowStyle::Decorated));

@@ -1,4 +1,6 @@
 // shell/device_description.h: the texts that describe a unit's device and its frame rate.
+//
+// Pure functions; the application may show them, this saver does not.
 #pragma once
 
 #include "platform/display.h"

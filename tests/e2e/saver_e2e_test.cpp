@@ -191,6 +191,14 @@ TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
     }
     const pid_t bad = session.start_saver({"--document"});
     EXPECT_EQ(session.wait_exit(bad, end_limit), 2);
+    // A host window that does not exist: nothing to draw into, nothing to wait for.
+    for (const char* id : {"/p 123456", "-window-id 0x7654321"}) {
+        SCOPED_TRACE(id);
+        const std::string text(id);
+        const std::size_t blank = text.find(' ');
+        const pid_t saver = session.start_saver({text.substr(0, blank), text.substr(blank + 1)});
+        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+    }
 }
 
 }  // namespace
