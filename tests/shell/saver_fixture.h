@@ -17,15 +17,31 @@
 
 namespace fake {
 
-inline std::filesystem::path fresh_folder()
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("vistaloom-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+// A folder of the test's own, removed with everything in it when the test ends.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("vistaloom-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + "-" +
+                 std::to_string(++count_));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    static inline int count_ = 0;
+    std::filesystem::path path_;
+};
 
 inline platform::DisplayInfo display(int index, bool attached = true)
 {
@@ -96,13 +112,13 @@ struct Machine {
     std::unique_ptr<Direct3D> d3d_owner = std::make_unique<Direct3D>();
     std::unique_ptr<platform::StaticDisplays> source;
     platform::SyntheticEventSource events;
-    std::filesystem::path settings_file;
+    TempFolder folder;
+    std::filesystem::path settings_file = folder.path() / "settings.ini";
 
     explicit Machine(int monitors)
     {
         d3d = d3d_owner.get();
         describe_machine(displays, *d3d, monitors);
-        settings_file = fresh_folder() / "settings.ini";
     }
 
     // The saver, started in `mode`; the Direct3D moves into it.
