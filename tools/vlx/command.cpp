@@ -15,7 +15,9 @@ Arguments::Arguments(std::span<char* const> args, std::vector<std::string_view> 
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg.size() > 1 && arg[0] == '-' && !(arg.size() > 1 && (std::isdigit(static_cast<unsigned char>(arg[1])) != 0))) {
+        // "-x" and "--name" are options; "-5" would be a number.
+        const bool option = arg.size() > 1 && arg[0] == '-' && std::isdigit(static_cast<unsigned char>(arg[1])) == 0;
+        if (option) {
             if (listed(flags, arg)) {
                 values_[std::string(arg)] = "";
             } else if (listed(with_value, arg)) {
