@@ -375,8 +375,10 @@ Result Device::get_depth_stencil_surface(std::shared_ptr<Surface>& out)
 Result Device::set_viewport(const Viewport& viewport)
 {
     const Surface& target = *core_->state.render_target;
-    if (viewport.width == 0 || viewport.height == 0 || viewport.x + viewport.width > target.width() ||
-        viewport.y + viewport.height > target.height()) {
+    // In 64 bits: a large x or y must not wrap the sum back inside the target.
+    if (viewport.width == 0 || viewport.height == 0 ||
+        std::uint64_t{viewport.x} + viewport.width > target.width() ||
+        std::uint64_t{viewport.y} + viewport.height > target.height()) {
         return results::invalid_call;
     }
     core_->state.viewport = viewport;

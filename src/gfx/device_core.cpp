@@ -478,7 +478,8 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         return platform::results::ok;
     }
     const std::uint32_t stride_needed = fvf_stride(state.fvf);
-    const std::uint32_t count = vertex_count(type, primitive_count);
+    // Past the cap the vertex and index counts below could wrap around 32 bits.
+    const std::uint32_t count = primitive_count <= caps.max_primitive_count ? vertex_count(type, primitive_count) : 0;
     if ((stride_needed == 0 && state.program == nullptr) || count == 0) {
         ++stats.skipped_draws;
         return platform::results::invalid_call;
@@ -511,7 +512,11 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
     const std::uint64_t vertex_bytes = user_vertices != nullptr
                                            ? static_cast<std::uint64_t>(indexed ? user_vertex_count : count) * stride
                                            : state.stream->size() - std::min<std::uint64_t>(state.stream_offset, state.stream->size());
-    const std::uint64_t vertices_available = stride != 0 ? (vertex_bytes + stride - stride_needed) / stride : 0;
+    // The last vertex needs only the bytes GL reads of it: the format's fields, or at least the
+    // position that apply_vertex_input always sets up (a user program may draw with no format).
+    const std::uint64_t vertex_read = std::max<std::uint32_t>(stride_needed, 12);
+    const std::uint64_t vertices_available =
+        stride != 0 && vertex_bytes >= vertex_read ? (vertex_bytes - vertex_read) / stride + 1 : 0;
 
     std::size_t index_offset = 0;
     if (indexed) {
