@@ -141,6 +141,22 @@ TEST_F(DeviceFrame, ArgumentsThatWouldReachPastBuffersOrTargetsAreRefused)
     EXPECT_EQ(device().viewport().x, 0u);
 }
 
+TEST_F(DeviceFrame, StatesStartAtTheirDirect3DDefaults)
+{
+    using gfx::RenderState;
+    EXPECT_EQ(device().render_state(RenderState::ZEnable), 0u);  // no automatic depth surface here
+    EXPECT_EQ(device().render_state(RenderState::CullMode), static_cast<std::uint32_t>(gfx::Cull::CCW));
+    EXPECT_EQ(device().render_state(RenderState::TextureFactor), 0xFFFFFFFFu);
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(37)), gfx::float_bits(1.0f));   // fog end
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(166)), gfx::float_bits(64.0f));  // point size max
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(189)), 8u);                       // CCW stencil func
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(190)), 0xFu);                     // colour write 1
+    EXPECT_EQ(device().texture_stage_state(3, gfx::TextureStageState::TexCoordIndex), 3u);
+    EXPECT_EQ(device().texture_stage_state(1, gfx::TextureStageState::ColorOp), static_cast<std::uint32_t>(gfx::TextureOp::Disable));
+    EXPECT_EQ(device().sampler_state(2, gfx::SamplerState::MipFilter), 0u);
+    EXPECT_EQ(device().sampler_state(2, gfx::SamplerState::MaxAnisotropy), 1u);
+}
+
 TEST_F(DeviceFrame, SceneBracketsPair)
 {
     EXPECT_EQ(device().begin_scene(), results::ok);
