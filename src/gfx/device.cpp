@@ -53,6 +53,18 @@ std::uint32_t words_of(GLenum type)
     }
 }
 
+// A GL buffer of `length` bytes for a vertex or index buffer. It is bound to the copy target,
+// which leaves the vertex and index bindings the draw path keeps track of untouched.
+GLuint make_gl_buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage_flags)
+{
+    core.make_current();
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage_flags & usage::dynamic) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    return name;
+}
+
 const char* vertex_interface()
 {
     return "#version 330 core\n"
@@ -224,12 +236,7 @@ Result Device::create_vertex_buffer(std::uint32_t length, std::uint32_t usage_fl
 {
     out.reset();
     if (length == 0 || length > (1u << 30)) return results::invalid_call;
-    core_->make_current();
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage_flags & usage::dynamic) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    out = std::make_shared<VertexBuffer>(*core_, length, usage_flags, fvf, pool, name);
+    out = std::make_shared<VertexBuffer>(*core_, length, usage_flags, fvf, pool, make_gl_buffer(*core_, length, usage_flags));
     return results::ok;
 }
 
@@ -240,12 +247,7 @@ Result Device::create_index_buffer(std::uint32_t length, std::uint32_t usage_fla
     if (length == 0 || length > (1u << 30) || (format != Format::Index16 && format != Format::Index32)) {
         return results::invalid_call;
     }
-    core_->make_current();
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage_flags & usage::dynamic) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    out = std::make_shared<IndexBuffer>(*core_, length, usage_flags, format, pool, name);
+    out = std::make_shared<IndexBuffer>(*core_, length, usage_flags, format, pool, make_gl_buffer(*core_, length, usage_flags));
     return results::ok;
 }
 
@@ -325,10 +327,8 @@ Result Device::create_shader_program(std::string_view vertex, std::string_view f
         uniforms.push_back(std::move(u));
     }
     out = std::make_shared<ShaderProgram>(*core_, std::move(vs), std::move(fs));
+    // The probe is dropped: variants are linked per vertex key at draw time.
     out->define_uniforms(std::move(uniforms));
-    if (!out->has_vertex_stage()) {
-        // Keep nothing of the probe: variants are linked per vertex key at draw time.
-    }
     return results::ok;
 }
 
