@@ -336,7 +336,7 @@ Result Device::create_shader_program(std::string_view vertex, std::string_view f
 
 Result Device::set_render_target(std::uint32_t index, Surface* surface)
 {
-    if (index != 0 || surface == nullptr || surface->is_depth() || !surface->alive() ||
+    if (index != 0 || surface == nullptr || surface->is_depth() || !core_->owns(*surface) ||
         (surface->desc().usage & usage::render_target) == 0) {
         return results::invalid_call;
     }
@@ -358,7 +358,7 @@ Result Device::get_render_target(std::uint32_t index, std::shared_ptr<Surface>& 
 
 Result Device::set_depth_stencil_surface(Surface* surface)
 {
-    if (surface != nullptr && (!surface->is_depth() || !surface->alive())) return results::invalid_call;
+    if (surface != nullptr && (!surface->is_depth() || !core_->owns(*surface))) return results::invalid_call;
     core_->state.depth_stencil = surface;
     core_->dirty |= detail::dirty::framebuffer;
     return results::ok;
@@ -461,7 +461,7 @@ std::uint32_t Device::sampler_state(std::uint32_t sampler, SamplerState state) c
 Result Device::set_texture(std::uint32_t stage, Texture* texture)
 {
     if (!stage_ok(stage)) return results::invalid_call;
-    if (texture != nullptr && !texture->alive()) return results::invalid_call;
+    if (texture != nullptr && !core_->owns(*texture)) return results::invalid_call;
     detail::DeviceCore& c = *core_;
     c.state.textures[stage] = texture;
     const std::uint32_t bit = 1u << stage;
@@ -555,7 +555,7 @@ std::uint32_t Device::fvf() const { return core_->state.fvf; }
 Result Device::set_stream_source(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
     if (stream != 0) return results::invalid_call;
-    if (buffer != nullptr && (!buffer->alive() || offset > buffer->size())) return results::invalid_call;
+    if (buffer != nullptr && (!core_->owns(*buffer) || offset > buffer->size())) return results::invalid_call;
     detail::DeviceState& s = core_->state;
     s.stream = buffer;
     s.stream_offset = offset;
@@ -565,14 +565,14 @@ Result Device::set_stream_source(std::uint32_t stream, VertexBuffer* buffer, std
 
 Result Device::set_indices(IndexBuffer* buffer)
 {
-    if (buffer != nullptr && !buffer->alive()) return results::invalid_call;
+    if (buffer != nullptr && !core_->owns(*buffer)) return results::invalid_call;
     core_->state.indices = buffer;
     return results::ok;
 }
 
 Result Device::set_shader_program(ShaderProgram* program)
 {
-    if (program != nullptr && !program->alive()) return results::invalid_call;
+    if (program != nullptr && !core_->owns(*program)) return results::invalid_call;
     detail::DeviceCore& c = *core_;
     if (c.state.program == program) return results::ok;
     c.state.program = program;

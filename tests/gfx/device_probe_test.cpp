@@ -90,6 +90,27 @@ TEST(TwoDevices, EachDrawsIntoItsOwnContextAndFreesItsOwnObjects)
     EXPECT_EQ(second->present(), results::ok);
 }
 
+TEST(TwoDevices, ResourcesBindOnlyToTheDeviceThatMadeThem)
+{
+    const auto first = test_support::make_headless_device(4, 4);
+    const auto second = test_support::make_headless_device(4, 4);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Bound elsewhere, the first device's objects would dangle there once destroyed: the first
+    // device alone unbinds them.
+    const auto texture = argb_texture(*first, 1, 1, {0xFFFFFFFFu});
+    std::shared_ptr<gfx::VertexBuffer> vertices;
+    ASSERT_EQ(first->create_vertex_buffer(64, 0, gfx::fvf::pt, gfx::Pool::Managed, vertices), results::ok);
+    std::shared_ptr<gfx::Surface> target;
+    ASSERT_EQ(first->create_render_target(4, 4, gfx::Format::A8R8G8B8, target), results::ok);
+    EXPECT_EQ(second->set_texture(0, texture.get()), results::invalid_call);
+    EXPECT_EQ(second->set_stream_source(0, vertices.get(), 0, sizeof(PosTex)), results::invalid_call);
+    EXPECT_EQ(second->set_render_target(0, target.get()), results::invalid_call);
+    EXPECT_EQ(second->texture(0), nullptr);
+    EXPECT_EQ(first->set_texture(0, texture.get()), results::ok);
+    EXPECT_EQ(first->set_render_target(0, target.get()), results::ok);
+}
+
 using ProgramState = test_support::HeadlessDeviceTest;
 
 TEST_F(ProgramState, CreatingAProgramBetweenDrawsLeavesTheDrawProgramInPlace)
