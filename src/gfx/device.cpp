@@ -622,6 +622,7 @@ Result Device::draw_indexed_primitive_up(PrimitiveType type, std::uint32_t min_v
 
 Result Device::read_pixels(const Surface* surface, PixelImage& out)
 {
+    if (surface != nullptr && !core_->owns(*surface)) return results::invalid_call;
     return core_->read_pixels(surface != nullptr ? *surface : *core_->back_buffer, out);
 }
 

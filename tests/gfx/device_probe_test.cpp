@@ -107,6 +107,8 @@ TEST(TwoDevices, ResourcesBindOnlyToTheDeviceThatMadeThem)
     EXPECT_EQ(second->set_stream_source(0, vertices.get(), 0, sizeof(PosTex)), results::invalid_call);
     EXPECT_EQ(second->set_render_target(0, target.get()), results::invalid_call);
     EXPECT_EQ(second->texture(0), nullptr);
+    gfx::PixelImage image;
+    EXPECT_EQ(second->read_pixels(target.get(), image), results::invalid_call);
     EXPECT_EQ(first->set_texture(0, texture.get()), results::ok);
     EXPECT_EQ(first->set_render_target(0, target.get()), results::ok);
 }
