@@ -1,5 +1,11 @@
 // Document core speed: reading a document that embeds 50 MB of files, next to plain copies of
 // the same bytes in the same run, and setting a parameter that has three controllers.
+//
+// Reading copies every file into a buffer of its own, so it pays for fresh memory: with glibc's
+// defaults the freed 50 MB goes back to the system after each iteration and the next one
+// faults it in again, which BM_CopyIntoFreshBuffers pays too. To see the reader's own cost
+// beside the warm memcpy, keep freed memory in the process:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=2000000000:glibc.malloc.mmap_threshold=33554432
 #include <benchmark/benchmark.h>
 
 #include <cstring>

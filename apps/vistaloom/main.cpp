@@ -1,14 +1,58 @@
-// vistaloom: the screen saver executable. The saver shell is not built yet; until it is, the
-// program says so plainly instead of pretending to run.
+// vistaloom: the screen saver executable.
+//
+// Reads the command line (screen-saver switches, the Linux and XScreenSaver options), starts
+// the saver on SDL's displays and events and the machine's OpenGL, and runs the chosen mode
+// until input, the window's closing or SIGTERM/SIGINT end it. Start-up problems are shown by
+// the saver itself; only a command line it cannot use ends the program with an error status.
+#include "empty_scene_saver.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/process.h"
+#include "platform/settings_store.h"
+#include "shell/gl_direct3d.h"
+
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <span>
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "--version") == 0)) {
+    const LaunchOptions options =
+        parse_arguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                        std::getenv("XSCREENSAVER_WINDOW"));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "vistaloom: %s\n\n%s", options.error.c_str(), usage_text("vistaloom").c_str());
+        return 2;
+    }
+    if (options.show_help) {
+        std::fputs(usage_text("vistaloom").c_str(), stdout);
+        return 0;
+    }
+    if (options.show_version) {
         std::printf("vistaloom %s\n", VISTALOOM_VERSION);
         return 0;
     }
-    std::printf("vistaloom %s: the saver shell is not built yet; nothing to show.\n", VISTALOOM_VERSION);
+
+    platform::TerminationSignals signals;
+    try {
+        platform::SdlDisplays displays;
+        platform::SdlEventSource events;
+        ShellPlatform shell;
+        shell.displays = &displays;
+        shell.create_direct3d = [](const std::vector<platform::DisplayInfo>& list) -> std::unique_ptr<Direct3D> {
+            return std::make_unique<GlDirect3D>(list);
+        };
+        shell.events = &events;
+        shell.settings_file = platform::SettingsStore::default_path();
+
+        EmptySceneSaver saver(shell);
+        if (platform::failed(saver.StartUp(options))) return 0;
+        saver.RunMode();
+    } catch (const std::exception& error) {
+        // Only SDL refusing to start at all gets here: there is nowhere to show a box.
+        std::fprintf(stderr, "vistaloom: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }

@@ -18,6 +18,7 @@
 // platform/guid.h. One thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,7 @@ concept RecordClass = std::default_initializable<C> && requires(C& object, Recor
 class RecordReader {
 public:
     static constexpr int kMaxDepth = 64;                  // nested records (frames) at once
-    static constexpr std::size_t kMaxRecords = 1u << 20;  // records in one document
+    static constexpr std::size_t kMaxRecords = 1u << 17;  // records in one document; real scenes hold a few thousand
     static constexpr std::size_t kFrameBytes = 8;         // the smallest record: empty name + version
 
     struct Frame {
@@ -107,13 +108,14 @@ public:
     }
 
     // An int32 count, then that many items, each read by `read_item()`. `min_item_bytes` is
-    // the smallest wire size of one item; a count whose items cannot fit in what is left ends
-    // the stream and reads nothing.
+    // the smallest wire size of one item (at least 1); a count whose items cannot fit in what
+    // is left ends the stream and reads nothing; the loop stops when the stream ends.
     template <class ReadItem>
     void read_list(std::size_t min_item_bytes, ReadItem&& read_item)
     {
         const std::int32_t count = read_int();
-        if (count <= 0 || !stream_->buffer().expect(static_cast<std::uint64_t>(count) * min_item_bytes)) return;
+        const std::uint64_t least = static_cast<std::uint64_t>(count) * std::max<std::size_t>(min_item_bytes, 1);
+        if (count <= 0 || !stream_->buffer().expect(least)) return;
         for (std::int32_t i = 0; i < count && !ended(); ++i) read_item();
     }
 

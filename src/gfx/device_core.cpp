@@ -836,14 +836,14 @@ void DeviceCore::apply_fixed_states()
     }
     if ((d & dirty::raster) != 0) {
         const auto cull = static_cast<Cull>(state.rs(RenderState::CullMode));
-        // Facing is decided in clip space with y up: a triangle counter-clockwise on the
-        // y-down screen is clockwise there, a GL back face.
+        // With the upper-left origin GL decides facing as seen on screen, like Direct3D:
+        // counter-clockwise triangles are GL front faces (glFrontFace(GL_CCW)).
         if (cull == Cull::CCW) {
             glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
+            glCullFace(GL_FRONT);
         } else if (cull == Cull::CW) {
             glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
+            glCullFace(GL_BACK);
         } else {
             glDisable(GL_CULL_FACE);
         }

@@ -221,7 +221,7 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
          "layout(location = 3) in vec4 vl_diffuse;\n"
          "layout(location = 4) in vec4 vl_specular;\n";
     for (int i = 0; i < 8; ++i) {
-        s += "layout(location = " + std::to_string(5 + i) + ") in vec4 vl_texcoord" + std::to_string(i) + ";\n";
+        s += std::string("layout(location = ").append(std::to_string(5 + i)) + std::string(") in vec4 vl_texcoord").append(std::to_string(i)) + ";\n";
     }
     append_common_uniforms(s);
     const char* interp = key.flat != 0 ? "flat " : "";
@@ -257,7 +257,7 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
              "  vec3 dif = vec3(0.0);\n"
              "  vec3 spe = vec3(0.0);\n";
         if (key.light_count > 0) {
-            s += "  for (int i = 0; i < " + std::to_string(key.light_count) + "; ++i) {\n"
+            s += std::string("  for (int i = 0; i < ").append(std::to_string(key.light_count)) + "; ++i) {\n"
                  "    vec3 l = vl_light_dir[i].xyz;\n"
                  "    float ndl = dot(n, l);\n"
                  "    amb += vl_light_ambient[i].rgb;\n"
@@ -277,7 +277,7 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
     }
     for (int i = 0; i < max_texture_stages; ++i) {
         const StageKey& sk = key.stages[i];
-        const std::string out = "vl_tex[" + std::to_string(i) + "]";
+        const std::string out = std::string("vl_tex[").append(std::to_string(i)) + "]";
         if (sk.sampled == 0) {
             s += "  " + out + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
             continue;
@@ -285,7 +285,7 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
         std::string tc;
         switch (sk.coord_gen) {
         case 0: {
-            const std::string in = "vl_texcoord" + std::to_string(sk.coord_set);
+            const std::string in = std::string("vl_texcoord").append(std::to_string(sk.coord_set));
             // Missing components as Direct3D 9 fills them before a texture transform: the one
             // after the last given is 1, so 2D translations sit in the third row.
             switch (key.texcoord_dims[sk.coord_set]) {
@@ -302,7 +302,7 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
         case 3: tc = "vec4(reflect(normalize(pc), n), 1.0)"; break;
         default: tc = "vec4(n.xy * 0.5 + 0.5, 0.0, 1.0)"; break;
         }
-        if (sk.transform != 0) tc = "vl_texture_matrix[" + std::to_string(i) + "] * " + tc;
+        if (sk.transform != 0) tc = std::string("vl_texture_matrix[").append(std::to_string(i)) + "] * " + tc;
         s += "  " + out + " = " + tc + ";\n";
     }
     s += "}\n";
@@ -329,7 +329,7 @@ std::string arg_expr(std::uint8_t arg, int stage)
     switch (arg & ta::select_mask) {
     case ta::diffuse: base = "diffuse"; break;
     case ta::current: base = "current"; break;
-    case ta::texture: base = "t" + std::to_string(stage); break;
+    case ta::texture: base = std::string("t").append(std::to_string(stage)); break;
     case ta::tfactor: base = "vl_tfactor"; break;
     case ta::specular: base = "specular"; break;
     case ta::temp: base = "temp"; break;
@@ -346,7 +346,7 @@ std::string op_expr(std::uint8_t op, const std::uint8_t args[3], int stage)
     const std::string a1 = args[0] != unused_arg ? arg_expr(args[0], stage) : "vec4(0.0)";
     const std::string a2 = args[1] != unused_arg ? arg_expr(args[1], stage) : "vec4(0.0)";
     const std::string a0 = args[2] != unused_arg ? arg_expr(args[2], stage) : "vec4(0.0)";
-    const std::string t = "t" + std::to_string(stage);
+    const std::string t = std::string("t").append(std::to_string(stage));
     switch (static_cast<TextureOp>(op)) {
     case TextureOp::SelectArg1:
     case TextureOp::PreModulate: return a1;
@@ -401,7 +401,7 @@ std::string generate_fragment_shader(const FixedFunctionKey& key)
     s += "uniform vec4 vl_bump[8];\n"
          "uniform float vl_alpha_ref;\n";
     for (int i = 0; i < max_texture_stages; ++i) {
-        if (key.stages[i].sampled != 0) s += "uniform sampler2D vl_sampler" + std::to_string(i) + ";\n";
+        if (key.stages[i].sampled != 0) s += std::string("uniform sampler2D vl_sampler").append(std::to_string(i)) + ";\n";
     }
     s += "void main() {\n"
          "  vec4 diffuse = vl_color0;\n"

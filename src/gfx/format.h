@@ -17,7 +17,7 @@ struct FormatInfo {
     unsigned gl_internal = 0;           // texture / renderbuffer internal format
     unsigned gl_format = 0;             // upload format (0: decoded on the CPU first)
     unsigned gl_type = 0;               // upload type
-    int swizzle[4] = {0, 0, 0, 0};      // GL_RED.. per r, g, b, a; 0 keeps GL's identity
+    int swizzle[4] = {0, 0, 0, 0};      // GL_RED.. per r, g, b, a; alpha 0: no swizzle
     bool depth = false;
     bool stencil = false;
     bool render_target = false;         // usable as a colour render target

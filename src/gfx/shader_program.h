@@ -9,10 +9,11 @@
 // docs/graphics.md:
 //   vertex inputs   vl_position (vec4), vl_normal (vec3), vl_diffuse, vl_specular (vec4,
 //                   0..1, white and black when the format has none), vl_texcoord0..7 (vec4)
-//   varyings        vl_color0, vl_color1 (vec4), vl_tex0..7 (vec4)
+//   varyings        vl_color0, vl_color1 (vec4), vl_tex[8] (vec4, one per texture stage)
 //   fragment output vl_frag_color (vec4)
 //   uniforms set by the device: vl_world_view_proj (mat4, use as M * v for the row-vector
-//                   product v x M), vl_world_view (mat4), vl_tfactor (vec4)
+//                   product v x M), vl_world_view (mat4), vl_viewport (vec4: 2/W, 2/H,
+//                   x, y of the viewport), vl_tfactor (vec4, the texture factor)
 // Uniforms are set by index and kept in the program; the device uploads changed values at the
 // next draw. Matrices are given in the engine's row-vector form.
 //

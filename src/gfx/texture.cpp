@@ -30,7 +30,7 @@ Texture::Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t he
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
-    if (info.swizzle[0] != 0) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
+    if (info.swizzle[3] != 0) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
     if ((usage_flags & usage::render_target) == 0) {
         shadow_.resize(level_offset(levels_));
     }

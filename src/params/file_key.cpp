@@ -35,8 +35,7 @@ FileKey FileKey::disk_file(const std::filesystem::path& path)
         const auto system_time = std::chrono::file_clock::to_sys(written);
         stamp = std::chrono::duration_cast<std::chrono::seconds>(system_time.time_since_epoch()).count();
     }
-    const auto text = path.u16string();
-    return FileKey{ds_string(text.begin(), text.end()), stamp};
+    return FileKey{path.u16string(), stamp};
 }
 
 FileKey FileKey::from_record(const document::FileRecord& record)

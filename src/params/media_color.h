@@ -2,7 +2,8 @@
 //
 // Stored as 0x00BBGGRR (red in the low byte, the Windows colour-reference order). Vertices and
 // device colours want 0xAARRGGBB, so d3d_color() swaps red and blue (alpha stays 0; callers
-// add the alpha they draw with).
+// add the alpha they draw with). The value is a 32-bit unsigned integer (the Windows
+// `unsigned long`), so the parameter is a MediaParamT<std::uint32_t>.
 // Depends on params/media_param_t.h. Single-threaded.
 #pragma once
 

@@ -6,14 +6,33 @@
 // fields that are stored directly. Copying a parameter copies its value, never its
 // controllers (those belong to the original's owner); assigning is not offered, set the value.
 // Parameters do not move: controllers point at them.
-// Depends on params/media_control.h. Single-threaded (the scene's thread).
+// Values compare with params::same_value: operator== by default, component by component for
+// vectors.
+// Depends on params/media_control.h, gfx/math.h (the vector type). Single-threaded (the
+// scene's thread).
 #pragma once
 
 #include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "gfx/math.h"
 #include "params/media_control.h"
+
+namespace params {
+
+template <class T>
+[[nodiscard]] bool same_value(const T& a, const T& b)
+{
+    return a == b;
+}
+
+[[nodiscard]] inline bool same_value(const gfx::Vector3& a, const gfx::Vector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+}  // namespace params
 
 class MediaParam {
 public:
@@ -50,7 +69,7 @@ public:
     // Replaces the value and notifies the controllers, unless `value` equals the current one.
     void set_value(const T& value)
     {
-        if (value == value_) return;
+        if (params::same_value(value, value_)) return;
         value_ = value;
         notify_change(nullptr);
     }

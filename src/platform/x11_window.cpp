@@ -6,34 +6,47 @@ namespace platform {
 
 namespace {
 
-// Set while a query may fail with BadWindow; Xlib's default handler would end the process.
-int g_x11_error = 0;
+// The process's Xlib error handler while a window is watched. Xlib's default handler ends the
+// process on any error; drawing into a window that the host has just destroyed gives exactly
+// such errors (BadDrawable, BadWindow) on SDL's and GL's connections. Errors about the watched
+// window mark it gone and are otherwise ignored; every other error goes to the previous handler.
+XErrorHandler g_previous_handler = nullptr;
+unsigned long g_watched_window = 0;
+bool g_watched_window_gone = false;
 
-extern "C" int record_x11_error(Display*, XErrorEvent* event)
+extern "C" int on_x11_error(Display* display, XErrorEvent* event)
 {
-    g_x11_error = event->error_code;
-    return 0;
+    if (g_watched_window != 0 && event->resourceid == g_watched_window) {
+        g_watched_window_gone = true;
+        return 0;
+    }
+    return g_previous_handler != nullptr ? g_previous_handler(display, event) : 0;
 }
 
 }  // namespace
 
-X11WindowWatch::X11WindowWatch(std::uint64_t window) : display_(XOpenDisplay(nullptr)), window_(window) {}
+X11WindowWatch::X11WindowWatch(std::uint64_t window) : display_(XOpenDisplay(nullptr)), window_(window)
+{
+    g_watched_window = static_cast<unsigned long>(window);
+    g_watched_window_gone = false;
+    g_previous_handler = XSetErrorHandler(on_x11_error);
+}
 
 X11WindowWatch::~X11WindowWatch()
 {
+    XSetErrorHandler(g_previous_handler);
+    g_previous_handler = nullptr;
+    g_watched_window = 0;
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 
 bool X11WindowWatch::alive()
 {
-    if (display_ == nullptr) return false;
-    g_x11_error = 0;
-    XErrorHandler previous = XSetErrorHandler(record_x11_error);
+    if (display_ == nullptr || g_watched_window_gone) return false;
     XWindowAttributes attributes;
     const Status status = XGetWindowAttributes(display_, static_cast<Window>(window_), &attributes);
     XSync(display_, False);
-    XSetErrorHandler(previous);
-    return status != 0 && g_x11_error == 0;
+    return status != 0 && !g_watched_window_gone;
 }
 
 std::optional<std::uint64_t> x11_root_window()

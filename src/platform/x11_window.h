@@ -2,7 +2,10 @@
 //
 // Depends on Xlib. XScreenSaver and preview hosts hand the saver a window by id; the saver
 // draws into it (platform::Window::from_native) and must stop when the host destroys it.
-// X11WindowWatch keeps its own display connection so that asking never disturbs SDL's.
+// X11WindowWatch keeps its own display connection so that asking never disturbs SDL's, and
+// while it lives it owns the process's Xlib error handler: errors about the watched window
+// (drawing into it just after the host destroyed it) mark it gone instead of ending the
+// process; other errors go to the handler that was installed before. One watch at a time.
 //
 // Threading: main thread only.
 #pragma once

@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::uint32_t idle_sleep_ms = 30;
 constexpr std::uint32_t preview_delay_ms = 500;
-// How often the loop asks the X server whether an embedded window still exists.
-constexpr std::uint32_t embed_check_passes = 10;
 
 platform::WindowRect unite(const platform::WindowRect& a, const platform::WindowRect& b)
 {
@@ -214,7 +212,7 @@ void CD3DScreensaver::run_loop_pass()
         HandleMessage(event);
         return;
     }
-    if (embed_watch_ && ++loop_passes_ % embed_check_passes == 0 && !embed_watch_->alive()) {
+    if (embed_watch_ && !embed_watch_->alive()) {
         // The host destroyed the window we draw into: the same ending as closing our own.
         shut_down();
         return;

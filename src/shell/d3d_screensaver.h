@@ -198,7 +198,6 @@ private:
     SaverTimer timer_;
     MouseMoves mouse_moves_;
     std::uint32_t last_error_step_ms_ = 0;
-    std::uint32_t loop_passes_ = 0;
     std::uint32_t frames_since_rate_ = 0;
     float last_rate_time_ = 0.0f;
 };

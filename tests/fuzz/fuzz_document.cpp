@@ -20,9 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)registered;
     try {
         const auto bytes = std::as_bytes(std::span(data, size));
-        const auto doc = document::load_document<sample::SampleRoot, sample::SampleResources>(bytes);
-        // What was read must write back: exercises the writer on whatever the reader made.
-        (void)document::save_document(*doc.root, *doc.resources);
+        using Loaded = sample::SampleDocument;
+        const Loaded doc = document::load_document<sample::SampleRoot, sample::SampleResources>(bytes);
+        // Whatever was read writes back to a document that reads and writes to the same bytes:
+        // the writer and the reader are exact twins.
+        const auto saved = document::save_document(*doc.root, *doc.resources);
+        const Loaded again = document::load_document<sample::SampleRoot, sample::SampleResources>(saved);
+        if (document::save_document(*again.root, *again.resources) != saved) __builtin_trap();
     } catch (const document::DocumentError&) {
     }
     return 0;

@@ -156,7 +156,18 @@ TEST(MediaQuad, RecordIsTheCornersInOrder)
     EXPECT_EQ(second_x, 1.0f);
     MediaQuad copy;
     EXPECT_EQ(read_back(out, copy), 48u);
-    EXPECT_EQ(copy.corners[3].value(), (params::Vector3{3.0f, 3.5f, -3.0f}));
+    EXPECT_TRUE(params::same_value(copy.corners[3].value(), gfx::Vector3{3.0f, 3.5f, -3.0f}));
+
+    struct Owner {
+        int changes = 0;
+        void on_change() { ++changes; }
+    } owner;
+    ParamBinder<Owner> binder(owner);
+    binder.bind(copy.corners[3], &Owner::on_change);
+    copy.corners[3].set_value({3.0f, 3.5f, -3.0f});
+    EXPECT_EQ(owner.changes, 0) << "equal in every component";
+    copy.corners[3].set_value({3.0f, 3.5f, -2.0f});
+    EXPECT_EQ(owner.changes, 1);
 }
 
 }  // namespace

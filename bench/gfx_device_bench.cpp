@@ -1,0 +1,392 @@
+// The graphics device beside plain OpenGL doing the same work in the same context:
+//   - a full-screen textured pass at 1920x1080,
+//   - 16384 alpha-blended sprites written every frame into a dynamic buffer,
+//   - the CPU cost of one draw call with a cached fixed-function program.
+// The GPU benchmarks end each iteration with glFinish so the time includes the drawing; the
+// draw-call benchmark measures the CPU side, flushing every 256 draws to bound the queue.
+// The baselines call GL directly (libepoxy), which is the point of a baseline.
+#include "gfx/device.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t screen_w = 1920;
+constexpr std::uint32_t screen_h = 1080;
+constexpr std::uint32_t sprite_count = 16384;
+
+struct RhwTex {
+    float x, y, z, rhw;
+    std::uint32_t color;
+    float u, v;
+};
+
+struct Sprite {
+    float x, y, z;
+    std::uint32_t color;
+    float u, v;
+};
+
+std::unique_ptr<gfx::Device> make_device(std::uint32_t w, std::uint32_t h)
+{
+    gfx::PresentParameters p;
+    p.back_buffer_width = w;
+    p.back_buffer_height = h;
+    p.back_buffer_format = gfx::Format::A8R8G8B8;
+    std::unique_ptr<gfx::Device> device;
+    if (platform::failed(gfx::Device::create_headless(p, device))) std::abort();
+    return device;
+}
+
+std::shared_ptr<gfx::Texture> noise_texture(gfx::Device& device, std::uint32_t w, std::uint32_t h)
+{
+    std::shared_ptr<gfx::Texture> texture;
+    device.create_texture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture);
+    gfx::LockedRect locked;
+    texture->lock_rect(0, locked);
+    std::uint32_t seed = 1;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            seed = seed * 214013u + 2531011u;
+            row[x] = 0x80000000u | (seed >> 8);
+        }
+    }
+    texture->unlock_rect(0);
+    return texture;
+}
+
+// ---- raw GL helpers for the baselines ----
+
+GLuint compile_program(const char* vs_text, const char* fs_text)
+{
+    const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(vs, 1, &vs_text, nullptr);
+    glCompileShader(vs);
+    const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(fs, 1, &fs_text, nullptr);
+    glCompileShader(fs);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
+// A baseline's own target, texture and vertex array in the device's context.
+struct RawTarget {
+    GLuint fbo = 0;
+    GLuint color = 0;
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    GLuint texture = 0;
+    GLuint program = 0;
+
+    RawTarget(std::uint32_t w, std::uint32_t h)
+    {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glGenTextures(1, &texture);
+    }
+    ~RawTarget()
+    {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &color);
+        glDeleteTextures(1, &texture);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+    }
+    void texture_from_noise(std::uint32_t w, std::uint32_t h)
+    {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        std::uint32_t seed = 1;
+        for (auto& p : pixels) {
+            seed = seed * 214013u + 2531011u;
+            p = 0x80000000u | (seed >> 8);
+        }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+};
+
+const char* raw_vs = R"(#version 330 core
+layout(location = 0) in vec2 pos;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 uv;
+out vec4 c; out vec2 t;
+void main() { gl_Position = vec4(pos, 0.0, 1.0); c = color; t = uv; })";
+const char* raw_fs = R"(#version 330 core
+in vec4 c; in vec2 t; uniform sampler2D tex; out vec4 o;
+void main() { o = texture(tex, t) * c; })";
+
+void sprite_vertices(std::vector<Sprite>& out, std::uint32_t frame)
+{
+    // Scattered 16-pixel sprites in target pixels; moved a little every frame.
+    std::uint32_t seed = 7;
+    for (std::uint32_t i = 0; i < sprite_count; ++i) {
+        seed = seed * 214013u + 2531011u;
+        const float x = static_cast<float>((seed >> 8) % (screen_w - 16) + frame % 8);
+        seed = seed * 214013u + 2531011u;
+        const float y = static_cast<float>((seed >> 8) % (screen_h - 16));
+        const std::uint32_t c = 0x80FFFFFFu;
+        Sprite* s = &out[i * 4];
+        s[0] = {x, y + 16, 0, c, 0, 1};
+        s[1] = {x, y, 0, c, 0, 0};
+        s[2] = {x + 16, y + 16, 0, c, 1, 1};
+        s[3] = {x + 16, y, 0, c, 1, 0};
+    }
+}
+
+std::vector<std::uint16_t> sprite_indices()
+{
+    std::vector<std::uint16_t> indices(sprite_count * 6);
+    for (std::uint32_t j = 0; j < sprite_count; ++j) {
+        const auto b = static_cast<std::uint16_t>((4 * j) & 0xFFFF);
+        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3)};
+        std::memcpy(&indices[j * 6], quad, sizeof quad);
+    }
+    return indices;
+}
+
+// ---- full-screen textured pass ----
+
+void BM_FullScreenPass_Device(benchmark::State& state)
+{
+    auto device = make_device(screen_w, screen_h);
+    auto texture = noise_texture(*device, screen_w, screen_h);
+    device->set_render_state(gfx::RenderState::Lighting, 0);
+    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    device->set_texture(0, texture.get());
+    device->set_fvf(gfx::fvf::rhw_dt);
+    const float w = screen_w - 0.5f;
+    const float h = screen_h - 0.5f;
+    const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                            {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
+    for (auto _ : state) {
+        device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
+        glFinish();
+    }
+}
+BENCHMARK(BM_FullScreenPass_Device)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+void BM_FullScreenPass_RawGL(benchmark::State& state)
+{
+    auto device = make_device(16, 16);  // only for its context
+    RawTarget raw(screen_w, screen_h);
+    raw.texture_from_noise(screen_w, screen_h);
+    raw.program = compile_program(raw_vs, raw_fs);
+    glUseProgram(raw.program);
+    struct V {
+        float x, y;
+        std::uint32_t c;
+        float u, v;
+    } quad[4] = {{-1, 1, 0xFFFFFFFFu, 0, 0}, {1, 1, 0xFFFFFFFFu, 1, 0}, {-1, -1, 0xFFFFFFFFu, 0, 1}, {1, -1, 0xFFFFFFFFu, 1, 1}};
+    glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(12));
+    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, raw.texture);
+    glBindSampler(0, 0);
+    for (auto _ : state) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+    }
+}
+BENCHMARK(BM_FullScreenPass_RawGL)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// ---- 16384 blended sprites from a dynamic buffer ----
+
+void BM_Sprites_Device(benchmark::State& state)
+{
+    auto device = make_device(screen_w, screen_h);
+    auto texture = noise_texture(*device, 64, 64);
+    std::shared_ptr<gfx::VertexBuffer> vb;
+    std::shared_ptr<gfx::IndexBuffer> ib;
+    device->create_vertex_buffer(sprite_count * 4 * sizeof(Sprite), gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::pct,
+                                 gfx::Pool::Managed, vb);
+    const std::vector<std::uint16_t> indices = sprite_indices();
+    device->create_index_buffer(static_cast<std::uint32_t>(indices.size() * 2), 0, gfx::Format::Index16, gfx::Pool::Managed, ib);
+    void* data = nullptr;
+    ib->lock(0, 0, &data);
+    std::memcpy(data, indices.data(), indices.size() * 2);
+    ib->unlock();
+    // The layers' 2D view: target pixels, y down.
+    device->set_transform(gfx::TransformType::Projection,
+                          gfx::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
+    device->set_transform(gfx::TransformType::View, gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
+    device->set_render_state(gfx::RenderState::Lighting, 0);
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg2, gfx::ta::diffuse);
+    device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg2, gfx::ta::diffuse);
+    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    device->set_texture(0, texture.get());
+    device->set_fvf(gfx::fvf::pct);
+    device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
+    device->set_indices(ib.get());
+    std::vector<Sprite> vertices(sprite_count * 4);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        sprite_vertices(vertices, frame++);
+        vb->lock(0, 0, &data, gfx::lock::discard);
+        std::memcpy(data, vertices.data(), vertices.size() * sizeof(Sprite));
+        vb->unlock();
+        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, sprite_count * 4, 0, sprite_count * 2);
+        glFinish();
+    }
+}
+BENCHMARK(BM_Sprites_Device)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+void BM_Sprites_RawGL(benchmark::State& state)
+{
+    auto device = make_device(16, 16);
+    RawTarget raw(screen_w, screen_h);
+    raw.texture_from_noise(64, 64);
+    // Pixels to clip space in the vertex stage, like an orthographic projection would.
+    raw.program = compile_program(R"(#version 330 core
+layout(location = 0) in vec3 pos;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 uv;
+uniform vec2 scale;
+out vec4 c; out vec2 t;
+void main() { gl_Position = vec4(pos.x * scale.x - 1.0, 1.0 - pos.y * scale.y, 0.5, 1.0); c = color; t = uv; })",
+                                  raw_fs);
+    glUseProgram(raw.program);
+    glUniform2f(glGetUniformLocation(raw.program, "scale"), 2.0f / screen_w, 2.0f / screen_h);
+    const std::vector<std::uint16_t> indices = sprite_indices();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+    const auto bytes = static_cast<GLsizeiptr>(sprite_count * 4 * sizeof(Sprite));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Sprite), nullptr);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Sprite), reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Sprite), reinterpret_cast<void*>(16));
+    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glBindTexture(GL_TEXTURE_2D, raw.texture);
+    glBindSampler(0, 0);
+    std::vector<Sprite> vertices(sprite_count * 4);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        sprite_vertices(vertices, frame++);
+        glBufferData(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glFinish();
+    }
+}
+BENCHMARK(BM_Sprites_RawGL)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// ---- CPU cost of one draw call ----
+
+void BM_DrawCall_Device(benchmark::State& state)
+{
+    auto device = make_device(64, 64);
+    auto texture = noise_texture(*device, 4, 4);
+    std::shared_ptr<gfx::VertexBuffer> vb;
+    device->create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
+    void* data = nullptr;
+    vb->lock(0, 0, &data);
+    const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
+    std::memcpy(data, quad, sizeof quad);
+    vb->unlock();
+    device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
+    device->set_render_state(gfx::RenderState::Lighting, 0);
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device->set_texture(0, texture.get());
+    device->set_fvf(gfx::fvf::pct);
+    device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
+    // What each sprite set does per draw: its world transform, texture and blend state.
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        device->set_transform(gfx::TransformType::World, gfx::matrix_translation(static_cast<float>(n % 60), 0, 0));
+        device->set_texture(0, texture.get());
+        device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+        device->draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+        if (++n % 256 == 0) glFlush();
+    }
+    glFinish();
+}
+BENCHMARK(BM_DrawCall_Device);
+
+void BM_DrawCall_RawGL(benchmark::State& state)
+{
+    auto device = make_device(16, 16);
+    RawTarget raw(64, 64);
+    raw.texture_from_noise(4, 4);
+    raw.program = compile_program(R"(#version 330 core
+layout(location = 0) in vec3 pos;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 uv;
+uniform mat4 m;
+out vec4 c; out vec2 t;
+void main() { gl_Position = m * vec4(pos, 1.0); c = color; t = uv; })",
+                                  raw_fs);
+    glUseProgram(raw.program);
+    const GLint m = glGetUniformLocation(raw.program, "m");
+    const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
+    glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Sprite), nullptr);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Sprite), reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Sprite), reinterpret_cast<void*>(16));
+    for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    glBindTexture(GL_TEXTURE_2D, raw.texture);
+    const gfx::Matrix proj = gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1);
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        const gfx::Matrix world = gfx::matrix_translation(static_cast<float>(n % 60), 0, 0) * proj;
+        glUniformMatrix4fv(m, 1, GL_FALSE, &world.m[0][0]);
+        glBindTexture(GL_TEXTURE_2D, raw.texture);
+        glEnable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (++n % 256 == 0) glFlush();
+    }
+    glFinish();
+}
+BENCHMARK(BM_DrawCall_RawGL);
+
+}  // namespace

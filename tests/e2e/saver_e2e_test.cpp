@@ -1,0 +1,183 @@
+// The saver executable as a user meets it, on an X server of the test's own.
+#include "xvfb_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Screenshot;
+using e2e::XvfbSession;
+
+constexpr std::uint32_t red = 0xFF0000;
+constexpr std::uint32_t green = 0x00FF00;
+constexpr std::uint32_t black = 0x000000;
+constexpr std::uint32_t white = 0xFFFFFF;
+// Start-up under the sanitizers and a software GL takes a few seconds on a busy machine.
+constexpr auto start_limit = 60s;
+constexpr auto end_limit = 15s;
+const std::map<std::string, std::string> no_devices = {{"VISTALOOM_TEST_NO_DEVICES", "1"}};
+
+bool covered(const Screenshot& shot) { return shot.width > 0 && shot.count(red) == 0; }
+
+std::string hex(std::uint64_t id)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
+    return text;
+}
+
+class SaverEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!session.ok()) GTEST_SKIP() << "Xvfb could not be started";
+        session.paint_root(red);
+    }
+    bool still_running(pid_t pid) { return !session.wait_exit(pid, 300ms).has_value(); }
+
+    XvfbSession session{800, 600};
+};
+
+TEST_F(SaverEndToEnd, FullScreenCoversTheScreenAndEndsOnAKey)
+{
+    const pid_t saver = session.start_saver({"/s"});
+    ASSERT_TRUE(session.wait_for_screen(
+        [](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; },
+        start_limit));
+    EXPECT_TRUE(still_running(saver));
+    session.xdotool("key a");
+    EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+}
+
+TEST_F(SaverEndToEnd, FullScreenEndsOnTheSixthMousePosition)
+{
+    // The pointer's place when the window appears under it is the first position.
+    session.xdotool("mousemove 5 5");
+    const pid_t saver = session.start_saver({"/s"});
+    ASSERT_TRUE(session.wait_for_screen(covered, start_limit));
+    XvfbSession::pause(1s);
+    for (int i = 1; i <= 4; ++i) {
+        session.xdotool("mousemove " + std::to_string(100 + 40 * i) + " 200");
+        session.xdotool("mousemove " + std::to_string(100 + 40 * i) + " 200");  // same place: no count
+        ASSERT_TRUE(still_running(saver)) << "ended after move " << i;
+    }
+    session.xdotool("mousemove 400 400");
+    EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+}
+
+TEST_F(SaverEndToEnd, NoCompatibleDeviceShowsTheErrorBoxBouncingUntilInput)
+{
+    const pid_t saver = session.start_saver({"/s"}, no_devices);
+    ASSERT_TRUE(session.wait_for_screen(
+        [](const Screenshot& s) { return covered(s) && s.count(white) > 30000; }, start_limit));
+    const Screenshot first = session.screenshot();
+    const auto box = first.bounds_of(white);
+    // The 300 x 150 box, framed in black, with dark text inside.
+    EXPECT_EQ(box[2], 298);
+    EXPECT_EQ(box[3], 148);
+    std::size_t dark = 0;
+    for (int y = box[1]; y < box[1] + box[3]; ++y) {
+        for (int x = box[0]; x < box[0] + box[2]; ++x) dark += first.at(x, y) < 0x404040 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 200u);
+
+    XvfbSession::pause(1s);
+    const auto moved = session.screenshot().bounds_of(white);
+    EXPECT_NE(moved[0], box[0]);
+    EXPECT_NE(moved[1], box[1]);
+    EXPECT_EQ(moved[2], 298);
+
+    session.xdotool("click 1");
+    EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+}
+
+TEST_F(SaverEndToEnd, TestWindowIgnoresInputAndEndsWhenClosed)
+{
+    const pid_t saver = session.start_saver({"/t"});
+    ASSERT_TRUE(session.wait_for_screen(
+        [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
+    const Screenshot shot = session.screenshot();
+    // The 600 x 400 client area at (50, 50); the desktop around it is untouched.
+    EXPECT_EQ(shot.at(50, 50), black);
+    EXPECT_EQ(shot.at(649, 449), black);
+    EXPECT_EQ(shot.at(49, 49), red);
+    EXPECT_EQ(shot.at(650, 450), red);
+
+    session.xdotool("mousemove 300 300 key a click 1 mousemove 100 100 mousemove 200 200");
+    EXPECT_TRUE(still_running(saver));
+
+    const auto windows = session.windows_named("Vistaloom");
+    ASSERT_EQ(windows.size(), 1u);
+    session.request_close(windows[0]);
+    EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+}
+
+TEST_F(SaverEndToEnd, TerminationSignalsEndEveryModeCleanly)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+    };
+    const Case cases[] = {{{"/s"}, SIGTERM}, {{"/t"}, SIGINT}, {{"/s"}, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " signal " + std::to_string(c.signal));
+        session.paint_root(red);
+        const pid_t saver = session.start_saver(c.args);
+        ASSERT_TRUE(session.wait_for_screen(
+            [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
+        kill(saver, c.signal);
+        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+    }
+}
+
+TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
+{
+    // By -window-id, ended by SIGTERM as XScreenSaver does.
+    const std::uint64_t host = session.create_host_window(100, 100, 320, 240, green);
+    const pid_t by_id = session.start_saver({"-window-id", hex(host)});
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
+    EXPECT_EQ(session.screenshot().at(50, 50), red);  // nothing outside the host window
+    session.xdotool("mousemove 150 150 key a mousemove 250 250 mousemove 260 260");
+    EXPECT_TRUE(still_running(by_id));  // the host, not input, ends a hack
+    kill(by_id, SIGTERM);
+    EXPECT_EQ(session.wait_exit(by_id, end_limit), 0);
+
+    // By $XSCREENSAVER_WINDOW with -root, ended by the window going away.
+    const std::uint64_t other = session.create_host_window(100, 100, 320, 240, green);
+    const pid_t by_variable = session.start_saver({"-root"}, {{"XSCREENSAVER_WINDOW", hex(other)}});
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
+    session.destroy_window(other);
+    EXPECT_EQ(session.wait_exit(by_variable, end_limit), 0);
+}
+
+TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
+{
+    const std::uint64_t host = session.create_host_window(200, 150, 152, 112, green);
+    const pid_t saver = session.start_saver({"/p", std::to_string(host)}, no_devices);
+    ASSERT_TRUE(session.wait_for_screen(
+        [](const Screenshot& s) { return s.count(white) > 100 * 60 && s.count(green) == 0; }, start_limit));
+    const auto box = session.screenshot().bounds_of(white);
+    EXPECT_EQ(box[0], 201);  // the whole window inside its one-pixel frame
+    EXPECT_EQ(box[2], 150);
+    session.xdotool("key a");  // a preview ignores input
+    EXPECT_TRUE(still_running(saver));
+    session.destroy_window(host);
+    EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+}
+
+TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
+{
+    for (const char* mode : {"/a", "/r", "/n", "--version", "--help"}) {
+        SCOPED_TRACE(mode);
+        const pid_t saver = session.start_saver({mode});
+        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+    }
+    const pid_t bad = session.start_saver({"--document"});
+    EXPECT_EQ(session.wait_exit(bad, end_limit), 2);
+}
+
+}  // namespace
