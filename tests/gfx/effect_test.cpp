@@ -124,7 +124,8 @@ TEST_F(EffectRender, StrengthBlendsHalfwayAndUnknownNamesAreIgnored)
     device().begin_scene();
     draw_full_quad(*effect);
     device().end_scene();
-    EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(255, 64, 0, 128), 3);  // half red over half blue
+    // Half red over half blue; alpha blends the same way: 0.5 * 0.5 + 1 * 0.5.
+    EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(191, 64, 0, 128), 3);
 }
 
 TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
