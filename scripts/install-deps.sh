@@ -20,6 +20,8 @@ packages=(
   nlohmann-json3-dev
   # headless X for window tests, synthetic input
   xvfb xauth x11-utils xdotool
+  # a private bus for the suspend-notice test
+  dbus-daemon
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # looking at frames

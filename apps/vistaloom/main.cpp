@@ -7,6 +7,7 @@
 #include "empty_scene_saver.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 #include "shell/gl_direct3d.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <span>
 
 int main(int argc, char** argv)
@@ -34,7 +36,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    platform::TerminationSignals signals;
+    // Modes with a loop end through the saver's own shutdown on SIGTERM/SIGINT; the others
+    // (settings, password, r, n) hold nothing that needs it and keep the default action.
+    const SaverMode mode = options.switches.mode;
+    const bool has_loop = mode == SaverMode::Preview || mode == SaverMode::FullScreen || mode == SaverMode::Test;
+    std::optional<platform::TerminationSignals> signals;
+    if (has_loop) signals.emplace();
     try {
         platform::SdlDisplays displays;
         platform::SdlEventSource events;
@@ -47,7 +54,12 @@ int main(int argc, char** argv)
         shell.settings_file = platform::SettingsStore::default_path();
 
         EmptySceneSaver saver(shell);
-        if (platform::failed(saver.StartUp(options))) return 0;
+        if (const platform::Result r = saver.StartUp(options); platform::failed(r)) {
+            std::string text;
+            saver.LookUpErrorText(r, text);
+            platform::show_message_box("Vistaloom", text, platform::MessageKind::Error);
+            return 0;
+        }
         saver.RunMode();
     } catch (const std::exception& error) {
         // Only SDL refusing to start at all gets here: there is nowhere to show a box.

@@ -1,5 +1,7 @@
 #include "platform/events.h"
 
+#include "platform/sleep_watch.h"
+
 #include <SDL2/SDL.h>
 
 namespace platform {
@@ -54,10 +56,16 @@ bool translate(const SDL_Event& in, Event& out)
 
 }  // namespace
 
-SdlEventSource::SdlEventSource() { (void)media_event_type(); }
+SdlEventSource::SdlEventSource() : sleep_(std::make_unique<SleepWatch>()) { (void)media_event_type(); }
+
+SdlEventSource::~SdlEventSource() = default;
 
 bool SdlEventSource::poll(Event& event)
 {
+    if (sleep_->take_suspend()) {
+        event = {Event::Type::Suspend, 0};
+        return true;
+    }
     SDL_Event raw;
     while (SDL_PollEvent(&raw) != 0) {
         if (translate(raw, event)) return true;

@@ -1,6 +1,6 @@
 // platform/events.h: the input and window events the saver reacts to, and where they come from.
 //
-// Depends on SDL2 for the live source. The shell reads events through EventSource only, so a
+// Depends on SDL2 for the live source and platform/sleep_watch for suspend announcements. The shell reads events through EventSource only, so a
 // test can feed a SyntheticEventSource instead of a display. Only the events the saver acts on
 // are reported; everything else SDL delivers is consumed and dropped here.
 //
@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 namespace platform {
+
+class SleepWatch;
 
 struct Event {
     enum class Type {
@@ -38,13 +41,17 @@ public:
     virtual bool poll(Event& event) = 0;
 };
 
-// The live queue of SDL (video must be running).
+// The live queue of SDL (video must be running), plus the system's suspend announcements.
 class SdlEventSource final : public EventSource {
 public:
     SdlEventSource();
+    ~SdlEventSource() override;
     bool poll(Event& event) override;
     // Queues a Media event with `code`; safe from any thread.
     static void post_media_event(std::int32_t code);
+
+private:
+    std::unique_ptr<SleepWatch> sleep_;
 };
 
 // A queue filled by hand, for tests.

@@ -110,8 +110,11 @@ void CD3DScreensaver::create_windows()
             std::optional<std::uint64_t> embed = options_.embed_window;
             if (!embed && options_.embed_root) embed = platform::x11_root_window();
             if (embed) {
-                windows_.push_back(std::make_unique<platform::Window>(platform::Window::from_native(*embed)));
+                // Watched first: a host window that is already gone ends the saver at once.
                 embed_watch_ = std::make_unique<platform::X11WindowWatch>(*embed);
+                if (embed_watch_->alive()) {
+                    windows_.push_back(std::make_unique<platform::Window>(platform::Window::from_native(*embed)));
+                }
             } else if (mode_ == SaverMode::Test) {
                 windows_.push_back(std::make_unique<platform::Window>(title_, platform::WindowRect{50, 50, 600, 400},
                                                                       platform::WindowStyle::Decorated));
@@ -171,7 +174,15 @@ Result CD3DScreensaver::RunMode()
     case SaverMode::Preview:
     case SaverMode::FullScreen:
     case SaverMode::Test:
-        start_render_loop();
+        r = start_render_loop();
+        if (platform::failed(r)) {
+            // The application refused to start: said once, over nothing else of ours.
+            close_windows();
+            std::string text;
+            LookUpErrorText(r, text);
+            platform::show_message_box(title_, text, platform::MessageKind::Error);
+            break;
+        }
         while (!finished_) run_loop_pass();
         break;
     case SaverMode::PasswordChange:
@@ -186,18 +197,24 @@ Result CD3DScreensaver::RunMode()
     return r;
 }
 
-void CD3DScreensaver::start_render_loop()
+Result CD3DScreensaver::start_render_loop()
 {
     timer_.start();
     last_error_step_ms_ = platform::milliseconds();
-    if (error_) return;
+    if (error_) return results::ok;
     const Result r = BeforeDevices();
-    if (platform::failed(r)) {
-        // Shown once, in the loop's status box, instead of a message box.
-        set_error(r);
-        return;
-    }
+    if (platform::failed(r)) return r;
     setup_3d_environment();
+    return results::ok;
+}
+
+void CD3DScreensaver::close_windows()
+{
+    for (SaverMonitor& monitor : monitors_) monitor.window = nullptr;
+    main_window_ = nullptr;
+    embed_watch_.reset();
+    windows_.clear();
+    if (mode_ == SaverMode::FullScreen) platform::set_cursor_visible(true);
 }
 
 void CD3DScreensaver::run_loop_pass()
@@ -209,7 +226,11 @@ void CD3DScreensaver::run_loop_pass()
     }
     platform::Event event;
     if (platform_.events != nullptr && platform_.events->poll(event)) {
-        HandleMessage(event);
+        // An application's handler that throws loses that one event, not the saver.
+        try {
+            HandleMessage(event);
+        } catch (const std::exception&) {
+        }
         return;
     }
     if (embed_watch_ && !embed_watch_->alive()) {
@@ -659,9 +680,8 @@ void CD3DScreensaver::UpdateFrameRate()
     frames_since_rate_ = 0;
     for (ScreenDevice& unit : units_) {
         const platform::DisplayMode& mode = adapters_[unit.adapter].desktop_mode;
-        unit.frame_rate_text = frame_rate_text(frame_rate_, mode,
-                                               unit.present.auto_depth_stencil ? unit.present.depth_format
-                                                                               : PixelFormat::Unknown);
+        format_frame_rate(unit.frame_rate_text, frame_rate_, mode,
+                          unit.present.auto_depth_stencil ? unit.present.depth_format : PixelFormat::Unknown);
     }
 }
 

@@ -115,7 +115,9 @@ public:
     virtual void HandleMediaEvent(std::int32_t code);
 
     // The pieces of the render loop, in the order RunMode uses them.
-    void start_render_loop();          // timer, BeforeDevices, devices; false result ends early
+    // Starts the timer and, without an error so far, BeforeDevices and the devices. A failure of
+    // BeforeDevices is returned: the loop does not run and RunMode shows it in a message box.
+    platform::Result start_render_loop();
     void run_loop_pass();              // one event, or sleep 30 ms and one frame / error step
     void run_frame_step();
     void run_error_step();
@@ -165,6 +167,7 @@ protected:
 
 private:
     void create_windows();
+    void close_windows();
     void wait_preview_delay();
     void setup_3d_environment();
     void setup_fullscreen_devices();

@@ -24,21 +24,20 @@ std::string describe_device(std::string_view kind_name, DeviceType type, std::ui
     return text;
 }
 
-std::string frame_rate_text(float fps, const platform::DisplayMode& mode, platform::PixelFormat depth)
+void format_frame_rate(std::string& out, float fps, const platform::DisplayMode& mode, platform::PixelFormat depth)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.02f fps (%ux%ux%d)", static_cast<double>(fps), mode.width, mode.height,
-                  mode.format == platform::PixelFormat::X8R8G8B8 ? 32 : 16);
-    std::string result(text);
+    const char* suffix = "";
     switch (depth) {
-    case platform::PixelFormat::D16: result += " (D16)"; break;
-    case platform::PixelFormat::D15S1: result += " (D15S1)"; break;
-    case platform::PixelFormat::D24X8: result += " (D24X8)"; break;
-    case platform::PixelFormat::D24S8: result += " (D24S8)"; break;
-    case platform::PixelFormat::D24X4S4: result += " (D24X4S4)"; break;
-    case platform::PixelFormat::D32: result += " (D32)"; break;
+    case platform::PixelFormat::D16: suffix = " (D16)"; break;
+    case platform::PixelFormat::D15S1: suffix = " (D15S1)"; break;
+    case platform::PixelFormat::D24X8: suffix = " (D24X8)"; break;
+    case platform::PixelFormat::D24S8: suffix = " (D24S8)"; break;
+    case platform::PixelFormat::D24X4S4: suffix = " (D24X4S4)"; break;
+    case platform::PixelFormat::D32: suffix = " (D32)"; break;
     default: break;
     }
-    if (result.size() > 39) result.resize(39);
-    return result;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.02f fps (%ux%ux%d)%s", static_cast<double>(fps), mode.width, mode.height,
+                  mode.format == platform::PixelFormat::X8R8G8B8 ? 32 : 16, suffix);
+    out.assign(text);
 }

@@ -1,4 +1,6 @@
-// shell/device_preferences.h: how the saver wants its devices made.
+// shell/device_preferences.h: how the saver wants its devices made (depth buffer, reference
+// device, minimum depth and stencil bits, swap effects). Plain data the application sets in its
+// constructor; read by enumeration and device set-up.
 #pragma once
 
 #include "shell/direct3d.h"

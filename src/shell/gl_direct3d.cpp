@@ -1,6 +1,5 @@
 #include "shell/gl_direct3d.h"
 
-#include "gfx/device.h"
 #include "platform/window.h"
 
 #include <cstdlib>
@@ -27,6 +26,14 @@ DeviceGuid hash_guid(const std::string& text)
     return guid;
 }
 
+bool test_hook_no_devices()
+{
+    const char* value = std::getenv("VISTALOOM_TEST_NO_DEVICES");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+}  // namespace
+
 gfx::PresentParameters to_gfx(const PresentParameters& p)
 {
     gfx::PresentParameters g;
@@ -43,31 +50,21 @@ gfx::PresentParameters to_gfx(const PresentParameters& p)
     return g;
 }
 
-class GlSaverDevice final : public SaverDevice {
-public:
-    explicit GlSaverDevice(std::unique_ptr<gfx::Device> device) : device_(std::move(device)) {}
+GlSaverDevice::GlSaverDevice(std::unique_ptr<gfx::Device> device) : device_(std::move(device)) {}
 
-    Result cooperative_level() override { return device_->test_cooperative_level(); }
-    Result reset(const PresentParameters& parameters) override { return device_->reset(to_gfx(parameters)); }
-    Result present() override { return device_->present(); }
-    BackBufferDesc back_buffer() const override
-    {
-        const gfx::SurfaceDesc desc = device_->back_buffer_desc();
-        return {static_cast<PixelFormat>(desc.format), desc.width, desc.height};
-    }
-    gfx::Device* gfx() override { return device_.get(); }
+GlSaverDevice::~GlSaverDevice() = default;
 
-private:
-    std::unique_ptr<gfx::Device> device_;
-};
+Result GlSaverDevice::cooperative_level() { return device_->test_cooperative_level(); }
 
-bool test_hook_no_devices()
+Result GlSaverDevice::reset(const PresentParameters& parameters) { return device_->reset(to_gfx(parameters)); }
+
+Result GlSaverDevice::present() { return device_->present(); }
+
+BackBufferDesc GlSaverDevice::back_buffer() const
 {
-    const char* value = std::getenv("VISTALOOM_TEST_NO_DEVICES");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+    const gfx::SurfaceDesc desc = device_->back_buffer_desc();
+    return {static_cast<PixelFormat>(desc.format), desc.width, desc.height};
 }
-
-}  // namespace
 
 GlDirect3D::GlDirect3D(const std::vector<platform::DisplayInfo>& displays)
 {

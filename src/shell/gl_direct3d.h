@@ -15,10 +15,31 @@
 #pragma once
 
 #include "gfx/adapter.h"
+#include "gfx/device.h"
 #include "platform/display.h"
 #include "shell/direct3d.h"
 
+#include <memory>
 #include <vector>
+
+// A gfx::Device as the shell sees it.
+class GlSaverDevice final : public SaverDevice {
+public:
+    explicit GlSaverDevice(std::unique_ptr<gfx::Device> device);
+    ~GlSaverDevice() override;
+
+    [[nodiscard]] platform::Result cooperative_level() override;
+    platform::Result reset(const PresentParameters& parameters) override;
+    platform::Result present() override;
+    [[nodiscard]] BackBufferDesc back_buffer() const override;
+    [[nodiscard]] gfx::Device* gfx() override { return device_.get(); }
+
+private:
+    std::unique_ptr<gfx::Device> device_;
+};
+
+// The device settings the shell asks for, as the device takes them.
+[[nodiscard]] gfx::PresentParameters to_gfx(const PresentParameters& parameters);
 
 class GlDirect3D final : public Direct3D {
 public:

@@ -1,4 +1,5 @@
 // shell/saver_mode.h: the run modes of the saver, numbered as the screen-saver protocol has them.
+// Which command line gives which mode is shell/command_line's.
 #pragma once
 
 #include <cstdint>

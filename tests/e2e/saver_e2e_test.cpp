@@ -122,7 +122,7 @@ TEST_F(SaverEndToEnd, TerminationSignalsEndEveryModeCleanly)
         std::vector<std::string> args;
         int signal;
     };
-    const Case cases[] = {{{"/s"}, SIGTERM}, {{"/t"}, SIGINT}, {{"/s"}, SIGINT}};
+    const Case cases[] = {{{"/s"}, SIGTERM}, {{"/t"}, SIGINT}, {{"/s"}, SIGINT}, {{"-root"}, SIGTERM}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " signal " + std::to_string(c.signal));
         session.paint_root(red);
@@ -169,6 +169,19 @@ TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
     EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
 }
 
+TEST_F(SaverEndToEnd, SettingsStandInShowsAMessageUntilDismissed)
+{
+    for (const char* mode : {"/c", "-c:1234"}) {
+        SCOPED_TRACE(mode);
+        session.paint_root(red);
+        const pid_t saver = session.start_saver({mode});
+        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) > 300 * 100; }, start_limit));
+        EXPECT_EQ(session.windows_named("Vistaloom").size(), 1u);
+        session.xdotool("key Return");
+        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+    }
+}
+
 TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
 {
     for (const char* mode : {"/a", "/r", "/n", "--version", "--help"}) {
@@ -178,6 +191,14 @@ TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
     }
     const pid_t bad = session.start_saver({"--document"});
     EXPECT_EQ(session.wait_exit(bad, end_limit), 2);
+    // A host window that does not exist: nothing to draw into, nothing to wait for.
+    for (const char* id : {"/p 123456", "-window-id 0x7654321"}) {
+        SCOPED_TRACE(id);
+        const std::string text(id);
+        const std::size_t blank = text.find(' ');
+        const pid_t saver = session.start_saver({text.substr(0, blank), text.substr(blank + 1)});
+        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+    }
 }
 
 }  // namespace

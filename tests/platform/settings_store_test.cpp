@@ -8,11 +8,25 @@
 
 namespace {
 
+// The folder of this test run, removed when the test binary ends.
+std::filesystem::path scratch_folder()
+{
+    static const struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("vistaloom-store-" + std::to_string(getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
+}
+
 std::filesystem::path scratch(const char* name)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("vistaloom-store-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    auto file = folder / name;
+    auto file = scratch_folder() / name;
     std::filesystem::remove(file);
     return file;
 }

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "shell/d3d_screensaver.h"
+#include "shell/saver_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,31 @@
 
 namespace fake {
 
-inline std::filesystem::path fresh_folder()
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("vistaloom-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+// A folder of the test's own, removed with everything in it when the test ends.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("vistaloom-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + "-" +
+                 std::to_string(++count_));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    static inline int count_ = 0;
+    std::filesystem::path path_;
+};
 
 inline platform::DisplayInfo display(int index, bool attached = true)
 {
@@ -57,6 +74,7 @@ public:
     using CD3DScreensaver::CD3DScreensaver;
     std::vector<std::string> calls;
     bool refuse_restore = false;
+    bool refuse_before_devices = false;
 
     void set_registry_path(std::string path) { registry_path_ = std::move(path); }
     void set_depth_buffer(bool on) { preferences_.use_depth_buffer = on; }
@@ -64,6 +82,10 @@ public:
     bool save() { return write_settings(); }
     std::vector<AdapterRecord>& adapter_records() { return adapters_; }
 
+    platform::Result BeforeDevices() override
+    {
+        return refuse_before_devices ? ERR_NEEDS_HW_FEATURE : platform::results::ok;
+    }
     platform::Result CreateUnitObjects() override { return note("create"); }
     platform::Result RestoreUnitObjects() override
     {
@@ -90,13 +112,13 @@ struct Machine {
     std::unique_ptr<Direct3D> d3d_owner = std::make_unique<Direct3D>();
     std::unique_ptr<platform::StaticDisplays> source;
     platform::SyntheticEventSource events;
-    std::filesystem::path settings_file;
+    TempFolder folder;
+    std::filesystem::path settings_file = folder.path() / "settings.ini";
 
     explicit Machine(int monitors)
     {
         d3d = d3d_owner.get();
         describe_machine(displays, *d3d, monitors);
-        settings_file = fresh_folder() / "settings.ini";
     }
 
     // The saver, started in `mode`; the Direct3D moves into it.

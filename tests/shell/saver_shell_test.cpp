@@ -127,6 +127,16 @@ TEST(SaverSetUp, NoModeLeftGivesTheCreateDeviceError)
     EXPECT_EQ(saver->error_code(), ERR_CREATE_DEVICE);
 }
 
+TEST(SaverSetUp, ARefusalBeforeTheDevicesIsReturnedAndNoDeviceIsMade)
+{
+    Machine machine(1);
+    auto saver = machine.start(SaverMode::FullScreen);
+    saver->refuse_before_devices = true;
+    EXPECT_EQ(saver->start_render_loop(), ERR_NEEDS_HW_FEATURE);
+    EXPECT_TRUE(saver->units().empty());
+    EXPECT_FALSE(saver->has_error());  // shown once by RunMode, not by the error step
+}
+
 TEST(SaverLoop, ALostDeviceSkipsTheWholeFrameIncludingOtherPresents)
 {
     Machine machine(2);

@@ -32,7 +32,8 @@ struct Screens {
 
 TEST(ScreenSettings, AForeignAdapterIdKeepsLeaveBlackButIgnoresHardwareAndMode)
 {
-    platform::SettingsStore store(fake::fresh_folder() / "settings.ini");
+    fake::TempFolder folder;
+    platform::SettingsStore store(folder.path() / "settings.ini");
     const std::string screen = std::string(key) + "Screen 1";
     const std::uint8_t other[16] = {0x01, 0x02, 0x03};
     store.write_binary(screen, "Adapter ID", other);
@@ -52,7 +53,7 @@ TEST(ScreenSettings, AForeignAdapterIdKeepsLeaveBlackButIgnoresHardwareAndMode)
 
     // With no identifier stored, or with this adapter's, every value is taken.
     for (bool stored : {false, true}) {
-        platform::SettingsStore fresh(fake::fresh_folder() / (stored ? "b.ini" : "a.ini"));
+        platform::SettingsStore fresh(folder.path() / (stored ? "b.ini" : "a.ini"));
         if (stored) fresh.write_binary(screen, "Adapter ID", screens.adapters[0].identifier.device_id);
         fresh.write_dword(screen, "Disable Hardware", 1);
         fresh.write_dword(screen, "Width", 800);
@@ -65,7 +66,8 @@ TEST(ScreenSettings, AForeignAdapterIdKeepsLeaveBlackButIgnoresHardwareAndMode)
 
 TEST(ScreenSettings, WrittenSettingsReadBackAndUseTheExactNames)
 {
-    const auto file = fake::fresh_folder() / "settings.ini";
+    fake::TempFolder folder;
+    const auto file = folder.path() / "settings.ini";
     Screens screens(2);
     screens.adapters[1].leave_black = true;
     screens.adapters[0].chosen_width = 1024;
@@ -96,7 +98,8 @@ TEST(ScreenSettings, WrittenSettingsReadBackAndUseTheExactNames)
 
 TEST(ScreenSettings, MonitorsWithoutAnAdapterAreNeitherReadNorWritten)
 {
-    const auto file = fake::fresh_folder() / "settings.ini";
+    fake::TempFolder folder;
+    const auto file = folder.path() / "settings.ini";
     Screens screens(2);
     screens.monitors[0].adapter_index = -1;
     platform::SettingsStore store(file);
