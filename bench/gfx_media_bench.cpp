@@ -17,7 +17,10 @@
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <cstring>
@@ -159,7 +162,7 @@ const std::string& mesh_text()
 {
     static const std::string text = [] {
         constexpr int n = 51;
-        std::string s = "xof 0303txt 0032\nFrame Dome {\n FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n Mesh {\n";
+        std::string s = "xof 0303txt 0032\nFrame Dome {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n Mesh {\n";
         s += std::to_string(n * n) + ";\n";
         char line[128];
         for (int i = 0; i < n * n; ++i) {

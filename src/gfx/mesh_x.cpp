@@ -70,7 +70,7 @@ std::vector<Token> text_tokens(std::string_view text)
             double value = 0;
             const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
             if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-                fail("'" + std::string(text.substr(start, i - start)) + "' is not a number");
+                fail(std::string(text.substr(start, i - start)).append(" is not a number"));
             tokens.push_back({TokenKind::Number, {}, value});
         } else {
             ++i;  // separators ; , and white space carry no meaning here
