@@ -78,7 +78,10 @@ ds_string from_utf8(std::string_view text)
             if ((next & 0xC0) != 0x80) { valid = false; break; }
             cp = (cp << 6) | (next & 0x3F);
         }
-        if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+        // An overlong form (a code point in more bytes than it needs, like C0 AF for '/') is
+        // invalid: decoding it would let a byte sequence hide the character it stands for.
+        static constexpr char32_t kShortest[4] = {0, 0x80, 0x800, 0x10000};
+        if (!valid || cp < kShortest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
             append_utf16(out, kReplacement);
             ++i;
             continue;

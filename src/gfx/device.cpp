@@ -53,6 +53,18 @@ std::uint32_t words_of(GLenum type)
     }
 }
 
+// A GL buffer of `length` bytes for a vertex or index buffer. It is bound to the copy target,
+// which leaves the vertex and index bindings the draw path keeps track of untouched.
+GLuint make_gl_buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage_flags)
+{
+    core.make_current();
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage_flags & usage::dynamic) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    return name;
+}
+
 const char* vertex_interface()
 {
     return "#version 330 core\n"
@@ -224,12 +236,7 @@ Result Device::create_vertex_buffer(std::uint32_t length, std::uint32_t usage_fl
 {
     out.reset();
     if (length == 0 || length > (1u << 30)) return results::invalid_call;
-    core_->make_current();
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage_flags & usage::dynamic) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    out = std::make_shared<VertexBuffer>(*core_, length, usage_flags, fvf, pool, name);
+    out = std::make_shared<VertexBuffer>(*core_, length, usage_flags, fvf, pool, make_gl_buffer(*core_, length, usage_flags));
     return results::ok;
 }
 
@@ -240,12 +247,7 @@ Result Device::create_index_buffer(std::uint32_t length, std::uint32_t usage_fla
     if (length == 0 || length > (1u << 30) || (format != Format::Index16 && format != Format::Index32)) {
         return results::invalid_call;
     }
-    core_->make_current();
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, length, nullptr, (usage_flags & usage::dynamic) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    out = std::make_shared<IndexBuffer>(*core_, length, usage_flags, format, pool, name);
+    out = std::make_shared<IndexBuffer>(*core_, length, usage_flags, format, pool, make_gl_buffer(*core_, length, usage_flags));
     return results::ok;
 }
 
@@ -325,10 +327,8 @@ Result Device::create_shader_program(std::string_view vertex, std::string_view f
         uniforms.push_back(std::move(u));
     }
     out = std::make_shared<ShaderProgram>(*core_, std::move(vs), std::move(fs));
+    // The probe is dropped: variants are linked per vertex key at draw time.
     out->define_uniforms(std::move(uniforms));
-    if (!out->has_vertex_stage()) {
-        // Keep nothing of the probe: variants are linked per vertex key at draw time.
-    }
     return results::ok;
 }
 
@@ -336,7 +336,7 @@ Result Device::create_shader_program(std::string_view vertex, std::string_view f
 
 Result Device::set_render_target(std::uint32_t index, Surface* surface)
 {
-    if (index != 0 || surface == nullptr || surface->is_depth() || !surface->alive() ||
+    if (index != 0 || surface == nullptr || surface->is_depth() || !core_->owns(*surface) ||
         (surface->desc().usage & usage::render_target) == 0) {
         return results::invalid_call;
     }
@@ -358,7 +358,7 @@ Result Device::get_render_target(std::uint32_t index, std::shared_ptr<Surface>& 
 
 Result Device::set_depth_stencil_surface(Surface* surface)
 {
-    if (surface != nullptr && (!surface->is_depth() || !surface->alive())) return results::invalid_call;
+    if (surface != nullptr && (!surface->is_depth() || !core_->owns(*surface))) return results::invalid_call;
     core_->state.depth_stencil = surface;
     core_->dirty |= detail::dirty::framebuffer;
     return results::ok;
@@ -375,8 +375,10 @@ Result Device::get_depth_stencil_surface(std::shared_ptr<Surface>& out)
 Result Device::set_viewport(const Viewport& viewport)
 {
     const Surface& target = *core_->state.render_target;
-    if (viewport.width == 0 || viewport.height == 0 || viewport.x + viewport.width > target.width() ||
-        viewport.y + viewport.height > target.height()) {
+    // In 64 bits: a large x or y must not wrap the sum back inside the target.
+    if (viewport.width == 0 || viewport.height == 0 ||
+        std::uint64_t{viewport.x} + viewport.width > target.width() ||
+        std::uint64_t{viewport.y} + viewport.height > target.height()) {
         return results::invalid_call;
     }
     core_->state.viewport = viewport;
@@ -459,7 +461,7 @@ std::uint32_t Device::sampler_state(std::uint32_t sampler, SamplerState state) c
 Result Device::set_texture(std::uint32_t stage, Texture* texture)
 {
     if (!stage_ok(stage)) return results::invalid_call;
-    if (texture != nullptr && !texture->alive()) return results::invalid_call;
+    if (texture != nullptr && !core_->owns(*texture)) return results::invalid_call;
     detail::DeviceCore& c = *core_;
     c.state.textures[stage] = texture;
     const std::uint32_t bit = 1u << stage;
@@ -553,7 +555,7 @@ std::uint32_t Device::fvf() const { return core_->state.fvf; }
 Result Device::set_stream_source(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
     if (stream != 0) return results::invalid_call;
-    if (buffer != nullptr && (!buffer->alive() || offset > buffer->size())) return results::invalid_call;
+    if (buffer != nullptr && (!core_->owns(*buffer) || offset > buffer->size())) return results::invalid_call;
     detail::DeviceState& s = core_->state;
     s.stream = buffer;
     s.stream_offset = offset;
@@ -563,14 +565,14 @@ Result Device::set_stream_source(std::uint32_t stream, VertexBuffer* buffer, std
 
 Result Device::set_indices(IndexBuffer* buffer)
 {
-    if (buffer != nullptr && !buffer->alive()) return results::invalid_call;
+    if (buffer != nullptr && !core_->owns(*buffer)) return results::invalid_call;
     core_->state.indices = buffer;
     return results::ok;
 }
 
 Result Device::set_shader_program(ShaderProgram* program)
 {
-    if (program != nullptr && !program->alive()) return results::invalid_call;
+    if (program != nullptr && !core_->owns(*program)) return results::invalid_call;
     detail::DeviceCore& c = *core_;
     if (c.state.program == program) return results::ok;
     c.state.program = program;
@@ -620,6 +622,7 @@ Result Device::draw_indexed_primitive_up(PrimitiveType type, std::uint32_t min_v
 
 Result Device::read_pixels(const Surface* surface, PixelImage& out)
 {
+    if (surface != nullptr && !core_->owns(*surface)) return results::invalid_call;
     return core_->read_pixels(surface != nullptr ? *surface : *core_->back_buffer, out);
 }
 

@@ -16,7 +16,8 @@
 // Setters only record state; the draw builds the fixed-function program key from the state,
 // finds or generates the GLSL program, and sends GL only the state that changed. The draw path
 // allocates nothing and never throws. A draw whose program cannot be built is skipped and the
-// failure reported once on stderr.
+// failure reported once on stderr. Resources bind only to the device that made them; binding
+// another device's resource is an invalid_call.
 //
 // Not provided: vertex blending, fog, point sprites, stencil operations beyond the states
 // themselves, multisampling, multiple render targets, cube and volume textures.

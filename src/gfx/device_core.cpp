@@ -473,16 +473,20 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
                                   std::uint32_t user_stride, const void* user_indices, Format user_index_format,
                                   std::uint32_t user_vertex_count)
 {
+    // A refused draw is counted and reported; a dropped one (lost device, nothing to draw, no
+    // program) is counted and succeeds, as Direct3D 9 lets it.
+    const auto refuse = [this] {
+        ++stats.skipped_draws;
+        return platform::results::invalid_call;
+    };
     if (status != platform::results::ok || primitive_count == 0) {
         ++stats.skipped_draws;
         return platform::results::ok;
     }
     const std::uint32_t stride_needed = fvf_stride(state.fvf);
-    const std::uint32_t count = vertex_count(type, primitive_count);
-    if ((stride_needed == 0 && state.program == nullptr) || count == 0) {
-        ++stats.skipped_draws;
-        return platform::results::invalid_call;
-    }
+    // Past the cap the vertex and index counts below could wrap around 32 bits.
+    const std::uint32_t count = primitive_count <= caps.max_primitive_count ? vertex_count(type, primitive_count) : 0;
+    if ((stride_needed == 0 && state.program == nullptr) || count == 0) return refuse();
     context_.make_current();
 
     unsigned vertex_buffer = 0;
@@ -496,22 +500,20 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
                                       static_cast<std::size_t>(vertices) * stride, GL_ARRAY_BUFFER);
         vertex_buffer = stream_vbo_;
     } else {
-        if (state.stream == nullptr || state.stream->gl_name() == 0) {
-            ++stats.skipped_draws;
-            return platform::results::invalid_call;
-        }
+        if (state.stream == nullptr || state.stream->gl_name() == 0) return refuse();
         vertex_buffer = state.stream->gl_name();
         vertex_offset = state.stream_offset;
         stride = state.stream_stride;
     }
-    if (stride < stride_needed) {
-        ++stats.skipped_draws;
-        return platform::results::invalid_call;
-    }
+    if (stride < stride_needed) return refuse();
     const std::uint64_t vertex_bytes = user_vertices != nullptr
                                            ? static_cast<std::uint64_t>(indexed ? user_vertex_count : count) * stride
                                            : state.stream->size() - std::min<std::uint64_t>(state.stream_offset, state.stream->size());
-    const std::uint64_t vertices_available = stride != 0 ? (vertex_bytes + stride - stride_needed) / stride : 0;
+    // The last vertex needs only the bytes GL reads of it: the format's fields, or at least the
+    // position that apply_vertex_input always sets up (a user program may draw with no format).
+    const std::uint64_t vertex_read = std::max<std::uint32_t>(stride_needed, 12);
+    const std::uint64_t vertices_available =
+        stride != 0 && vertex_bytes >= vertex_read ? (vertex_bytes - vertex_read) / stride + 1 : 0;
 
     std::size_t index_offset = 0;
     if (indexed) {
@@ -524,40 +526,27 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
                 std::memcpy(&v, static_cast<const std::byte*>(user_indices) + static_cast<std::size_t>(i) * index_size, index_size);
                 highest = std::max(highest, v);
             }
-            if (highest >= vertices_available) {
-                ++stats.skipped_draws;
-                return platform::results::invalid_call;
-            }
+            if (highest >= vertices_available) return refuse();
             index_offset = stream_upload(stream_ibo_, stream_ibo_capacity_, stream_ibo_offset_, user_indices,
                                          static_cast<std::size_t>(count) * index_size, GL_ELEMENT_ARRAY_BUFFER);
             bind_element_buffer(stream_ibo_);
         } else {
             IndexBuffer* ib = state.indices;
-            if (ib == nullptr || ib->gl_name() == 0) {
-                ++stats.skipped_draws;
-                return platform::results::invalid_call;
-            }
+            if (ib == nullptr || ib->gl_name() == 0) return refuse();
             index_size = ib->format() == Format::Index32 ? 4 : 2;
             const std::uint64_t end = (static_cast<std::uint64_t>(start) + count) * index_size;
-            if (end > ib->size() || base_vertex < 0) {
-                ++stats.skipped_draws;
-                return platform::results::invalid_call;
-            }
+            if (end > ib->size() || base_vertex < 0) return refuse();
             // Fast check against the buffer's highest index; the exact range only when needed.
             std::uint64_t highest = ib->highest_index();
             if (highest + static_cast<std::uint64_t>(base_vertex) >= vertices_available) {
                 highest = ib->highest_index(start, count);
-                if (highest + static_cast<std::uint64_t>(base_vertex) >= vertices_available) {
-                    ++stats.skipped_draws;
-                    return platform::results::invalid_call;
-                }
+                if (highest + static_cast<std::uint64_t>(base_vertex) >= vertices_available) return refuse();
             }
             index_offset = static_cast<std::size_t>(start) * index_size;
             bind_element_buffer(ib->gl_name());
         }
     } else if (user_vertices == nullptr && static_cast<std::uint64_t>(start) + count > vertices_available) {
-        ++stats.skipped_draws;
-        return platform::results::invalid_call;
+        return refuse();
     }
 
     apply_framebuffer();

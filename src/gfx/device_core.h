@@ -35,6 +35,10 @@ public:
     // ---- resources ----
     void add(Resource* resource) { resources_.push_back(resource); }
     void remove(Resource* resource) noexcept;
+    // True when `resource` was made by this device and the device is still there. Only such
+    // resources may be bound: another device's GL names mean nothing in this context, and
+    // only the owning device unbinds a resource when it is destroyed.
+    [[nodiscard]] bool owns(const Resource& resource) const { return resource.core_ == this; }
     void make_current() { context_.make_current(); }
     // Uploads pixels into a texture level (rows top to bottom).
     void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,

@@ -80,6 +80,32 @@ void DeviceState::reset(bool auto_depth)
     set(RenderState::SrcBlendAlpha, static_cast<std::uint32_t>(Blend::One));
     set(RenderState::DestBlendAlpha, static_cast<std::uint32_t>(Blend::Zero));
     set(RenderState::BlendOpAlpha, static_cast<std::uint32_t>(BlendOp::Add));
+    // States the device stores without drawing them keep their Direct3D 9 defaults too, so
+    // code that reads a state back and restores it later writes a value Direct3D would accept.
+    static constexpr struct {
+        std::uint32_t state;
+        std::uint32_t value;
+    } unnamed_defaults[] = {
+        {37, 0x3F800000u},   // fog end 1.0
+        {38, 0x3F800000u},   // fog density 1.0
+        {155, 0x3F800000u},  // point size minimum 1.0
+        {158, 0x3F800000u},  // point scale A 1.0
+        {162, 0xFFFFFFFFu},  // multisample mask
+        {166, 0x42800000u},  // point size maximum 64.0
+        {172, 3},            // position degree: cubic
+        {173, 1},            // normal degree: linear
+        {178, 0x3F800000u},  // minimum tessellation level 1.0
+        {179, 0x3F800000u},  // maximum tessellation level 1.0
+        {182, 0x3F800000u},  // adaptive tessellation z 1.0
+        {186, 1},            // counter-clockwise stencil fail: keep
+        {187, 1},            // counter-clockwise stencil depth fail: keep
+        {188, 1},            // counter-clockwise stencil pass: keep
+        {189, static_cast<std::uint32_t>(Cmp::Always)},  // counter-clockwise stencil function
+        {190, 0xF},          // colour write enables of targets 1 to 3
+        {191, 0xF},
+        {192, 0xF},
+    };
+    for (const auto& d : unnamed_defaults) render[d.state] = d.value;
 
     for (int i = 0; i < max_texture_stages; ++i) {
         auto& st = stage[static_cast<std::size_t>(i)];
@@ -108,7 +134,11 @@ void DeviceState::reset(bool auto_depth)
     }
     textures.fill(nullptr);
     world = view = projection = Matrix::identity();
-    lights.fill(Light{});
+    // A light enabled before it is set is Direct3D's default light: white, directional, along +z.
+    Light light;
+    light.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.direction = {0.0f, 0.0f, 1.0f};
+    lights.fill(light);
     light_enabled.fill(false);
     material = Material{};
     fvf = 0;

@@ -44,9 +44,10 @@ std::string declaration(const EffectParamDesc& param)
     case EffectParamType::Float4x4: type = "mat4"; break;
     case EffectParamType::Texture: type = "sampler2D"; break;
     }
-    std::string line = std::string("uniform ") + type + " " + param.name;
-    if (param.array_size > 0) line += "[" + std::to_string(param.array_size) + "]";
-    return line + ";\n";
+    std::string line = "uniform ";
+    line.append(type).append(" ").append(param.name);
+    if (param.array_size > 0) line.append("[").append(std::to_string(param.array_size)).append("]");
+    return line.append(";\n");
 }
 
 // The text of one stage: every parameter as a uniform, the shared GLSL, the stage's program,

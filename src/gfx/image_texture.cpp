@@ -100,7 +100,7 @@ ImageLevel crop_or_pad(const std::vector<std::uint8_t>& bgra, std::uint32_t src_
 }
 
 // Turns a decoded picture into the levels of the texture the options ask for.
-std::optional<Image> texture_levels(const Image& picture, const TextureLoadOptions& options, const Caps& caps,
+std::optional<Image> texture_levels(Image&& picture, const TextureLoadOptions& options, const Caps& caps,
                                     std::string& error)
 {
     auto chosen = [](std::uint32_t asked, std::uint32_t own) { return asked == 0 || asked == d3dx_default ? own : asked; };
@@ -118,7 +118,7 @@ std::optional<Image> texture_levels(const Image& picture, const TextureLoadOptio
     result.format = format;
     if (same_shape) {  // the file's own levels, as many as are wanted
         for (std::size_t i = 0; i < std::min<std::size_t>(wanted, picture.levels.size()); ++i)
-            result.levels.push_back(picture.levels[i]);
+            result.levels.push_back(std::move(picture.levels[i]));
         if (result.levels.size() < wanted) build_mip_chain(result, wanted);  // compressed pictures keep what they have
         return result;
     }
@@ -174,7 +174,7 @@ Result create_texture_from_file_in_memory(Device& device, std::span<const std::u
         return invalid_data;
     }
     if (info) *info = decoded->info;
-    auto levels = texture_levels(decoded->image, options, device.caps(), error);
+    auto levels = texture_levels(std::move(decoded->image), options, device.caps(), error);
     if (!levels) {
         report_media_problem("picture", error);
         return invalid_data;

@@ -122,8 +122,11 @@ void optimize_for_vertex_cache(MeshData& mesh)
             }
             // Move it to the front of the cache.
             auto at = std::find(cache.begin(), cache.end(), v);
-            if (at != cache.end()) cache.erase(at);
-            cache.insert(cache.begin(), v);
+            if (at == cache.end()) {
+                cache.push_back(v);
+                at = cache.end() - 1;
+            }
+            std::rotate(cache.begin(), at, at + 1);
         }
         // Re-score the vertices in the cache (and those falling out of it), then their faces.
         for (std::size_t i = 0; i < cache.size(); ++i) {

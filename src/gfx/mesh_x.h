@@ -1,17 +1,20 @@
 // gfx/mesh_x.h: reading a DirectX .x mesh file (text or binary form) into a MeshData, the
 // way D3DXLoadMeshFromX followed by the player's conversion leaves it: every mesh of the file
-// merged into one with its frame transforms applied, faces triangulated and grouped by
-// material, converted to position + normal + one texture coordinate with normals computed,
-// reordered for the vertex cache.
+// merged into one with its frame transforms applied, polygons split into triangle fans,
+// vertices split where the file gives one position different normals,
+// converted to position + normal + one texture coordinate with normals computed, reordered for
+// the vertex cache.
 //
-// Parsing is assimp's. The file comes from strangers, so before assimp sees it a token scan
-// refuses files whose declared counts cannot fit in the file (no huge allocation on a few
-// bytes), files that end inside a data object and the compressed .x forms; the result must
-// fit 16-bit indices. Assimp hands over one vertex per face corner; corners equal in
-// position, texture coordinate and file normal become one vertex again (a file that lists
-// such a vertex twice without normals gets one vertex where D3DX keeps two).
+// The reader is our own rather than assimp's: files come from strangers, and assimp's .x reader
+// sizes arrays from counts that a damaged binary file makes up out of any four bytes (and
+// leaks what it built when it gives up). Here every count is checked against the numbers
+// actually present before anything is sized, nesting is limited, and the result must fit
+// 16-bit indices. Compressed .x files (tzip, bzip) are refused.
+// Read: frames with their matrices, meshes with positions, faces, normals (for splitting) and
+// texture coordinates; templates, references and every other data object (materials among
+// them: the player draws a mesh with one texture in one call) are skipped.
 //
-// Depends on gfx/mesh_data, assimp. Threading: reentrant.
+// Depends on gfx/mesh_data. Threading: reentrant.
 #pragma once
 
 #include "gfx/mesh_data.h"

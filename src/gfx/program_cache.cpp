@@ -125,13 +125,18 @@ void GlProgram::build(const std::string& vertex, const std::string& fragment, st
     tfactor = glGetUniformLocation(program, "vl_tfactor");
     bump = glGetUniformLocation(program, "vl_bump");
     alpha_ref = glGetUniformLocation(program, "vl_alpha_ref");
-    // Samplers of the fixed-function stages sit on the texture units of their stages.
+    // Samplers of the fixed-function stages sit on the texture units of their stages. Setting
+    // them needs the program bound; the one bound before is put back, because the device
+    // skips glUseProgram for the program it believes is current.
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program);
     for (int i = 0; i < 8; ++i) {
         const std::string sampler = "vl_sampler" + std::to_string(i);
         const GLint location = glGetUniformLocation(program, sampler.c_str());
         if (location >= 0) glUniform1i(location, i);
     }
+    glUseProgram(static_cast<GLuint>(previous));
 }
 
 GlProgram& ProgramCache::get(const FixedFunctionKey& key, std::uint64_t& built)

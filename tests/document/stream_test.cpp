@@ -219,4 +219,27 @@ TEST(DocumentStream, GuidTravelsAsItsBracedText)
     EXPECT_TRUE(records.read_guid().is_null());
 }
 
+TEST(TextConversion, InvalidSequencesBecomeReplacementCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        ds_string utf16;
+    } cases[] = {
+        {"ascii and two, three, four bytes", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u00E9\u20AC\U0001F600"},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"cut short", "x\xE2\x82", u"x\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document::from_utf8(c.utf8), c.utf16);
+    }
+    EXPECT_EQ(document::to_utf8(u"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+    EXPECT_EQ(document::to_utf8(lone), "a\xEF\xBF\xBD" "b");
+}
+
 }  // namespace

@@ -114,6 +114,49 @@ TEST_F(DeviceFrame, ResetNeedsDefaultPoolResourcesReleasedAndKeepsManagedOnes)
     EXPECT_EQ(device().render_state(gfx::RenderState::Lighting), 1u);
 }
 
+TEST_F(DeviceFrame, ArgumentsThatWouldReachPastBuffersOrTargetsAreRefused)
+{
+    // Three positions of 12 bytes, drawn by a user program with no vertex format.
+    std::shared_ptr<gfx::VertexBuffer> buffer;
+    ASSERT_EQ(device().create_vertex_buffer(36, 0, 0, gfx::Pool::Managed, buffer), results::ok);
+    std::shared_ptr<gfx::ShaderProgram> program;
+    ASSERT_EQ(device().create_shader_program("void main() { gl_Position = vec4(vl_position.xyz, 1.0); }\n",
+                                             "void main() { vl_frag_color = vec4(1.0); }\n", program),
+              results::ok);
+    ASSERT_EQ(device().set_fvf(0), results::ok);
+    ASSERT_EQ(device().set_shader_program(program.get()), results::ok);
+    ASSERT_EQ(device().set_stream_source(0, buffer.get(), 0, 12), results::ok);
+    EXPECT_EQ(device().draw_primitive(gfx::PrimitiveType::TriangleList, 0, 1), results::ok);
+    EXPECT_EQ(device().draw_primitive(gfx::PrimitiveType::TriangleList, 1, 1), results::invalid_call);
+    // A primitive count whose vertex count wraps around 32 bits.
+    EXPECT_EQ(device().draw_primitive(gfx::PrimitiveType::TriangleList, 0, 0x55555556u), results::invalid_call);
+    ASSERT_EQ(device().set_shader_program(nullptr), results::ok);
+
+    // A viewport whose corner wraps around 32 bits back inside the target.
+    gfx::Viewport viewport;
+    viewport.x = 0xFFFFFFFFu;
+    viewport.width = 2;
+    viewport.height = 1;
+    EXPECT_EQ(device().set_viewport(viewport), results::invalid_call);
+    EXPECT_EQ(device().viewport().x, 0u);
+}
+
+TEST_F(DeviceFrame, StatesStartAtTheirDirect3DDefaults)
+{
+    using gfx::RenderState;
+    EXPECT_EQ(device().render_state(RenderState::ZEnable), 0u);  // no automatic depth surface here
+    EXPECT_EQ(device().render_state(RenderState::CullMode), static_cast<std::uint32_t>(gfx::Cull::CCW));
+    EXPECT_EQ(device().render_state(RenderState::TextureFactor), 0xFFFFFFFFu);
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(37)), gfx::float_bits(1.0f));   // fog end
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(166)), gfx::float_bits(64.0f));  // point size max
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(189)), 8u);                       // CCW stencil func
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(190)), 0xFu);                     // colour write 1
+    EXPECT_EQ(device().texture_stage_state(3, gfx::TextureStageState::TexCoordIndex), 3u);
+    EXPECT_EQ(device().texture_stage_state(1, gfx::TextureStageState::ColorOp), static_cast<std::uint32_t>(gfx::TextureOp::Disable));
+    EXPECT_EQ(device().sampler_state(2, gfx::SamplerState::MipFilter), 0u);
+    EXPECT_EQ(device().sampler_state(2, gfx::SamplerState::MaxAnisotropy), 1u);
+}
+
 TEST_F(DeviceFrame, SceneBracketsPair)
 {
     EXPECT_EQ(device().begin_scene(), results::ok);

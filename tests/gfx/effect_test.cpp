@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -124,7 +125,8 @@ TEST_F(EffectRender, StrengthBlendsHalfwayAndUnknownNamesAreIgnored)
     device().begin_scene();
     draw_full_quad(*effect);
     device().end_scene();
-    EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(255, 64, 0, 128), 3);  // half red over half blue
+    // Half red over half blue; alpha blends the same way: 0.5 * 0.5 + 1 * 0.5.
+    EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(191, 64, 0, 128), 3);
 }
 
 TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
@@ -190,6 +192,20 @@ TEST_F(EffectRender, BrokenEffectsGiveNoEffectAndSayWhere)
         EXPECT_EQ(effect, nullptr);
         EXPECT_NE(diagnostic.find(c.expected), std::string::npos) << diagnostic;
     }
+}
+
+TEST_F(EffectRender, VerboseRunsSayWhyAnEffectFailedOnStderr)
+{
+    const std::string text = "float x;\ntechnique T {\n pass { AlphaBlend = true; } }";
+    for (const bool verbose : {false, true}) {
+        setenv("VISTALOOM_VERBOSE", verbose ? "1" : "0", 1);
+        std::shared_ptr<gfx::Effect> effect;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(platform::succeeded(gfx::Effect::create(device(), bytes_of(text), effect)));
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, verbose ? "vistaloom: effect: line 3: unknown render state 'AlphaBlend'\n" : "");
+    }
+    unsetenv("VISTALOOM_VERBOSE");
 }
 
 }  // namespace

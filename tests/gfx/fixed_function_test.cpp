@@ -238,6 +238,16 @@ TEST_F(Lighting, DirectionalLightScalesMaterialDiffuseByTheCosine)
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF804000u, 2);
 }
 
+TEST_F(Lighting, EnablingAnUnsetLightGivesTheDefaultWhiteLightAlongZ)
+{
+    gfx::Material material;
+    material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    device().set_material(material);
+    ASSERT_EQ(device().light_enable(3, true), results::ok);
+    draw_lit_quad(0, gfx::fvf::xyz | gfx::fvf::normal);
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFFFF8040u, 2);
+}
+
 TEST_F(Lighting, VertexColourIsTheDiffuseMaterialByDefault)
 {
     light_along(0, 0, 1);

@@ -121,3 +121,35 @@ TEST(MeshX, CacheOrderKeepsEveryTriangleAndNumbersVerticesByFirstUse)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshX, NestedFramesPolygonsAndSharedVerticesAsTheFileHasThem)
+{
+    const std::string text = R"(xof 0303txt 0032
+template Vector { <3D82AB5E-62DA-11cf-AB39-0020AF71E433> FLOAT x; FLOAT y; FLOAT z; }
+Frame Outer {
+  FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }
+  Frame Inner {
+    FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;; }
+    Mesh Quad {
+      4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+      2; 4;0,3,2,1;, 3;0,2,1;;
+      MeshMaterialList { 1; 2; 0, 0;; { SomeMaterial } }
+    }
+  }
+}
+)";
+    std::string error;
+    const auto mesh = gfx::load_x_mesh(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_EQ(mesh->data.vertex_count(), 4u);  // shared by both faces, as in the file
+    EXPECT_EQ(mesh->data.face_count(), 3u);    // the quad becomes two triangles
+    // The inner frame's translation comes first, then the outer scaling: x' = 2 (x + 1).
+    EXPECT_FLOAT_EQ(mesh->bounds.x, 3.0f);
+    EXPECT_FLOAT_EQ(mesh->bounds.y, 1.0f);
+    EXPECT_NEAR(mesh->bounds.radius, std::sqrt(2.0f), 1e-5f);
+    for (const gfx::MeshVertex& v : mesh->data.vertices) EXPECT_FLOAT_EQ(v.nz, -1.0f);
+}
+
+}  // namespace
