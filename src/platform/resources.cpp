@@ -72,7 +72,8 @@ bool valid_type(std::string_view type)
 
 bool key_less(const ResourceEntry& a, std::string_view type, std::uint32_t id)
 {
-    return std::tie(a.type, a.id) < std::tie(type, id);
+    const int order = std::string_view(a.type).compare(type);
+    return order < 0 || (order == 0 && a.id < id);
 }
 
 std::span<const std::byte> as_bytes(const std::string_view s)
