@@ -64,7 +64,7 @@ std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<S
             DeviceKind kind;
             kind.device_type = type;
             kind.caps = *caps;
-            kind.name = type == DeviceType::Hal ? "HAL" : type == DeviceType::Sw ? "SW" : "REF";
+            kind.name = kind_name(type);
 
             struct UsableFormat {
                 PixelFormat format;

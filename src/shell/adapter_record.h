@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ModeEntry {
@@ -18,6 +19,12 @@ struct ModeEntry {
     std::uint32_t behaviour = 0;  // create flags for this format
     platform::PixelFormat depth_format = platform::PixelFormat::Unknown;
 };
+
+// The name a device kind goes by in descriptions: "HAL", "SW" or "REF".
+[[nodiscard]] constexpr std::string_view kind_name(DeviceType type)
+{
+    return type == DeviceType::Hal ? "HAL" : type == DeviceType::Sw ? "SW" : "REF";
+}
 
 struct DeviceKind {
     static constexpr std::uint32_t max_modes = 150;  // further modes are dropped

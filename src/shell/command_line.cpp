@@ -6,6 +6,10 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// X11 window ids travel as 32-bit values; a larger number would be cut down on the wire and
+// name some other client's window, so it names none.
+constexpr std::uint64_t max_window_id = 0xFFFFFFFFu;
+
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -41,10 +45,10 @@ SaverSwitches parse_saver_switches(std::string_view line)
     while (j < line.size() && !is_digit(line[j])) ++j;
     std::uint64_t handle = 0;
     while (j < line.size() && is_digit(line[j])) {
-        handle = handle * 10 + static_cast<std::uint64_t>(line[j] - '0');
+        if (handle <= max_window_id) handle = handle * 10 + static_cast<std::uint64_t>(line[j] - '0');
         ++j;
     }
-    result.parent_window = handle;
+    result.parent_window = handle <= max_window_id ? handle : 0;
     return result;
 }
 
@@ -58,6 +62,7 @@ std::optional<std::uint64_t> parse_window_id(std::string_view text)
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (value > max_window_id) return std::nullopt;
     return value;
 }
 

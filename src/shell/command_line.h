@@ -19,7 +19,7 @@
 
 struct SaverSwitches {
     SaverMode mode = SaverMode::Configuration;
-    std::uint64_t parent_window = 0;  // window handle from /c, /p or /a; 0 = none
+    std::uint64_t parent_window = 0;  // window handle from /c, /p or /a; 0 = none (also when too large)
 
     friend bool operator==(const SaverSwitches&, const SaverSwitches&) = default;
 };
@@ -46,7 +46,7 @@ struct LaunchOptions {
 [[nodiscard]] LaunchOptions parse_arguments(std::span<const char* const> args,
                                             const char* xscreensaver_window);
 
-// Window ids as X tools print them: decimal or 0x-prefixed hexadecimal.
+// Window ids as X tools print them: decimal or 0x-prefixed hexadecimal, at most 32 bits.
 [[nodiscard]] std::optional<std::uint64_t> parse_window_id(std::string_view text);
 
 // The --help text.

@@ -80,10 +80,7 @@ Result CD3DScreensaver::StartUp(const LaunchOptions& options)
         set_error(r);
         return results::ok;
     }
-    adapters_ = enumerate_adapters(*d3d_, monitors_, preferences_,
-                                   [this](const DeviceCaps& caps, std::uint32_t b, PixelFormat f) {
-                                       return AcceptDevice(caps, b, f);
-                                   });
+    adapters_ = enumerate_adapters(*d3d_, monitors_, preferences_, accept_device_hook());
 
     const bool any_usable = std::any_of(adapters_.begin(), adapters_.end(), [](const AdapterRecord& a) {
         return a.hardware_usable || a.software_usable;
@@ -259,6 +256,11 @@ void CD3DScreensaver::setup_3d_environment()
     after_devices();
 }
 
+AcceptDeviceFn CD3DScreensaver::accept_device_hook()
+{
+    return [this](const DeviceCaps& caps, std::uint32_t b, PixelFormat f) { return AcceptDevice(caps, b, f); };
+}
+
 std::optional<std::uint32_t> CD3DScreensaver::choose_windowed_adapter() const
 {
     std::optional<std::uint32_t> software;
@@ -299,16 +301,9 @@ void CD3DScreensaver::setup_fullscreen_devices()
 Result CD3DScreensaver::create_fullscreen_device(std::uint32_t a, std::uint32_t m)
 {
     AdapterRecord& adapter = adapters_[a];
-    DeviceKind* kind = nullptr;
-    for (DeviceKind& k : adapter.kinds) {
-        if (k.device_type == DeviceType::Hal && !adapter.disable_hardware) {
-            kind = &k;
-            break;
-        }
-        if (k.device_type == DeviceType::Sw && kind == nullptr) kind = &k;
-        if (k.device_type == DeviceType::Ref && preferences_.allow_reference && kind == nullptr) kind = &k;
-    }
-    if (kind == nullptr) return ERR_NO_DEVICE_KIND;
+    const auto kind_index = choose_device_kind(adapter, preferences_.allow_reference, false);
+    if (!kind_index) return ERR_NO_DEVICE_KIND;
+    DeviceKind* kind = &adapter.kinds[*kind_index];
 
     ScreenDevice unit;
     unit.adapter = a;
@@ -377,17 +372,7 @@ void CD3DScreensaver::setup_windowed_device()
     adapter.device_window = main_window_;
     if (main_window_ != nullptr) client_rect_ = main_window_->rect();
 
-    std::optional<std::uint32_t> kind_index;
-    for (std::uint32_t k = 0; k < adapter.kinds.size(); ++k) {
-        const DeviceKind& kind = adapter.kinds[k];
-        if (!kind.windowed_capable) continue;
-        if (kind.device_type == DeviceType::Hal && !adapter.disable_hardware) {
-            kind_index = k;
-            break;
-        }
-        if (kind.device_type == DeviceType::Sw && !kind_index) kind_index = k;
-        if (kind.device_type == DeviceType::Ref && preferences_.allow_reference && !kind_index) kind_index = k;
-    }
+    const auto kind_index = choose_device_kind(adapter, preferences_.allow_reference, true);
     if (!kind_index) {
         set_error(ERR_NO_DEVICE_KIND);
         return;
@@ -400,9 +385,7 @@ void CD3DScreensaver::setup_windowed_device()
     PixelFormat format = PixelFormat::Unknown;
     PixelFormat depth = PixelFormat::Unknown;
     std::uint32_t flags = 0;
-    const AcceptDeviceFn accept = [this](const DeviceCaps& caps, std::uint32_t b, PixelFormat f) {
-        return AcceptDevice(caps, b, f);
-    };
+    const AcceptDeviceFn accept = accept_device_hook();
     for (PixelFormat f : tries) {
         if (!d3d_->check_device_type(a, kind.device_type, adapter.desktop_mode.format, f, true)) continue;
         const std::uint32_t b = find_behaviour(kind.caps, f, preferences_, accept);
@@ -663,10 +646,8 @@ void CD3DScreensaver::BuildDeviceDescriptions()
 {
     for (ScreenDevice& unit : units_) {
         const AdapterRecord& adapter = adapters_[unit.adapter];
-        std::string_view name = unit.device_type == DeviceType::Hal ? "HAL"
-                                : unit.device_type == DeviceType::Sw ? "SW"
-                                                                     : "REF";
-        unit.description = describe_device(name, unit.device_type, unit.behaviour, adapter.identifier.description);
+        unit.description = describe_device(kind_name(unit.device_type), unit.device_type, unit.behaviour,
+                                           adapter.identifier.description);
     }
 }
 

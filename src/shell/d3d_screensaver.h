@@ -24,6 +24,7 @@
 #include "platform/events.h"
 #include "platform/result.h"
 #include "platform/window.h"
+#include "shell/adapter_enumeration.h"
 #include "shell/adapter_record.h"
 #include "shell/command_line.h"
 #include "shell/device_preferences.h"
@@ -174,6 +175,7 @@ private:
     void setup_windowed_device();
     platform::Result create_fullscreen_device(std::uint32_t adapter_index, std::uint32_t monitor_index);
     [[nodiscard]] std::optional<std::uint32_t> choose_windowed_adapter() const;
+    [[nodiscard]] AcceptDeviceFn accept_device_hook();
     void after_devices();
     void select_unit(std::uint32_t index);
     void release_all_units();

@@ -10,6 +10,26 @@ using platform::Result;
 
 namespace {
 
+// The shell speaks platform::PixelFormat, the device gfx::Format; both carry the Direct3D 9
+// numbers, so the two convert by a cast. platform sits below gfx and cannot share its enum.
+constexpr bool same_number(PixelFormat p, gfx::Format g)
+{
+    return static_cast<std::uint32_t>(p) == static_cast<std::uint32_t>(g);
+}
+static_assert(same_number(PixelFormat::Unknown, gfx::Format::Unknown) &&
+              same_number(PixelFormat::R8G8B8, gfx::Format::R8G8B8) &&
+              same_number(PixelFormat::A8R8G8B8, gfx::Format::A8R8G8B8) &&
+              same_number(PixelFormat::X8R8G8B8, gfx::Format::X8R8G8B8) &&
+              same_number(PixelFormat::R5G6B5, gfx::Format::R5G6B5) &&
+              same_number(PixelFormat::X1R5G5B5, gfx::Format::X1R5G5B5) &&
+              same_number(PixelFormat::A1R5G5B5, gfx::Format::A1R5G5B5) &&
+              same_number(PixelFormat::A4R4G4B4, gfx::Format::A4R4G4B4) &&
+              same_number(PixelFormat::X4R4G4B4, gfx::Format::X4R4G4B4) &&
+              same_number(PixelFormat::D32, gfx::Format::D32) && same_number(PixelFormat::D15S1, gfx::Format::D15S1) &&
+              same_number(PixelFormat::D24S8, gfx::Format::D24S8) && same_number(PixelFormat::D24X8, gfx::Format::D24X8) &&
+              same_number(PixelFormat::D24X4S4, gfx::Format::D24X4S4) && same_number(PixelFormat::D16, gfx::Format::D16),
+              "platform::PixelFormat and gfx::Format must number their shared formats alike");
+
 // FNV-1a over the text, twice with different offsets: a stable 16-byte identifier.
 DeviceGuid hash_guid(const std::string& text)
 {

@@ -75,6 +75,19 @@ std::uint32_t choose_fullscreen_mode(const DeviceKind& kind, const AdapterRecord
     return chosen.value_or(0);
 }
 
+std::optional<std::uint32_t> choose_device_kind(const AdapterRecord& adapter, bool allow_reference, bool windowed)
+{
+    std::optional<std::uint32_t> chosen;
+    for (std::uint32_t k = 0; k < adapter.kinds.size(); ++k) {
+        const DeviceKind& kind = adapter.kinds[k];
+        if (windowed && !kind.windowed_capable) continue;
+        if (kind.device_type == DeviceType::Hal && !adapter.disable_hardware) return k;
+        if (kind.device_type == DeviceType::Sw && !chosen) chosen = k;
+        if (kind.device_type == DeviceType::Ref && allow_reference && !chosen) chosen = k;
+    }
+    return chosen;
+}
+
 std::optional<std::uint32_t> next_mode(const DeviceKind& kind, std::uint32_t current)
 {
     const auto& modes = kind.modes;

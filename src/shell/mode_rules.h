@@ -26,6 +26,12 @@ struct ListedModes {
 // The first mode when nothing matches. The kind must have modes.
 [[nodiscard]] std::uint32_t choose_fullscreen_mode(const DeviceKind& kind, const AdapterRecord& adapter);
 
+// The kind a device of `adapter` uses: HAL unless the user disabled hardware, otherwise SW, and
+// REF only when allowed and there is no SW kind. `windowed`: only kinds that can draw into a
+// window on the desktop count. None when no kind fits.
+[[nodiscard]] std::optional<std::uint32_t> choose_device_kind(const AdapterRecord& adapter, bool allow_reference,
+                                                              bool windowed);
+
 // The mode to try after `current` failed to create, or none.
 [[nodiscard]] std::optional<std::uint32_t> next_mode(const DeviceKind& kind, std::uint32_t current);
 

@@ -75,24 +75,30 @@ TEST_F(SaverEndToEnd, FullScreenEndsOnTheSixthMousePosition)
 TEST_F(SaverEndToEnd, NoCompatibleDeviceShowsTheErrorBoxBouncingUntilInput)
 {
     const pid_t saver = session.start_saver({"/s"}, no_devices);
+    // The 300 x 150 box, framed in black: white inside the frame. A screenshot taken between
+    // the two rectangles of one move shows part of a box, so each look waits for a whole one.
+    Screenshot first;
     ASSERT_TRUE(session.wait_for_screen(
-        [](const Screenshot& s) { return covered(s) && s.count(white) > 30000; }, start_limit));
-    const Screenshot first = session.screenshot();
+        [&](const Screenshot& s) {
+            const auto b = s.bounds_of(white);
+            first = s;
+            return covered(s) && b[2] == 298 && b[3] == 148;
+        },
+        start_limit));
     const auto box = first.bounds_of(white);
-    // The 300 x 150 box, framed in black, with dark text inside.
-    EXPECT_EQ(box[2], 298);
-    EXPECT_EQ(box[3], 148);
-    std::size_t dark = 0;
+    std::size_t dark = 0;  // the text inside
     for (int y = box[1]; y < box[1] + box[3]; ++y) {
         for (int x = box[0]; x < box[0] + box[2]; ++x) dark += first.at(x, y) < 0x404040 ? 1 : 0;
     }
     EXPECT_GT(dark, 200u);
 
-    XvfbSession::pause(1s);
-    const auto moved = session.screenshot().bounds_of(white);
-    EXPECT_NE(moved[0], box[0]);
-    EXPECT_NE(moved[1], box[1]);
-    EXPECT_EQ(moved[2], 298);
+    // It moves on both axes (80 and 30 pixels a second on this screen).
+    EXPECT_TRUE(session.wait_for_screen(
+        [&](const Screenshot& s) {
+            const auto b = s.bounds_of(white);
+            return b[2] == 298 && b[3] == 148 && b[0] != box[0] && b[1] != box[1];
+        },
+        end_limit));
 
     session.xdotool("click 1");
     EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
@@ -129,6 +135,9 @@ TEST_F(SaverEndToEnd, TerminationSignalsEndEveryModeCleanly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " signal " + std::to_string(c.signal));
         session.paint_root(red);
+        // The server drops the last saver's window when it sees that client go; until then a
+        // stale black window would pass for the new saver having started.
+        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(100, 100) == red; }, end_limit));
         const pid_t saver = session.start_saver(c.args);
         ASSERT_TRUE(session.wait_for_screen(
             [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
@@ -177,6 +186,7 @@ TEST_F(SaverEndToEnd, SettingsStandInShowsAMessageUntilDismissed)
     for (const char* mode : {"/c", "-c:1234"}) {
         SCOPED_TRACE(mode);
         session.paint_root(red);
+        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) == 0; }, end_limit));
         const pid_t saver = session.start_saver({mode});
         ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) > 300 * 100; }, start_limit));
         EXPECT_EQ(session.windows_named("Vistaloom").size(), 1u);

@@ -130,7 +130,10 @@ std::uint64_t XvfbSession::create_host_window(int x, int y, int width, int heigh
 {
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y,
                                               static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, rgb);
-    XSelectInput(display_, window, ExposureMask | StructureNotifyMask);
+    // XScreenSaver watches input on the windows it hands over; only one client may select
+    // button presses on a window, so the saver must cope with being refused them.
+    XSelectInput(display_, window,
+                 ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | PointerMotionMask);
     XMapWindow(display_, window);
     XEvent event;
     do {

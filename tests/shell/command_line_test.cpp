@@ -40,6 +40,10 @@ TEST(SaverSwitches, ReadEveryFormHostsWrite)
         {"vistaloom plain words", SaverMode::Configuration, 0},
         // The program path is skipped up to the first blank, so a dash inside it is not a switch.
         {"/usr/bin/vista-loom /t", SaverMode::Test, 0},
+        // X11 window ids are 32 bits; a longer number names no window rather than a wrapped one.
+        {"vistaloom /p 4294967295", SaverMode::Preview, 4294967295u},
+        {"vistaloom /p 4294967296", SaverMode::Preview, 0},
+        {"vistaloom /p 18446744073709551617", SaverMode::Preview, 0},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -107,6 +111,9 @@ TEST(LaunchOptions, WindowIdsAreDecimalOrHexadecimal)
     EXPECT_FALSE(parse_window_id("").has_value());
     EXPECT_FALSE(parse_window_id("0x").has_value());
     EXPECT_FALSE(parse_window_id("12z").has_value());
+    EXPECT_EQ(parse_window_id("0xFFFFFFFF"), 0xFFFFFFFFu);
+    EXPECT_FALSE(parse_window_id("0x100000000").has_value());  // would name another window on the wire
+    EXPECT_FALSE(parse_window_id("4294967296").has_value());
 }
 
 }  // namespace
