@@ -1,6 +1,7 @@
 // Index: creation | identity | frame and loss | resources | targets | states | vertex input |
 //        draws | read-back.
 #include "gfx/device.h"
+#include "gfx/pixel_centre.h"
 
 #include "gfx/device_core.h"
 #include "gfx/fixed_function.h"
@@ -296,7 +297,7 @@ Result Device::create_shader_program(std::string_view vertex, std::string_view f
     out.reset();
     if (fragment.empty()) return results::invalid_call;
     core_->make_current();
-    std::string vs = vertex.empty() ? std::string() : std::string(vertex_interface()) + std::string(vertex);
+    std::string vs = vertex.empty() ? std::string() : std::string(vertex_interface()) + detail::pixel_centre_glsl + std::string(vertex);
     std::string fs = detail::fragment_interface() + std::string(fragment);
     // Link once now: errors surface at creation, and the active uniforms become the table.
     detail::GlProgram probe;

@@ -66,7 +66,7 @@ std::string stage_source(const EffectDesc& desc, const std::string& program, int
         source += "#undef main\n"
                   "void main() {\n"
                   "    vl_effect_main();\n"
-                  "    gl_Position.xy += gl_Position.w * vec2(0.5 * vl_viewport.x, -0.5 * vl_viewport.y);\n"
+                  "    gl_Position = vl_to_gl_pixel_centres(gl_Position);\n"
                   "}\n";
     }
     return source;

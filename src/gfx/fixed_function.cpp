@@ -1,6 +1,8 @@
 // Index: key building (normalisation) | vertex stage generation | fragment stage generation.
 #include "gfx/fixed_function.h"
 
+#include "gfx/pixel_centre.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -224,22 +226,21 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
         s += std::string("layout(location = ").append(std::to_string(5 + i)) + std::string(") in vec4 vl_texcoord").append(std::to_string(i)) + ";\n";
     }
     append_common_uniforms(s);
+    s += detail::pixel_centre_glsl;
     const char* interp = key.flat != 0 ? "flat " : "";
     s += std::string(interp) + "out vec4 vl_color0;\n" + interp + "out vec4 vl_color1;\nout vec4 vl_tex[8];\n";
     s += "void main() {\n";
     if (key.pretransformed != 0) {
-        // Pixels with Direct3D 9 pixel centres: x + 0.5 is the GL window coordinate.
+        // Pixels with Direct3D 9 pixel centres, moved onto GL's (gfx/pixel_centre.h).
         s += "  float w = vl_position.w == 0.0 ? 1.0 : 1.0 / vl_position.w;\n"
-             "  vec2 ndc = vec2((vl_position.x + 0.5 - vl_viewport.z) * vl_viewport.x - 1.0,\n"
-             "                  1.0 - (vl_position.y + 0.5 - vl_viewport.w) * vl_viewport.y);\n"
+             "  vec2 ndc = vec2((vl_position.x + vl_pixel_shift - vl_viewport.z) * vl_viewport.x - 1.0,\n"
+             "                  1.0 - (vl_position.y + vl_pixel_shift - vl_viewport.w) * vl_viewport.y);\n"
              "  gl_Position = vec4(ndc * w, vl_position.z * w, w);\n"
              "  vec3 pc = vl_position.xyz;\n"
              "  vec3 n = vec3(0.0);\n";
     } else {
         s += "  vec4 p = vec4(vl_position.xyz, 1.0);\n"
-             "  gl_Position = vl_world_view_proj * p;\n"
-             // Half a pixel right and down: Direct3D 9 pixel centres on GL's.
-             "  gl_Position.xy += gl_Position.w * vec2(0.5 * vl_viewport.x, -0.5 * vl_viewport.y);\n"
+             "  gl_Position = vl_to_gl_pixel_centres(vl_world_view_proj * p);\n"
              "  vec3 pc = (vl_world_view * p).xyz;\n";
         if (key.has_normal != 0) {
             s += "  vec3 n = (vl_normal_matrix * vec4(vl_normal, 0.0)).xyz;\n";

@@ -72,6 +72,22 @@ TEST_F(DeviceFrame, PreTransformedQuadFromMinusHalfCoversExactPixels)
     EXPECT_EQ(image.at(4, 10), 0xFF000000u);
 }
 
+TEST_F(DeviceFrame, PreTransformedEdgesOnWholePixelsFollowTheTopLeftRule)
+{
+    // Edges on whole coordinates pass exactly through pixel centres: the top and left edges
+    // take those pixels, the bottom and right ones leave them, as Direct3D 9 rasterises.
+    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    draw_rhw_quad(device(), 4.0f, 8.0f, 12.0f, 10.0f, 0xFF00FF00u);
+    const gfx::PixelImage image = frame();
+    EXPECT_EQ(image.at(4, 8), 0xFF00FF00u);
+    EXPECT_EQ(image.at(11, 9), 0xFF00FF00u);
+    EXPECT_EQ(image.at(3, 8), 0xFF000000u);
+    EXPECT_EQ(image.at(12, 8), 0xFF000000u);
+    EXPECT_EQ(image.at(4, 7), 0xFF000000u);
+    EXPECT_EQ(image.at(4, 10), 0xFF000000u);
+}
+
 TEST_F(DeviceFrame, LostDeviceDropsDrawsAndRefusesPresentUntilReset)
 {
     device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);

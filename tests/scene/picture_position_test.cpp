@@ -45,11 +45,10 @@ TEST_P(PicturePosition, PlacesA1024x768PictureIn1280x1024)
 INSTANTIATE_TEST_SUITE_P(
     Modes, PicturePosition,
     ::testing::Values(
-        // Fit: the picture is 1280 x 960 at top 32, with 32-pixel black bars above and below.
-        // (Rows on the exact edges are left out: the device breaks ties on horizontal edges
-        // one row late.)
-        PositionCase{"fit", 1, {{640, 1, black}, {640, 30, black}, {320, 34, red}, {960, 34, green}, {320, 989, blue},
-                                {960, 989, white}, {640, 994, black}, {640, 1022, black}, {5, 500, yellow}}},
+        // Fit: the picture is 1280 x 960 at top 32, with 32-pixel black bars above and below;
+        // the rows on either side of each bar edge are probed.
+        PositionCase{"fit", 1, {{640, 1, black}, {640, 31, black}, {320, 32, red}, {960, 34, green}, {320, 991, blue},
+                                {960, 989, white}, {640, 992, black}, {640, 1022, black}, {5, 500, yellow}}},
         // Stretch: x by 1.25, y by 1024 / 960: the whole target, the yellow stripe 20 pixels wide.
         PositionCase{"stretch", 0, {{320, 2, red}, {960, 2, green}, {320, 1021, blue}, {960, 1021, white},
                                     {10, 500, yellow}, {30, 200, red}}},
