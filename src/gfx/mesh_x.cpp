@@ -51,8 +51,8 @@ std::vector<Token> text_tokens(std::string_view text)
             while (i < text.size() && text[i] != '\n') ++i;
         } else if (c == '#') {
             while (i < text.size() && text[i] != '\n') ++i;
-        } else if (c == '<') {  // a GUID
-            const std::size_t end = text.find('>', i);
+        } else if (c == '<' || c == '[') {  // a GUID, or a template's restrictions or array size
+            const std::size_t end = text.find(c == '<' ? '>' : ']', i);
             i = end == std::string_view::npos ? text.size() : end + 1;
         } else if (c == '"') {  // strings (texture file names) are not used
             const std::size_t end = text.find('"', i + 1);
