@@ -117,7 +117,7 @@ Result Effect::create(Device& device, std::span<const std::uint8_t> bytes, std::
     if (!effect) {
         report_media_problem("effect", error);
         if (diagnostic) *diagnostic = error;
-        return platform::code(0x88760B59u);  // D3DXERR_INVALIDDATA
+        return invalid_data;
     }
     out = std::move(effect);
     return results::ok;

@@ -19,7 +19,6 @@ namespace {
 using platform::Result;
 namespace results = platform::results;
 
-constexpr Result invalid_data = platform::code(0x88760B59u);  // D3DXERR_INVALIDDATA
 constexpr std::uintmax_t max_picture_file_bytes = 256u << 20;
 
 ImageFormat image_format(Format format) { return static_cast<ImageFormat>(format); }
