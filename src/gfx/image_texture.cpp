@@ -24,11 +24,6 @@ constexpr std::uintmax_t max_picture_file_bytes = 256u << 20;
 ImageFormat image_format(Format format) { return static_cast<ImageFormat>(format); }
 Format device_format(ImageFormat format) { return static_cast<Format>(format); }
 
-std::uint64_t row_count(ImageFormat format, std::uint32_t height)
-{
-    return is_compressed(format) ? std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(height) + 3) / 4) : height;
-}
-
 EdgeMode edges_of(std::uint32_t filter)
 {
     return (filter & image_filter::mirror) != 0 ? EdgeMode::Mirror : EdgeMode::Wrap;
