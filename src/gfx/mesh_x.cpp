@@ -412,10 +412,9 @@ std::optional<LoadedMesh> load_x_mesh(std::span<const std::uint8_t> bytes, std::
             tokens = binary_tokens(bytes.subspan(16), float_bits == "0064");
         else
             fail("compressed .x files are not supported");
-        const std::vector<DataObject> objects = ObjectReader(tokens).read_all();
         MeshBuilder builder;
         DataObject root;
-        root.children = objects;
+        root.children = ObjectReader(tokens).read_all();
         builder.add_children(root, identity4(), 0);
         LoadedMesh result;
         result.data = builder.finish();
