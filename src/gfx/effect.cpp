@@ -9,7 +9,6 @@
 #include "gfx/media_diagnostics.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace gfx {
 
@@ -118,7 +117,7 @@ Result Effect::create(Device& device, std::span<const std::uint8_t> bytes, std::
     if (!effect) {
         report_media_problem("effect", error);
         if (diagnostic) *diagnostic = error;
-        return platform::code(0x88760B59u);  // D3DXERR_INVALIDDATA
+        return invalid_data;
     }
     out = std::move(effect);
     return results::ok;
@@ -200,14 +199,8 @@ void Effect::upload(const Param& param, const CompiledPass& pass)
         if (uniform >= 0) pass.program->set_int(uniform, static_cast<std::int32_t>(param.stage));
         return;
     }
-    if (uniform < 0) return;
-    if (param.desc->type == EffectParamType::Float4x4 && param.desc->array_size == 0) {
-        Matrix m;
-        std::memcpy(&m.m[0][0], param.values.data(), sizeof m.m);
-        pass.program->set_matrix(uniform, m);
-    } else {
-        pass.program->set_floats(uniform, param.values.data(), param.values.size());
-    }
+    // Matrices too: a program keeps them as the 16 floats of the engine's row-vector form.
+    if (uniform >= 0) pass.program->set_floats(uniform, param.values.data(), param.values.size());
 }
 
 // --- 4. Passes --------------------------------------------------------------------------------

@@ -253,8 +253,11 @@ public:
                 limit(desc.techniques.size(), "techniques");
             } else if (is_word("glsl")) {
                 advance();
-                desc.shared_glsl_line = current_.line;
-                desc.shared_glsl += std::string(parse_glsl_block());
+                // The program text carries one #line for the first block; later blocks bring
+                // their own so that compiler messages still name the file's lines.
+                if (desc.shared_glsl.empty()) desc.shared_glsl_line = current_.line;
+                else desc.shared_glsl += "\n#line " + std::to_string(current_.line) + "\n";
+                desc.shared_glsl += parse_glsl_block();
             } else if (current_.kind == TokenKind::Word) {
                 desc.params.push_back(parse_param(desc));
                 limit(desc.params.size(), "parameters");

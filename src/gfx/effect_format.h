@@ -60,8 +60,8 @@ struct TechniqueDesc {
 
 struct EffectDesc {
     std::vector<EffectParamDesc> params;
-    std::string shared_glsl;
-    int shared_glsl_line = 0;
+    std::string shared_glsl;   // every glsl block in order; the second and later open with a #line
+    int shared_glsl_line = 0;  // the line of the first block
     std::vector<TechniqueDesc> techniques;
 };
 

@@ -79,11 +79,14 @@ std::uint64_t row_pitch(ImageFormat format, std::uint32_t width)
     return (static_cast<std::uint64_t>(width) * bits_per_pixel(format) + 7) / 8;
 }
 
+std::uint64_t row_count(ImageFormat format, std::uint32_t height)
+{
+    return is_compressed(format) ? std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(height) + 3) / 4) : height;
+}
+
 std::uint64_t level_size(ImageFormat format, std::uint32_t width, std::uint32_t height)
 {
-    const std::uint64_t rows =
-        is_compressed(format) ? std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(height) + 3) / 4) : height;
-    return row_pitch(format, width) * rows;
+    return row_pitch(format, width) * row_count(format, height);
 }
 
 std::uint32_t full_mip_count(std::uint32_t width, std::uint32_t height)

@@ -46,6 +46,8 @@ enum class ImageFormat : std::uint32_t {
 [[nodiscard]] std::uint64_t level_size(ImageFormat format, std::uint32_t width, std::uint32_t height);
 // Bytes of one row (of blocks, for a compressed format).
 [[nodiscard]] std::uint64_t row_pitch(ImageFormat format, std::uint32_t width);
+// Rows of one level: its height, or its rows of 4x4 blocks for a compressed format.
+[[nodiscard]] std::uint64_t row_count(ImageFormat format, std::uint32_t height);
 // Number of levels of a full mip chain down to 1x1.
 [[nodiscard]] std::uint32_t full_mip_count(std::uint32_t width, std::uint32_t height);
 

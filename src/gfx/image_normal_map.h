@@ -19,9 +19,11 @@ namespace gfx {
 namespace normal_map_channel {
 inline constexpr std::uint32_t red = 1, blue = 2, green = 4, alpha = 8, luminance = 16;
 }
-// Flags (values of D3DX_NORMALMAP_*).
+// Flags (values of D3DX_NORMALMAP_*: they sit in the high half of the word, as the filter
+// mirror bits do).
 namespace normal_map_flags {
-inline constexpr std::uint32_t mirror_u = 1, mirror_v = 2, mirror = 3, invert_sign = 8, compute_occlusion = 16;
+inline constexpr std::uint32_t mirror_u = 1u << 16, mirror_v = 2u << 16, mirror = 3u << 16, invert_sign = 8u << 16,
+                               compute_occlusion = 16u << 16;
 }
 
 // The normal map of `level` (in `format`) as BGRA pixels of the same size; empty when the

@@ -30,6 +30,10 @@ std::optional<Image> decode_png(std::span<const std::uint8_t> bytes, std::string
     }
     const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;  // includes a tRNS chunk
     png.format = PNG_FORMAT_BGRA;
+    // Without this, 16-bit files that say nothing of their gamma are taken for linear light
+    // and brightened on the way to 8 bits; they hold ordinary colours, as 8-bit files do.
+    // (Set here: beginning the read clears the flags.)
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     Image image = Image::blank(alpha ? ImageFormat::A8R8G8B8 : ImageFormat::X8R8G8B8, png.width, png.height);
     if (!png_image_finish_read(&png, nullptr, image.levels[0].bytes.data(), 0, nullptr)) {
         error = std::string("PNG: ") + png.message;

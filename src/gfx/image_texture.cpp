@@ -19,16 +19,10 @@ namespace {
 using platform::Result;
 namespace results = platform::results;
 
-constexpr Result invalid_data = platform::code(0x88760B59u);  // D3DXERR_INVALIDDATA
 constexpr std::uintmax_t max_picture_file_bytes = 256u << 20;
 
 ImageFormat image_format(Format format) { return static_cast<ImageFormat>(format); }
 Format device_format(ImageFormat format) { return static_cast<Format>(format); }
-
-std::uint64_t row_count(ImageFormat format, std::uint32_t height)
-{
-    return is_compressed(format) ? std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(height) + 3) / 4) : height;
-}
 
 EdgeMode edges_of(std::uint32_t filter)
 {
@@ -88,14 +82,16 @@ Result read_level(Device& device, Surface& surface, ImageFormat& format, ImageLe
 
 // --- 2. Building the levels ----------------------------------------------------------------------
 
-// The top level at the target size without scaling: the picture's top-left part, black beyond.
-ImageLevel crop_or_pad(const std::vector<std::uint8_t>& bgra, std::uint32_t src_w, std::uint32_t src_h,
-                       std::uint32_t w, std::uint32_t h)
+// BGRA pixels brought to w x h as `filter` asks: None copies the picture's top-left part
+// without scaling (black beyond), every other filter is the triangle filter.
+std::vector<std::uint8_t> sized_as_filtered(const std::vector<std::uint8_t>& bgra, std::uint32_t src_w,
+                                            std::uint32_t src_h, std::uint32_t w, std::uint32_t h, std::uint32_t filter)
 {
-    ImageLevel out{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 0)};
+    if ((filter & 0xFF) != image_filter::none) return resample_bgra(bgra, src_w, src_h, w, h, edges_of(filter));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4, 0);
     const std::uint32_t copy_w = std::min(w, src_w);
     for (std::uint32_t y = 0; y < std::min(h, src_h); ++y)
-        std::memcpy(&out.bytes[static_cast<std::size_t>(y) * w * 4], &bgra[static_cast<std::size_t>(y) * src_w * 4], copy_w * 4);
+        std::memcpy(&out[static_cast<std::size_t>(y) * w * 4], &bgra[static_cast<std::size_t>(y) * src_w * 4], copy_w * 4);
     return out;
 }
 
@@ -128,13 +124,8 @@ std::optional<Image> texture_levels(Image&& picture, const TextureLoadOptions& o
         error = "picture cannot be converted";
         return std::nullopt;
     }
-    ImageLevel top;
-    if ((options.filter & 0xFF) == image_filter::none && (w != picture.width() || h != picture.height())) {
-        top = crop_or_pad(bgra, picture.width(), picture.height(), w, h);
-    } else {
-        top = {w, h, resample_bgra(bgra, picture.width(), picture.height(), w, h, edges_of(options.filter))};
-    }
-    top.bytes = from_bgra(format, top.bytes, w, h);
+    const auto sized = sized_as_filtered(bgra, picture.width(), picture.height(), w, h, options.filter);
+    ImageLevel top{w, h, from_bgra(format, sized, w, h)};
     if (top.bytes.empty()) {
         error = "picture cannot be converted";
         return std::nullopt;
@@ -221,12 +212,10 @@ Result load_surface_from_surface(Device& device, Surface& destination, Surface& 
     if (const Result r = read_level(device, source, format, level); platform::failed(r)) return r;
     const std::vector<std::uint8_t> bgra = to_bgra(format, level);
     if (bgra.empty()) return results::invalid_call;
-    std::vector<std::uint8_t> sized =
-        (filter & 0xFF) == image_filter::none
-            ? crop_or_pad(bgra, level.width, level.height, destination.width(), destination.height()).bytes
-            : resample_bgra(bgra, level.width, level.height, destination.width(), destination.height(), edges_of(filter));
-    ImageLevel out{destination.width(), destination.height(),
-                   from_bgra(image_format(destination.format()), sized, destination.width(), destination.height())};
+    const std::uint32_t w = destination.width(), h = destination.height();
+    ImageLevel out{w, h,
+                   from_bgra(image_format(destination.format()),
+                             sized_as_filtered(bgra, level.width, level.height, w, h, filter), w, h)};
     if (out.bytes.empty()) return results::invalid_call;
     return write_level(*target, destination.level(), out);
 }

@@ -17,7 +17,7 @@ Result Mesh::load_x(Device& device, std::span<const std::uint8_t> bytes, std::sh
     const auto loaded = load_x_mesh(bytes, error);
     if (!loaded) {
         report_media_problem("mesh", error);
-        return platform::code(0x88760B59u);  // D3DXERR_INVALIDDATA
+        return invalid_data;
     }
     return create(device, loaded->data, loaded->bounds, out);
 }

@@ -51,8 +51,8 @@ std::vector<Token> text_tokens(std::string_view text)
             while (i < text.size() && text[i] != '\n') ++i;
         } else if (c == '#') {
             while (i < text.size() && text[i] != '\n') ++i;
-        } else if (c == '<') {  // a GUID
-            const std::size_t end = text.find('>', i);
+        } else if (c == '<' || c == '[') {  // a GUID, or a template's restrictions or array size
+            const std::size_t end = text.find(c == '<' ? '>' : ']', i);
             i = end == std::string_view::npos ? text.size() : end + 1;
         } else if (c == '"') {  // strings (texture file names) are not used
             const std::size_t end = text.find('"', i + 1);
@@ -412,10 +412,9 @@ std::optional<LoadedMesh> load_x_mesh(std::span<const std::uint8_t> bytes, std::
             tokens = binary_tokens(bytes.subspan(16), float_bits == "0064");
         else
             fail("compressed .x files are not supported");
-        const std::vector<DataObject> objects = ObjectReader(tokens).read_all();
         MeshBuilder builder;
         DataObject root;
-        root.children = objects;
+        root.children = ObjectReader(tokens).read_all();
         builder.add_children(root, identity4(), 0);
         LoadedMesh result;
         result.data = builder.finish();

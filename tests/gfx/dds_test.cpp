@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -27,21 +29,25 @@ TEST(Dds, EveryFormatRoundTripsWithItsMipChain)
     using F = gfx::ImageFormat;
     for (const F format : {F::A8R8G8B8, F::X8R8G8B8, F::R5G6B5, F::X1R5G5B5, F::A1R5G5B5, F::A4R4G4B4, F::A8, F::L8,
                            F::V8U8, F::V16U16, F::Dxt1, F::Dxt3, F::Dxt5}) {
-        SCOPED_TRACE(gfx::format_name(format));
-        const gfx::Image original = chain(format, 16, 8, 5);
-        const auto file = gfx::write_dds(original);
-        ASSERT_FALSE(file.empty());
-        std::string error;
-        const auto decoded = gfx::decode_image(file, error);
-        ASSERT_TRUE(decoded) << error;
-        EXPECT_EQ(decoded->info.file_format, gfx::ImageFileFormat::Dds);
-        EXPECT_EQ(decoded->info.mip_levels, 5u);
-        EXPECT_EQ(decoded->image.format, format);
-        ASSERT_EQ(decoded->image.levels.size(), 5u);
-        for (std::size_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(decoded->image.levels[i].width, original.levels[i].width);
-            EXPECT_EQ(decoded->image.levels[i].height, original.levels[i].height);
-            EXPECT_EQ(decoded->image.levels[i].bytes, original.levels[i].bytes);
+        // A power-of-two chain, and odd sizes whose blocks overhang and whose levels round down.
+        constexpr std::array<std::array<std::uint32_t, 3>, 3> shapes{{{16, 8, 5}, {7, 3, 3}, {1, 1, 1}}};
+        for (const auto& [w, h, levels] : shapes) {
+            SCOPED_TRACE(std::string(gfx::format_name(format)) + " " + std::to_string(w) + "x" + std::to_string(h));
+            const gfx::Image original = chain(format, w, h, levels);
+            const auto file = gfx::write_dds(original);
+            ASSERT_FALSE(file.empty());
+            std::string error;
+            const auto decoded = gfx::decode_image(file, error);
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_EQ(decoded->info.file_format, gfx::ImageFileFormat::Dds);
+            EXPECT_EQ(decoded->info.mip_levels, levels);
+            EXPECT_EQ(decoded->image.format, format);
+            ASSERT_EQ(decoded->image.levels.size(), levels);
+            for (std::size_t i = 0; i < levels; ++i) {
+                EXPECT_EQ(decoded->image.levels[i].width, original.levels[i].width);
+                EXPECT_EQ(decoded->image.levels[i].height, original.levels[i].height);
+                EXPECT_EQ(decoded->image.levels[i].bytes, original.levels[i].bytes);
+            }
         }
     }
 }
@@ -75,8 +81,8 @@ TEST(Dds, MalformedHeadersAreRefusedBeforeAllocation)
 
 TEST(Dds, Dxt1BlockDecodesToItsEndPointsAndTransparentBlack)
 {
-    // c0 = pure red (0xF800) <= c1 = pure blue? No: c0 < c1 selects the three-colour mode.
-    const std::uint8_t block[8] = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};  // c0 blue, c1 red
+    // c0 = pure blue (0x001F) is less than c1 = pure red (0xF800): the three-colour mode.
+    const std::uint8_t block[8] = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};
     const auto bgra = gfx::decompress_dxt(gfx::ImageFormat::Dxt1, block, 4, 1);
     ASSERT_EQ(bgra.size(), 16u);
     EXPECT_EQ(std::vector<int>(bgra.begin(), bgra.begin() + 4), (std::vector<int>{255, 0, 0, 255}));     // c0

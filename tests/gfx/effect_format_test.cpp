@@ -100,4 +100,25 @@ TEST(EffectFormat, MistakesAreReportedWithTheirLine)
     }
 }
 
+TEST(EffectFormat, EverySharedGlslBlockKeepsItsOwnLineNumbers)
+{
+    // Blocks are joined in order; compiler messages must still name the effect file's lines,
+    // so each block starts from the line it is written on.
+    const std::string text = "glsl {\n float a() { return 1.0; }\n}\n"
+                             "technique T { pass { fragment { void main() {} } } }\n"
+                             "glsl { float b() { return 2.0; } }\n";
+    std::string error;
+    const auto desc = parse(text, error);
+    ASSERT_TRUE(desc) << error;
+    EXPECT_EQ(desc->shared_glsl_line, 1);
+    const auto first = desc->shared_glsl.find("float a()");
+    const auto marker = desc->shared_glsl.find("#line 5\n");
+    const auto second = desc->shared_glsl.find("float b()");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(marker, std::string::npos);
+    EXPECT_LT(first, marker);
+    EXPECT_EQ(marker + std::string("#line 5\n").size(), second - 1);  // the block's text starts after its brace
+}
+
 }  // namespace
+

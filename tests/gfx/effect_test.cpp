@@ -156,6 +156,38 @@ TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
     EXPECT_PIXEL_NEAR(image, 24, 16, argb(255, 0, 0, 255), 2);   // outside the quad
 }
 
+TEST_F(EffectRender, EndPutsBackTheStatesThePassesSetUnlessToldNotToSave)
+{
+    using gfx::RenderState;
+    using gfx::SamplerState;
+    const auto effect = worked_example();
+    ASSERT_NE(effect, nullptr);
+    const auto blend = [&] { return device().render_state(RenderState::AlphaBlendEnable); };
+    const auto src = [&] { return device().render_state(RenderState::SrcBlend); };
+    const auto address = [&] { return device().sampler_state(0, SamplerState::AddressU); };  // Picture's stage
+    const auto cull = [&] { return device().render_state(RenderState::CullMode); };
+    device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    device().set_render_state(RenderState::SrcBlend, 2);      // One
+    device().set_sampler_state(0, SamplerState::AddressU, 1);  // Wrap
+    const std::uint32_t cull_before = cull();
+    for (const std::uint32_t flags : {0u, gfx::effect_begin::do_not_save_state}) {
+        SCOPED_TRACE(flags);
+        std::uint32_t passes = 0;
+        ASSERT_TRUE(platform::succeeded(effect->begin(&passes, flags)));
+        ASSERT_TRUE(platform::succeeded(effect->begin_pass(0)));
+        EXPECT_EQ(blend(), 1u);
+        EXPECT_EQ(src(), 5u);      // SrcAlpha
+        EXPECT_EQ(address(), 3u);  // Clamp
+        effect->end_pass();
+        effect->end();
+        const bool restored = flags == 0;
+        EXPECT_EQ(blend(), restored ? 0u : 1u);
+        EXPECT_EQ(src(), restored ? 2u : 5u);
+        EXPECT_EQ(address(), restored ? 1u : 3u);
+        EXPECT_EQ(cull(), cull_before);  // a state no pass sets is never touched
+    }
+}
+
 TEST_F(EffectRender, LostDeviceDrawsNothingAndResetBringsItBack)
 {
     const auto effect = worked_example();

@@ -108,4 +108,20 @@ TEST(NormalMap, SlopeTiltsTheNormalAgainstTheRiseScaledByAmplitude)
     EXPECT_LT(mirrored[2], 128);  // (10 - 0): the mirrored neighbour is x = 0 itself, rising
 }
 
+TEST(NormalMap, FlagsHaveTheD3DXValues)
+{
+    // Callers pass D3DX_NORMALMAP_* numbers as they stand: MIRROR is 3 << 16, INVERTSIGN 8 << 16.
+    gfx::ImageLevel level{4, 1, {}};
+    for (const std::uint8_t h : {0, 100, 200, 250}) level.bytes.insert(level.bytes.end(), {0, 0, h, 255});
+    const auto red = gfx::normal_map_channel::red;
+    const auto wrapped = gfx::compute_normal_map(gfx::ImageFormat::A8R8G8B8, level, 0, red, 4.0f);
+    const auto mirrored = gfx::compute_normal_map(gfx::ImageFormat::A8R8G8B8, level, 0x30000u, red, 4.0f);
+    const auto inverted = gfx::compute_normal_map(gfx::ImageFormat::A8R8G8B8, level, 0x80000u, red, 4.0f);
+    EXPECT_GT(wrapped[2], 128);   // left neighbour of x = 0 is x = 3 (250): falling
+    EXPECT_LT(mirrored[2], 128);  // left neighbour is x = 0 itself: rising
+    EXPECT_LT(inverted[0], 128);  // the whole normal turned round: z below zero
+    // The low bits name no flag: a channel-like value there changes nothing.
+    EXPECT_EQ(gfx::compute_normal_map(gfx::ImageFormat::A8R8G8B8, level, 3u, red, 4.0f), wrapped);
+}
+
 }  // namespace

@@ -152,4 +152,31 @@ Frame Outer {
     for (const gfx::MeshVertex& v : mesh->data.vertices) EXPECT_FLOAT_EQ(v.nz, -1.0f);
 }
 
+TEST(MeshX, OpenAndRestrictedTemplatesAreSkipped)
+{
+    // Exporters declare the templates they use; "[...]" marks an open template and
+    // "[Name <GUID>]" a restricted one. Neither is data.
+    const std::string text = R"(xof 0303txt 0032
+template Frame {
+ <3D82AB46-62DA-11CF-AB39-0020AF71E433>
+ [...]
+}
+template MeshMaterialList {
+ <F6F23F42-7686-11CF-8F52-0040333594A3>
+ DWORD nMaterials;
+ DWORD nFaceIndexes;
+ array DWORD faceIndexes[nFaceIndexes];
+ [Material <3D82AB4D-62DA-11CF-AB39-0020AF71E433>]
+}
+Frame F {
+  Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+}
+)";
+    std::string error;
+    const auto mesh = gfx::load_x_mesh(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_EQ(mesh->data.face_count(), 1u);
+}
+
 }  // namespace
+
