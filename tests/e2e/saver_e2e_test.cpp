@@ -138,7 +138,10 @@ TEST_F(SaverEndToEnd, TerminationSignalsEndEveryModeCleanly)
         // The server drops the last saver's window when it sees that client go; until then a
         // stale black window would pass for the new saver having started.
         ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(100, 100) == red; }, end_limit));
-        const pid_t saver = session.start_saver(c.args);
+        // A scene without pictures stays black, so a slow start cannot miss it under a fade-in.
+        std::vector<std::string> args{"--document", black_scene};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const pid_t saver = session.start_saver(args);
         ASSERT_TRUE(session.wait_for_screen(
             [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
         kill(saver, c.signal);
@@ -150,7 +153,7 @@ TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
 {
     // By -window-id, ended by SIGTERM as XScreenSaver does.
     const std::uint64_t host = session.create_host_window(100, 100, 320, 240, green);
-    const pid_t by_id = session.start_saver({"-window-id", hex(host)});
+    const pid_t by_id = session.start_saver({"--document", black_scene, "-window-id", hex(host)});
     ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
     EXPECT_EQ(session.screenshot().at(50, 50), red);  // nothing outside the host window
     session.xdotool("mousemove 150 150 key a mousemove 250 250 mousemove 260 260");
@@ -160,7 +163,8 @@ TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
 
     // By $XSCREENSAVER_WINDOW with -root, ended by the window going away.
     const std::uint64_t other = session.create_host_window(100, 100, 320, 240, green);
-    const pid_t by_variable = session.start_saver({"-root"}, {{"XSCREENSAVER_WINDOW", hex(other)}});
+    const pid_t by_variable =
+        session.start_saver({"--document", black_scene, "-root"}, {{"XSCREENSAVER_WINDOW", hex(other)}});
     ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
     session.destroy_window(other);
     EXPECT_EQ(session.wait_exit(by_variable, end_limit), 0);
