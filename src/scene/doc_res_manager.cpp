@@ -288,30 +288,38 @@ std::span<const std::uint8_t> as_u8(const std::vector<std::byte>& bytes)
 {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
+
+// Effects and meshes are made once per key and shared; a failure is remembered as null so a
+// broken file is not parsed again every frame. `file` finds the bytes, only on a cache miss.
+template <class T, class File, class Create>
+std::shared_ptr<T> made_once(std::map<params::FileKey, std::shared_ptr<T>>& cache, const params::FileKey& key,
+                             gfx::Device* device, File file, Create create)
+{
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::shared_ptr<T> made;
+    const std::vector<std::byte>& bytes = file();
+    if (device != nullptr && !bytes.empty() && platform::failed(create(*device, as_u8(bytes), made))) made.reset();
+    cache[key] = made;
+    return made;
+}
 }  // namespace
 
 std::shared_ptr<gfx::Effect> DS_DocResManager::effect(const params::FileKey& key)
 {
-    if (auto it = effects_.find(key); it != effects_.end()) return it->second;
-    std::shared_ptr<gfx::Effect> made;
-    const auto& files = files_for(key, platform::resource_types::rcdata);
-    if (device_ != nullptr && !files.back().data.empty()) {
-        if (platform::failed(gfx::Effect::create(*device_, as_u8(files.back().data), made))) made.reset();
-    }
-    effects_[key] = made;
-    return made;
+    return made_once(
+        effects_, key, device_, [&]() -> const auto& { return files_for(key, platform::resource_types::rcdata).back().data; },
+        [](gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<gfx::Effect>& out) {
+            return gfx::Effect::create(device, bytes, out);
+        });
 }
 
 std::shared_ptr<gfx::Mesh> DS_DocResManager::mesh(const params::FileKey& key)
 {
-    if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
-    std::shared_ptr<gfx::Mesh> made;
-    const auto& files = files_for(key, platform::resource_types::dds);
-    if (device_ != nullptr && !files.front().data.empty()) {
-        if (platform::failed(gfx::Mesh::load_x(*device_, as_u8(files.front().data), made))) made.reset();
-    }
-    meshes_[key] = made;
-    return made;
+    return made_once(
+        meshes_, key, device_, [&]() -> const auto& { return files_for(key, platform::resource_types::dds).front().data; },
+        [](gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<gfx::Mesh>& out) {
+            return gfx::Mesh::load_x(device, bytes, out);
+        });
 }
 
 void DS_DocResManager::on_lost_device()

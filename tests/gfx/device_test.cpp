@@ -57,35 +57,24 @@ TEST_F(DeviceFrame, ClearRectanglesUseTopLeftOrigin)
     EXPECT_EQ(image.at(1, 3), 0xFF000000u);
 }
 
-TEST_F(DeviceFrame, PreTransformedQuadFromMinusHalfCoversExactPixels)
+TEST_F(DeviceFrame, PreTransformedQuadsCoverPixelsByTheirCentres)
 {
-    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     device().set_render_state(gfx::RenderState::Lighting, 0);
-    // Pixels 4..11 horizontally and 8..9 vertically, by the pixel-centre rule.
-    draw_rhw_quad(device(), 3.5f, 7.5f, 11.5f, 9.5f, 0xFF00FF00u);
-    const gfx::PixelImage image = frame();
-    EXPECT_EQ(image.at(4, 8), 0xFF00FF00u);
-    EXPECT_EQ(image.at(11, 9), 0xFF00FF00u);
-    EXPECT_EQ(image.at(3, 8), 0xFF000000u);
-    EXPECT_EQ(image.at(12, 8), 0xFF000000u);
-    EXPECT_EQ(image.at(4, 7), 0xFF000000u);
-    EXPECT_EQ(image.at(4, 10), 0xFF000000u);
-}
-
-TEST_F(DeviceFrame, PreTransformedEdgesOnWholePixelsFollowTheTopLeftRule)
-{
-    // Edges on whole coordinates pass exactly through pixel centres: the top and left edges
-    // take those pixels, the bottom and right ones leave them, as Direct3D 9 rasterises.
-    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
-    device().set_render_state(gfx::RenderState::Lighting, 0);
-    draw_rhw_quad(device(), 4.0f, 8.0f, 12.0f, 10.0f, 0xFF00FF00u);
-    const gfx::PixelImage image = frame();
-    EXPECT_EQ(image.at(4, 8), 0xFF00FF00u);
-    EXPECT_EQ(image.at(11, 9), 0xFF00FF00u);
-    EXPECT_EQ(image.at(3, 8), 0xFF000000u);
-    EXPECT_EQ(image.at(12, 8), 0xFF000000u);
-    EXPECT_EQ(image.at(4, 7), 0xFF000000u);
-    EXPECT_EQ(image.at(4, 10), 0xFF000000u);
+    // Pixels 4..11 horizontally and 8..9 vertically, from edges between pixel centres (-0.5)
+    // and from edges running exactly through them (0), where the top and left edges take those
+    // pixels and the bottom and right ones leave them, as Direct3D 9 rasterises.
+    for (const float edge : {-0.5f, 0.0f}) {
+        SCOPED_TRACE(edge);
+        device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+        draw_rhw_quad(device(), 4.0f + edge, 8.0f + edge, 12.0f + edge, 10.0f + edge, 0xFF00FF00u);
+        const gfx::PixelImage image = frame();
+        EXPECT_EQ(image.at(4, 8), 0xFF00FF00u);
+        EXPECT_EQ(image.at(11, 9), 0xFF00FF00u);
+        EXPECT_EQ(image.at(3, 8), 0xFF000000u);
+        EXPECT_EQ(image.at(12, 8), 0xFF000000u);
+        EXPECT_EQ(image.at(4, 7), 0xFF000000u);
+        EXPECT_EQ(image.at(4, 10), 0xFF000000u);
+    }
 }
 
 TEST_F(DeviceFrame, LostDeviceDropsDrawsAndRefusesPresentUntilReset)
