@@ -12,6 +12,7 @@
 // Threading: main thread only.
 #pragma once
 
+#include "gfx/device.h"
 #include "platform/display.h"
 #include "platform/result.h"
 
@@ -24,9 +25,6 @@
 
 namespace platform {
 class Window;
-}
-namespace gfx {
-class Device;
 }
 
 enum class DeviceType : std::uint32_t { Hal = 1, Ref = 2, Sw = 3 };
@@ -56,7 +54,8 @@ struct DeviceCaps {
     bool bump_env_map = false;  // texture stages can do bump environment mapping
 };
 
-enum class SwapEffect : std::uint32_t { Discard = 1, Flip = 2, Copy = 3 };
+// The device's own swap effects, so the shell's choice reaches it unchanged.
+using SwapEffect = gfx::SwapEffect;
 
 struct PresentParameters {
     std::uint32_t back_buffer_width = 0;   // 0 = the window's size (windowed)

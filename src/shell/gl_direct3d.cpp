@@ -61,7 +61,7 @@ gfx::PresentParameters to_gfx(const PresentParameters& p)
     g.back_buffer_height = p.back_buffer_height;
     g.back_buffer_format = static_cast<gfx::Format>(p.back_buffer_format);
     g.back_buffer_count = p.back_buffer_count;
-    g.swap_effect = static_cast<gfx::SwapEffect>(p.swap_effect);
+    g.swap_effect = p.swap_effect;
     g.windowed = p.windowed;
     g.enable_auto_depth_stencil = p.auto_depth_stencil;
     if (p.auto_depth_stencil) g.auto_depth_stencil_format = static_cast<gfx::Format>(p.depth_format);
