@@ -6,7 +6,7 @@
 
 #include "app/scene_record.h"
 #include "gfx/device.h"
-#include "scene/current.h"
+#include "stage/current.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 
@@ -29,8 +29,8 @@ struct Scene {
     ~Scene()
     {
         record = app::SceneRecord();
-        scene::set_current_device(nullptr);
-        scene::set_current_resource_manager(nullptr);
+        stage::set_current_device(nullptr);
+        stage::set_current_resource_manager(nullptr);
     }
     // Waits for the GPU by reading one frame back (what a present would wait for).
     void finish()
@@ -68,7 +68,7 @@ void BM_RawPictureDraw(benchmark::State& state)
 {
     Scene s;
     DS_2D_Light& layer = *s.record.show()->current_slide()->layer;
-    scene::TexturedScreenQuad quad;
+    stage::TexturedScreenQuad quad;
     quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {1920, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, 1080, 0, 1, 0xFFFFFFFF, 0, 1},
                       {1920, 1080, 0, 1, 0xFFFFFFFF, 1, 1}}};
     quad.texture = layer.full_screen_quad().picture.texture.get();

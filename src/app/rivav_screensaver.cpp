@@ -7,7 +7,7 @@
 #include "gfx/device.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
-#include "scene/current.h"
+#include "stage/current.h"
 #include "scene/scene_document.h"
 #include "shell/saver_errors.h"
 
@@ -21,8 +21,8 @@ CRivavScreensaver::CRivavScreensaver(ShellPlatform platform) : CD3DScreensaver(s
 
 CRivavScreensaver::~CRivavScreensaver()
 {
-    scene::set_current_device(nullptr);
-    scene::set_current_resource_manager(nullptr);
+    stage::set_current_device(nullptr);
+    stage::set_current_resource_manager(nullptr);
 }
 
 platform::Result CRivavScreensaver::ShowSettingsDialog()
@@ -43,8 +43,8 @@ void CRivavScreensaver::SelectUnit(std::uint32_t index)
 {
     current_scene_ = &scenes_[index];
     gfx::Device* device = current_device_ != nullptr ? current_device_->gfx() : nullptr;
-    scene::set_current_device(device);
-    if (current_scene_->resources() != nullptr) scene::set_current_resource_manager(current_scene_->resources());
+    stage::set_current_device(device);
+    if (current_scene_->resources() != nullptr) stage::set_current_resource_manager(current_scene_->resources());
 }
 
 platform::Result CRivavScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t /*behaviour*/, platform::PixelFormat /*format*/)
@@ -113,7 +113,7 @@ platform::Result CRivavScreensaver::ReleaseUnitObjects()
 platform::Result CRivavScreensaver::ShutDownScene()
 {
     // The devices are gone: nothing of theirs stays current.
-    scene::set_current_device(nullptr);
-    scene::set_current_resource_manager(nullptr);
+    stage::set_current_device(nullptr);
+    stage::set_current_resource_manager(nullptr);
     return platform::results::ok;
 }

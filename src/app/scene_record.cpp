@@ -1,15 +1,17 @@
 #include "app/scene_record.h"
 
+#include "app/register_document_classes.h"
 #include "gfx/device.h"
-#include "scene/current.h"
+#include "stage/current.h"
 
 namespace app {
 
 void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position)
 {
-    scene::set_current_device(&device);
+    register_document_classes();
+    stage::set_current_device(&device);
     scene::SceneDocument doc = scene::load_scene_document(document);
-    scene::set_current_resource_manager(doc.resources.get());
+    stage::set_current_resource_manager(doc.resources.get());
     doc.show->prepare_after_loading();
     doc.show->set_picture_position(picture_position);
     doc_ = std::move(doc);
@@ -18,8 +20,8 @@ void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document,
 
 void SceneRecord::select(gfx::Device& device) const
 {
-    scene::set_current_device(&device);
-    if (doc_.resources) scene::set_current_resource_manager(doc_.resources.get());
+    stage::set_current_device(&device);
+    if (doc_.resources) stage::set_current_resource_manager(doc_.resources.get());
 }
 
 void SceneRecord::render(gfx::Device& device, float time)

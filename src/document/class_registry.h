@@ -5,11 +5,13 @@
 // the name up in the family the context expects and lets that reader construct and read the
 // object. Names compare exactly, code unit by code unit.
 //
-// Registration is explicit: each folder that defines classes has one function that registers
-// them with register_class<Derived, Base>(name), and document::register_document_classes()
-// (document/register_classes.h) calls those functions once. Self-registering static objects
-// are avoided on purpose: the engine is a static library and the linker drops object files
-// that nothing references.
+// An entry also makes a class with its defaults (the authoring tool composes documents that
+// way) and gives the name an object is registered under (the tool's dump names its classes).
+//
+// Registration is explicit: the application lists every class, one line each, in
+// app::register_document_classes() (app/register_document_classes.cpp), the one place where
+// every class is known. Self-registering static objects are avoided on purpose: the engine is
+// a set of static libraries and the linker drops object files that nothing references.
 //
 // Depends on document/ds_string.h. Registries are filled before the first load and only read
 // afterwards; registration is not thread-safe and is meant for start-up and tests.
@@ -19,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 
 #include "document/ds_string.h"
 
@@ -37,6 +41,9 @@ public:
     virtual ~IOF_Virtual_ReaderII() = default;
 
     [[nodiscard]] virtual std::unique_ptr<Base> create_and_read(document::RecordReader& in, std::int32_t version) const = 0;
+    // The class with its defaults.
+    [[nodiscard]] virtual std::unique_ptr<Base> create() const = 0;
+    [[nodiscard]] virtual std::type_index type() const = 0;
 };
 
 template <class Derived, class Base>
@@ -48,6 +55,8 @@ public:
         object->Derived::read(in, version);
         return object;
     }
+    [[nodiscard]] std::unique_ptr<Base> create() const override { return std::make_unique<Derived>(); }
+    [[nodiscard]] std::type_index type() const override { return typeid(Derived); }
 };
 
 namespace document {
@@ -74,7 +83,18 @@ public:
         return it == readers_.end() ? nullptr : it->second;
     }
 
+    // The name `object`'s class is registered under; empty for a class of no entry.
+    [[nodiscard]] ds_string name_of(const Base& object) const
+    {
+        const std::type_index type = typeid(object);
+        for (const auto& [name, reader] : readers_) {
+            if (reader->type() == type) return name;
+        }
+        return {};
+    }
+
     [[nodiscard]] std::size_t size() const { return readers_.size(); }
+    [[nodiscard]] const auto& entries() const { return readers_; }
 
 private:
     ClassRegistry() = default;

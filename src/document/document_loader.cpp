@@ -1,14 +1,12 @@
 #include "document/document_loader.h"
 
 #include "document/buffer_writer.h"
-#include "document/register_classes.h"
 
 namespace document {
 
 DocumentReader::DocumentReader(std::span<const std::byte> bytes) : buffer_(bytes), stream_(buffer_), records_(stream_)
 {
     if (bytes.empty()) throw DocumentError("the document is empty", 0);
-    register_document_classes();
     header_ = records_.read_string();
 }
 

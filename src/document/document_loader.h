@@ -11,8 +11,8 @@
 // Failure: load_document throws DocumentError (document/document_error.h) for empty input, a
 // document that ends before its last item, and every error of RecordReader; it never reads
 // outside `bytes`. Objects made before the error are destroyed. The saver turns the error into
-// ERR_MEDIA. Before reading, it makes sure every class is registered
-// (register_document_classes()).
+// ERR_MEDIA. The classes must be registered before the first load (the application does it,
+// app/register_document_classes.h); a class the registry does not know stops the load.
 //
 // Depends on document/record_reader.h, document/record_writer.h. One load per thread at a time.
 #pragma once

@@ -2,7 +2,7 @@
 
 #include "document/record_writer.h"
 #include "params/param_io.h"
-#include "scene/doc_res_manager.h"
+#include "stage/doc_res_manager.h"
 
 namespace {
 constexpr std::size_t min_file_record = 16;
@@ -67,6 +67,33 @@ void DS_BaseSpriteProp::write(DS_IOF_Virtual& out) const
     params::write_value(out, flip_vertical);
     params::write_value(out, flip_horizontal);
     params::write_value(out, static_geometry);
+}
+
+void DS_BaseSpriteProp::describe(params::FieldVisitor& fields)
+{
+    using params::field;
+    DS_ViewObjCtrl::describe(fields);
+    field(fields, "count", count, 0, kMaxSprites);
+    field(fields, "size", size);
+    field(fields, "transparency", transparency, 0, 100);
+    field(fields, "blend_mode", blend_mode);
+    field(fields, "colour", colour);
+    field(fields, "fade_speed", fade_speed);
+    field(fields, "alpha_factor_min", alpha_factor_min);
+    field(fields, "alpha_factor_max", alpha_factor_max);
+    field(fields, "size_factor_min", size_factor_min);
+    field(fields, "size_factor_max", size_factor_max);
+    field(fields, "main_image", main_image, params::KeyKind::Picture);
+    field(fields, "second_image", second_image, params::KeyKind::Picture);
+    field(fields, "spare_count", spare_count);
+    field(fields, "spare_rate", spare_rate);
+    field(fields, "frame_count", frame_count, 1, kMaxFrames);
+    field(fields, "frame_rate", frame_rate, 0.0f);
+    field(fields, "animated", animated);
+    field(fields, "image_mode", image_mode);
+    field(fields, "flip_vertical", flip_vertical);
+    field(fields, "flip_horizontal", flip_horizontal);
+    field(fields, "static_geometry", static_geometry);
 }
 
 std::uint32_t DS_BaseSpriteProp::next_frame(std::uint32_t index) const { return frame_count == 0 ? 0 : (index + 1) % frame_count; }

@@ -6,7 +6,7 @@
 // (legacy frames); complete_legacy_images() moves them into the resource manager and points
 // the image links at them, as the families do before they copy a description.
 // What it does not do: make sprites (the families of the sprite issues do).
-// Depends on objects/ds_view_obj_ctrl.h, params, scene/doc_res_manager.h.
+// Depends on objects/ds_view_obj_ctrl.h, params, stage/doc_res_manager.h.
 // Threading: the render thread only.
 #pragma once
 
@@ -23,12 +23,17 @@ class DS_DocResManager;
 class DS_BaseSpriteProp : public DS_ViewObjCtrl {
 public:
     static constexpr std::int32_t current_version = 6;
+    // 16-bit indices address 65536 vertices: four a sprite.
+    static constexpr std::uint32_t kMaxSprites = 16384;
+    // Frames of an image strip; a strip wider than the largest texture cannot hold more.
+    static constexpr std::uint32_t kMaxFrames = 16384;
 
     ~DS_BaseSpriteProp() override = default;
 
     // Record: the DS_ViewObjCtrl record, then this level's fields by version (1 to 6).
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    void describe(params::FieldVisitor& fields) override;
 
     // The frame after `index` of the image strip (wrapping).
     [[nodiscard]] virtual std::uint32_t next_frame(std::uint32_t index) const;

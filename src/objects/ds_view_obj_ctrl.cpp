@@ -1,15 +1,16 @@
 #include "objects/ds_view_obj_ctrl.h"
 
 #include <cmath>
+#include <utility>
 
 #include "document/record_writer.h"
-#include "objects/scene_reference.h"
+#include "stage/scene_reference.h"
 #include "params/param_io.h"
 
 namespace {
 
-std::int32_t scene_width() { return objects::scene_reference().width; }
-std::int32_t scene_height() { return objects::scene_reference().height; }
+std::int32_t scene_width() { return stage::scene_reference().width; }
+std::int32_t scene_height() { return stage::scene_reference().height; }
 
 // normalised = pixels / size in double precision; an unknown size (0) keeps the old value.
 void normalise(float& target, std::int32_t pixels, std::int32_t size)
@@ -83,6 +84,29 @@ void DS_ViewObjCtrl::write(DS_IOF_Virtual& out) const
     DS_ABObj_Constructor::write(out);
 }
 
+void DS_ViewObjCtrl::describe(params::FieldVisitor& fields)
+{
+    DS_ABObj_Constructor::describe(fields);
+    // The normalised rectangle is what playback uses; the pixel one is kept as the document
+    // last had it, so a description gives back the very same record.
+    params::field(fields, "left", left);
+    params::field(fields, "right", right);
+    params::field(fields, "top", top);
+    params::field(fields, "bottom", bottom);
+    fields.group("pixels", [this](params::FieldVisitor& pixels) {
+        const std::pair<const char*, MediaParamTB<std::int32_t>*> values[] = {
+            {"left", &rectangle.left},     {"right", &rectangle.right},       {"top", &rectangle.top},
+            {"bottom", &rectangle.bottom}, {"anchor_x", &rectangle.anchor_x}, {"anchor_y", &rectangle.anchor_y}};
+        for (const auto& [name, parameter] : values) {
+            std::int32_t value = parameter->value();
+            params::field(pixels, name, value);
+            parameter->store_without_notify(value);
+        }
+    });
+    params::field(fields, "author_flag", author_flag);
+    params::field(fields, "speed", speed);
+}
+
 void DS_ViewObjCtrl::advance_clock(float time)
 {
     float step = std::fabs(time - last_time);
@@ -93,7 +117,7 @@ void DS_ViewObjCtrl::advance_clock(float time)
     last_time = time;
 }
 
-std::array<scene::PictureVertex, 4> DS_ViewObjCtrl::screen_quad() const
+std::array<stage::PictureVertex, 4> DS_ViewObjCtrl::screen_quad() const
 {
     const auto l = static_cast<float>(rectangle.left.value()), r = static_cast<float>(rectangle.right.value());
     const auto t = static_cast<float>(rectangle.top.value()), b = static_cast<float>(rectangle.bottom.value());

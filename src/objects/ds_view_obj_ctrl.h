@@ -6,18 +6,18 @@
 // a pixel value (with notification) updates the normalised one through a controller. The
 // clock runs at speed x 0.02 times real time, in steps of at most 0.2 s.
 // What it does not do: draw (render objects do, through their families).
-// Depends on objects/ds_abobj.h, objects/scene_reference.h, params. Threading: the render
+// Depends on stage/ds_abobj.h, stage/scene_reference.h, params. Threading: the render
 // thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "objects/ds_abobj.h"
+#include "stage/ds_abobj.h"
 #include "params/media_param_t.h"
 #include "params/media_rectangle.h"
 #include "params/param_binder.h"
-#include "scene/screen_quad.h"
+#include "stage/screen_quad.h"
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
 public:
@@ -29,13 +29,14 @@ public:
     // DS_ABObj_Constructor record. Values are stored without notification.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    void describe(params::FieldVisitor& fields) override;
 
     // Advances the clock to absolute time `time` (seconds).
     void advance_clock(float time);
     // Re-derives the pixel rectangle from the normalised one with the current scene size.
     void update_pixel_rectangle();
     // The rectangle's corners in pixels as a strip: (l, b), (l, t), (r, b), (r, t).
-    [[nodiscard]] std::array<scene::PictureVertex, 4> screen_quad() const;
+    [[nodiscard]] std::array<stage::PictureVertex, 4> screen_quad() const;
     [[nodiscard]] virtual bool hit_test(float /*x*/, float /*y*/) const { return false; }
 
     MediaRectangle rectangle;                  // pixels: left, right, top, bottom

@@ -2,9 +2,9 @@
 
 #include "document/record_writer.h"
 #include "gfx/device.h"
-#include "objects/scene_reference.h"
-#include "scene/current.h"
-#include "scene/doc_res_manager.h"
+#include "stage/scene_reference.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 #include "scene/view_2d.h"
 
 namespace {
@@ -46,7 +46,7 @@ void DS_2D_Light::write(DS_IOF_Virtual& out) const
 
 void DS_2D_Light::recompute_view(std::int32_t mode, bool own_target)
 {
-    gfx::Device* device = scene::current_device();
+    gfx::Device* device = stage::current_device();
     const gfx::SurfaceDesc bb = back_buffer_of(device);
     scene::shared_view().recompute(device, width_, height_, quad_.picture.width, quad_.picture.height, mode, own_target, bb.width,
                                    bb.height);
@@ -55,19 +55,19 @@ void DS_2D_Light::recompute_view(std::int32_t mode, bool own_target)
 void DS_2D_Light::publish_scene_reference()
 {
     const float w = static_cast<float>(std::max(width_, 1)), h = static_cast<float>(std::max(height_, 1));
-    const gfx::SurfaceDesc bb = back_buffer_of(scene::current_device());
+    const gfx::SurfaceDesc bb = back_buffer_of(stage::current_device());
     const float bw = bb.width != 0 ? static_cast<float>(bb.width) : w;
     const float bh = bb.height != 0 ? static_cast<float>(bb.height) : h;
     const scene::FittedRect f = scene::fit_picture(w, h, static_cast<float>(std::max(quad_.picture.width, 1u)),
                                                    static_cast<float>(std::max(quad_.picture.height, 1u)));
     const float l = f.left * bw / w, t = f.top * bh / h, r = (f.left + f.width) * bw / w, b = (f.top + f.height) * bh / h;
-    objects::SceneReference ref;
+    stage::SceneReference ref;
     ref.back_buffer_per_target_x = bw / w;
     ref.back_buffer_per_target_y = bh / h;
     ref.fitted = {{{l, t}, {r, t}, {l, b}, {r, b}}};
     ref.width = static_cast<std::int32_t>(quad_.picture.width);
     ref.height = static_cast<std::int32_t>(quad_.picture.height);
-    objects::set_scene_reference(ref);
+    stage::set_scene_reference(ref);
 }
 
 void DS_2D_Light::push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode)
@@ -91,15 +91,15 @@ void DS_2D_Light::pop_target()
 void DS_2D_Light::prepare_after_loading()
 {
     TextureRecord picture;
-    if (DS_DocResManager* manager = scene::current_resource_manager())
+    if (DS_DocResManager* manager = stage::current_resource_manager())
         picture = DS_DocResManager::first_texture(manager->textures(background_picture.key()));
-    quad_.build(scene::current_device(), std::move(picture));
+    quad_.build(stage::current_device(), std::move(picture));
     scene::shared_view().set_bar_colour(0xFF000000);
 }
 
 void DS_2D_Light::restore_device_objects()
 {
-    gfx::Device* device = scene::current_device();
+    gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     using gfx::RenderState;
     using gfx::SamplerState;
@@ -119,7 +119,7 @@ void DS_2D_Light::restore_device_objects()
     device->set_texture_stage_state(1, TextureStageState::ColorOp, u(gfx::TextureOp::Disable));
     device->set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
     device->set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
-    if (DS_DocResManager* manager = scene::current_resource_manager()) manager->on_reset_device();
+    if (DS_DocResManager* manager = stage::current_resource_manager()) manager->on_reset_device();
     const gfx::SurfaceDesc bb = device->back_buffer_desc();
     pair_.create(*device, bb.width, bb.height);
 }
@@ -128,19 +128,19 @@ void DS_2D_Light::release_device_objects()
 {
     pair_.release();
     background_texture_ = nullptr;
-    if (DS_DocResManager* manager = scene::current_resource_manager()) manager->on_lost_device();
+    if (DS_DocResManager* manager = stage::current_resource_manager()) manager->on_lost_device();
 }
 
 void DS_2D_Light::finish()
 {
     const scene::View2D& view = scene::shared_view();
     if (view.mode() != scene::picture_position::fit) return;
-    for (const scene::ScreenQuad& bar : view.bars()) draw_coloured_screen_quad(bar);
+    for (const stage::ScreenQuad& bar : view.bars()) draw_coloured_screen_quad(bar);
 }
 
 void DS_2D_Light::draw_own_picture()
 {
-    gfx::Device* device = scene::current_device();
+    gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     if (!quad_.picture.texture || quad_.picture.width == 0 || quad_.picture.height == 0) {
         // Nothing to show: a black screen rather than whatever the target held before.
@@ -173,9 +173,9 @@ void DS_2D_Light::set_picture_position(std::int32_t mode)
     set_size(width_, height_);
 }
 
-void DS_2D_Light::draw_coloured_screen_quad(const scene::ScreenQuad& quad)
+void DS_2D_Light::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
 {
-    gfx::Device* device = scene::current_device();
+    gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
@@ -183,14 +183,14 @@ void DS_2D_Light::draw_coloured_screen_quad(const scene::ScreenQuad& quad)
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::diffuse);
     device->set_shader_program(nullptr);
     device->set_fvf(gfx::fvf::rhw_d);
-    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(scene::ScreenVertex));
+    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(stage::ScreenVertex));
     device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
 }
 
-void DS_2D_Light::draw_textured_screen_quad(const scene::TexturedScreenQuad& quad)
+void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& quad)
 {
-    gfx::Device* device = scene::current_device();
+    gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
@@ -202,21 +202,21 @@ void DS_2D_Light::draw_textured_screen_quad(const scene::TexturedScreenQuad& qua
     device->set_texture_stage_state(0, TextureStageState::AlphaArg2, gfx::ta::diffuse);
     device->set_texture(0, quad.texture);
     device->set_fvf(gfx::fvf::rhw_dt);
-    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(scene::TexturedScreenVertex));
+    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(stage::TexturedScreenVertex));
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
 }
 
 void DS_2D_Light::begin_chain()
 {
     layer_mode_ = scene::shared_view().mode();
-    if (gfx::Device* device = scene::current_device()) pair_.begin(*device);
+    if (gfx::Device* device = stage::current_device()) pair_.begin(*device);
     recompute_view(scene::picture_position::offscreen, false);
 }
 
-scene::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
+stage::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
 {
     recompute_view(layer_mode_, false);
-    if (gfx::Device* device = scene::current_device()) {
+    if (gfx::Device* device = stage::current_device()) {
         pair_.end(*device);
         if (clear) device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
     }
@@ -225,13 +225,23 @@ scene::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
 
 void DS_2D_Light::advance_chain(int passes_left)
 {
-    gfx::Device* device = scene::current_device();
+    gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     if (passes_left > 1) {
         background_texture_ = pair_.next(*device);
     } else {
         background_texture_ = end_chain(false).current_texture();
     }
+}
+
+void DS_2D_Light::describe(params::FieldVisitor& fields)
+{
+    // Stored without telling the layer: a layer being described is not on a device, so
+    // there is no picture quad to rebuild.
+    params::FileKey picture = background_picture.key();
+    fields.key("picture", picture, params::KeyKind::Picture);
+    background_picture.store_without_notify(picture);
+    fields.group("camera", [this](params::FieldVisitor& camera_fields) { camera.describe(camera_fields); });
 }
 
 void DS_2D_Light::settings_changed()

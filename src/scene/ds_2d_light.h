@@ -9,7 +9,7 @@
 // Per frame it only sets states, recomputes a few matrices and draws a two-triangle strip:
 // nothing allocates and nothing throws.
 // Depends on scene (view, camera, pair, picture quad, current device and manager), params,
-// document, objects/scene_reference.h, gfx.
+// document, stage/scene_reference.h, gfx.
 // Threading: the render thread only.
 #pragma once
 
@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "document/record_reader.h"
+#include "params/field_visitor.h"
 #include "params/file_link.h"
 #include "params/param_binder.h"
-#include "scene/ds_abrender.h"
+#include "stage/ds_abrender.h"
 #include "scene/dsm_camera.h"
-#include "scene/picture_quad.h"
-#include "scene/render_target_pair.h"
-#include "scene/screen_quad.h"
+#include "stage/picture_quad.h"
+#include "stage/render_target_pair.h"
+#include "stage/screen_quad.h"
 
 class DS_2D_Light : public DS_ABRender {
 public:
@@ -38,12 +39,14 @@ public:
     // Record: version 2 adds the picture key, version 3 the camera record.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The picture and the camera; special layers add their fields after these.
+    virtual void describe(params::FieldVisitor& fields);
 
     // ---- render interface -------------------------------------------------------------
     void push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode) override;
     void pop_target() override;
     [[nodiscard]] gfx::Texture* background_texture() const override { return background_texture_; }
-    [[nodiscard]] const scene::PictureQuad& full_screen_quad() const override { return quad_; }
+    [[nodiscard]] const stage::PictureQuad& full_screen_quad() const override { return quad_; }
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
 
@@ -62,14 +65,14 @@ public:
     virtual void set_picture_position(std::int32_t mode);
     [[nodiscard]] virtual bool camera_active() const { return camera.active(); }
     // Alpha-blended pre-transformed quad, colour and alpha from its vertices.
-    virtual void draw_coloured_screen_quad(const scene::ScreenQuad& quad);
+    virtual void draw_coloured_screen_quad(const stage::ScreenQuad& quad);
     // Alpha-blended pre-transformed textured quad, alpha = texture x vertex alpha.
-    virtual void draw_textured_screen_quad(const scene::TexturedScreenQuad& quad);
+    virtual void draw_textured_screen_quad(const stage::TexturedScreenQuad& quad);
     // Starts drawing into the render-target pair, in the off-screen mode.
     virtual void begin_chain();
     // Back to the screen in the layer's mode; `clear` clears it to opaque black. Returns the
     // pair, whose current texture holds the scene drawn so far.
-    virtual scene::RenderTargetPair& end_chain(bool clear);
+    virtual stage::RenderTargetPair& end_chain(bool clear);
     // One pass of the chain before an object that reads the scene; `passes_left` counts this
     // one. The texture holding everything so far becomes the background texture.
     virtual void advance_chain(int passes_left);
@@ -83,7 +86,7 @@ public:
     [[nodiscard]] std::int32_t layer_mode() const { return layer_mode_; }
     [[nodiscard]] std::int32_t width() const { return width_; }
     [[nodiscard]] std::int32_t height() const { return height_; }
-    [[nodiscard]] const scene::RenderTargetPair& target_pair() const { return pair_; }
+    [[nodiscard]] const stage::RenderTargetPair& target_pair() const { return pair_; }
 
     DS_ImageFileLink background_picture;  // default: module "common_res.dll", resource 5
     DSM_Camera camera;
@@ -93,9 +96,9 @@ protected:
     void recompute_view(std::int32_t mode, bool own_target);
     void publish_scene_reference();
 
-    scene::PictureQuad quad_;
+    stage::PictureQuad quad_;
     gfx::Texture* background_texture_ = nullptr;  // not owned: a texture of the pair
-    scene::RenderTargetPair pair_;
+    stage::RenderTargetPair pair_;
 
 private:
     std::int32_t layer_mode_ = 1;  // picture position of this layer

@@ -19,3 +19,10 @@ void DS_AudioFile::write(DS_IOF_Virtual& out) const
     blob.name = path;
     out.write_named_blob(blob);
 }
+
+void DS_AudioFile::describe(params::FieldVisitor& fields)
+{
+    params::field(fields, "name", name);
+    params::field(fields, "path", path);
+    fields.bytes("file", contents);
+}

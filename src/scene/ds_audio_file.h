@@ -1,8 +1,8 @@
 // scene/ds_audio_file.h: DS_AudioFile, one sound file that a document carries.
 //
 // A display name, the path the authoring tool stored (rewritten to the extracted copy when
-// the sound is played) and the file's bytes. This issue keeps the record; extracting and
-// playing the sound belongs to the sound playlist.
+// the sound is played) and the file's bytes. Extracting and playing the sound belongs to the
+// application's sound playlist.
 // Depends on document. Threading: the render thread only.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
+#include "params/field_visitor.h"
 
 class DS_AudioFile final : public DS_IOF_Item {
 public:
@@ -19,6 +20,7 @@ public:
     // Record: name (string), then a named blob: the bytes and the path.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    void describe(params::FieldVisitor& fields);
 
     ds_string name;                // display name
     ds_string path;                // full path of the sound file

@@ -38,9 +38,24 @@ void DS_SlideContainer::write(DS_IOF_Virtual& out) const
     document::write_record_list(out, all);
 }
 
+void DS_SlideContainer::describe(params::FieldVisitor& fields)
+{
+    params::field(fields, "name", name);
+    params::field(fields, "fade_in", fade_in);
+    params::field(fields, "fade_out", fade_out);
+    params::field(fields, "display_time", display_time);
+    params::field(fields, "option", option);
+}
+
 void DS_SlideContainer::release_device_objects()
 {
     if (layer) layer->release_device_objects();
+    for (const auto& object : objects) object->release_device_objects();
+}
+
+void DS_SlideContainer::restore_object_device_objects()
+{
+    for (const auto& object : objects) object->restore_device_objects();
 }
 
 void DS_SlideContainer::prepare_after_loading()

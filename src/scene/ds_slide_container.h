@@ -4,7 +4,7 @@
 // fades out for `fade_out` seconds. Its layer paints the whole screen; its scene objects are
 // read as descriptions and turned into render objects once, right after loading.
 // What it does not do: decide when it is shown (the slide show does).
-// Depends on scene/ds_2d_light.h, objects/ds_abobj.h, params, document.
+// Depends on scene/ds_2d_light.h, stage/ds_abobj.h, params, document.
 // Threading: the render thread only.
 #pragma once
 
@@ -14,7 +14,8 @@
 
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
-#include "objects/ds_abobj.h"
+#include "stage/ds_abobj.h"
+#include "params/field_visitor.h"
 #include "params/media_param_t.h"
 #include "scene/ds_2d_light.h"
 
@@ -31,8 +32,12 @@ public:
     // layer family) and the object descriptions (records of the scene-object family).
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The slide's own fields; its layer and objects are records of their families.
+    virtual void describe(params::FieldVisitor& fields);
 
+    // The layer's and every render object's; the layer's restore runs at activation.
     virtual void release_device_objects();
+    void restore_object_device_objects();
 
     // Prepares the layer (at size 1 x 1), turns the descriptions into render objects in
     // document order and drops the descriptions.

@@ -4,7 +4,7 @@
 
 #include "document/record_writer.h"
 #include "gfx/device.h"
-#include "scene/current.h"
+#include "stage/current.h"
 
 namespace {
 constexpr std::size_t min_record = document::RecordReader::kFrameBytes;
@@ -41,7 +41,7 @@ void DS_SlideShow_Light::set_picture_position(std::int32_t mode)
 void DS_SlideShow_Light::activate(DS_SlideContainer& slide)
 {
     if (!slide.layer) return;
-    if (gfx::Device* device = scene::current_device()) {
+    if (gfx::Device* device = stage::current_device()) {
         const gfx::SurfaceDesc bb = device->back_buffer_desc();
         if (bb.width != 0) slide.layer->set_size(static_cast<std::int32_t>(bb.width), static_cast<std::int32_t>(bb.height));
     }
@@ -58,12 +58,12 @@ void DS_SlideShow_Light::advance(float time)
         slide_start_ = time - static_cast<float>(current_->fade_in.value());
         activate(*current_);
         float w = 1, h = 1;
-        if (gfx::Device* device = scene::current_device()) {
+        if (gfx::Device* device = stage::current_device()) {
             const gfx::SurfaceDesc bb = device->back_buffer_desc();
             w = static_cast<float>(bb.width);
             h = static_cast<float>(bb.height);
         }
-        fade_quad_ = scene::make_screen_quad(0, 0, w, h, 0x00000000);
+        fade_quad_ = stage::make_screen_quad(0, 0, w, h, 0x00000000);
     } else if (slides_.size() >= 2) {
         const std::uint32_t cycle = current_->fade_in.value() + current_->display_time.value() + current_->fade_out.value();
         if (time - slide_start_ > static_cast<float>(cycle)) {
@@ -86,7 +86,7 @@ void DS_SlideShow_Light::advance(float time)
         }
         fade_ = std::clamp(fade, 0.0f, 1.0f);
         const auto alpha = static_cast<std::uint32_t>(fade_ * 255.0f);
-        for (scene::ScreenVertex& v : fade_quad_) v.colour = alpha << 24;
+        for (stage::ScreenVertex& v : fade_quad_) v.colour = alpha << 24;
     }
     current_->update(time);
 }
@@ -116,4 +116,5 @@ void DS_SlideShow_Light::release_device_objects()
 void DS_SlideShow_Light::restore_device_objects()
 {
     if (current_ && current_->layer) current_->layer->restore_device_objects();
+    for (const auto& slide : slides_) slide->restore_object_device_objects();
 }

@@ -8,7 +8,7 @@
 // It also holds the document's sound files for the sound playlist.
 // What it does not do: clear the screen (the layer covers it) or play sound.
 // advance() and draw() allocate nothing after the first frame and never throw.
-// Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, scene/current.h, gfx.
+// Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, stage/current.h, gfx.
 // Threading: the render thread only.
 #pragma once
 
@@ -20,7 +20,7 @@
 #include "document/record_reader.h"
 #include "scene/ds_audio_file.h"
 #include "scene/ds_slide_container.h"
-#include "scene/screen_quad.h"
+#include "stage/screen_quad.h"
 
 class DS_SlideShow_Light final : public DS_IOF_Item {
 public:
@@ -67,5 +67,5 @@ private:
     std::uint32_t next_slide_ = 1; // index of the slide after the current one
     int current_index_ = -1;
     float fade_ = 0;
-    scene::ScreenQuad fade_quad_{};  // black, alpha from the fade; made at the first advance
+    stage::ScreenQuad fade_quad_{};  // black, alpha from the fade; made at the first advance
 };

@@ -8,7 +8,7 @@
 // shifts it so that pan -1 shows the left (top) part, +1 the right (bottom) part.
 // A disabled or inactive camera gives the identity.
 // Depends on params (parameters, speed clock), document (record), gfx/math.h,
-// scene/crt_random.h. Threading: the render thread only.
+// stage/crt_random.h. Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
 #include "gfx/math.h"
+#include "params/field_visitor.h"
 #include "params/media_param_t.h"
 #include "params/media_speed_param.h"
 #include "params/scaled_param.h"
@@ -30,6 +31,7 @@ public:
     // Record: enabled (int32, stored), zoom and speed (uint32, set with notification).
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    void describe(params::FieldVisitor& fields);
 
     // Takes everything from `other`: values (notifying), scales and offsets, the speed clock,
     // the mode and the pan state.

@@ -2,14 +2,14 @@
 
 #include "document/document_loader.h"
 #include "platform/resources.h"
-#include "scene/current.h"
+#include "stage/current.h"
 
 namespace scene {
 
 SceneDocument load_scene_document(std::span<const std::byte> bytes)
 {
     auto loaded = document::load_document<DS_SlideShow_Light, DS_DocResManager>(bytes);
-    set_current_resource_manager(loaded.resources.get());
+    stage::set_current_resource_manager(loaded.resources.get());
     return {std::move(loaded.root), std::move(loaded.resources)};
 }
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "scene/doc_res_manager.h"
+#include "stage/doc_res_manager.h"
 #include "scene/ds_slide_show_light.h"
 
 namespace scene {

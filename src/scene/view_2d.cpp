@@ -102,8 +102,8 @@ void View2D::apply(gfx::Device& device, const gfx::Matrix& frame) const
 void View2D::set_bar_colour(gfx::Color colour)
 {
     bar_colour_ = colour;
-    for (ScreenQuad& bar : bars_)
-        for (ScreenVertex& v : bar) v.colour = colour;
+    for (stage::ScreenQuad& bar : bars_)
+        for (stage::ScreenVertex& v : bar) v.colour = colour;
 }
 
 View2D& shared_view()

@@ -9,7 +9,7 @@
 // What it does not do: own device objects; it only sets transforms on the device it is given.
 // There is one view per process, shared by every layer (each recomputes it before it draws),
 // declared here as `shared_view()`.
-// Depends on gfx (maths, device transforms), scene/screen_quad.h.
+// Depends on gfx (maths, device transforms), stage/screen_quad.h.
 // Threading: the render thread only; units draw one after the other.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "gfx/math.h"
-#include "scene/screen_quad.h"
+#include "stage/screen_quad.h"
 
 namespace gfx {
 class Device;
@@ -58,7 +58,7 @@ public:
     void set_bar_colour(gfx::Color colour);
 
     [[nodiscard]] std::int32_t mode() const { return mode_; }
-    [[nodiscard]] const std::array<ScreenQuad, 4>& bars() const { return bars_; }
+    [[nodiscard]] const std::array<stage::ScreenQuad, 4>& bars() const { return bars_; }
     [[nodiscard]] const FittedRect& fitted() const { return fitted_; }
     [[nodiscard]] const gfx::Matrix& picture_matrix() const { return picture_; }
     [[nodiscard]] const gfx::Matrix& camera() const { return camera_; }
@@ -86,7 +86,7 @@ private:
     float target_per_fitted_w_ = 1, target_per_fitted_h_ = 1;
     float picture_per_target_ = 1;
     gfx::Color bar_colour_ = 0xFF000000;
-    std::array<ScreenQuad, 4> bars_{};
+    std::array<stage::ScreenQuad, 4> bars_{};
 };
 
 // The process-wide view every layer shares.

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <span>
 
+#include "app/register_document_classes.h"
 #include "document/document_error.h"
-#include "scene/current.h"
+#include "stage/current.h"
 #include "scene/scene_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    app::register_document_classes();
     try {
         const scene::SceneDocument doc = scene::load_scene_document(std::as_bytes(std::span(data, size)));
         const auto saved = scene::save_scene_document(*doc.show, *doc.resources);
@@ -20,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (scene::save_scene_document(*again.show, *again.resources) != saved) __builtin_trap();
     } catch (const document::DocumentError&) {
     }
-    scene::set_current_resource_manager(nullptr);  // the loaded managers are gone
+    stage::set_current_resource_manager(nullptr);  // the loaded managers are gone
     return 0;
 }

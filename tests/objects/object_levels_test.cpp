@@ -5,7 +5,7 @@
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
 #include "objects/ds_base_sprite_prop.h"
-#include "objects/scene_reference.h"
+#include "stage/scene_reference.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ public:
 
 void set_scene_size(std::int32_t w, std::int32_t h)
 {
-    objects::SceneReference ref;
+    stage::SceneReference ref;
     ref.width = w;
     ref.height = h;
-    objects::set_scene_reference(ref);
+    stage::set_scene_reference(ref);
 }
 
 class ObjectLevels : public ::testing::Test {

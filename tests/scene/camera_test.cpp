@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gfx/math.h"
-#include "scene/crt_random.h"
+#include "stage/crt_random.h"
 #include "scene/dsm_camera.h"
 #include "scene_fixture.h"
 
@@ -26,7 +26,7 @@ TEST(Camera, CentredZoomKeepsThePictureCentreInPlace)
     DSM_Camera camera;
     camera.enabled.set_value(1);
     camera.reset_activation();
-    scene::crt_srand(2);  // first draw 7 is odd: a move
+    stage::crt_srand(2);  // first draw 7 is odd: a move
     const gfx::Matrix c = camera.update(0.0f, 1000, 500);
     // At the start of a segment the pan is its start, 0: the centre stays put, zoom 1.2.
     const gfx::Vector3 centre = gfx::vec3_transform_coord({500, 250, 0}, c);
@@ -41,7 +41,7 @@ TEST(Camera, SegmentsLastFiveToSevenCameraSecondsAndRestsHalfASecond)
     camera.enabled.set_value(1);
     camera.speed.set_value(100);  // output 2.0: the camera clock runs twice as fast
     camera.reset_activation();
-    scene::crt_srand(12345);
+    stage::crt_srand(12345);
     int moves = 0, rests = 0;
     float t = 0;
     float segment = -1;

@@ -4,8 +4,8 @@
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
-#include "scene/current.h"
-#include "scene/doc_res_manager.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(ResourceManager, ReadsEachVersionsTablesAndWritesThemBack)
 {
-    const scene::CurrentScope current(device_.get(), nullptr);
+    const stage::CurrentScope current(device_.get(), nullptr);
     const params::FileKey pic{u"p.bmp", 1}, effect{u"fx.vfx", 2};
     FileRecord effect_file;
     effect_file.file_name = u"fx.vfx";
@@ -115,7 +115,7 @@ TEST_F(ResourceManager, ReadsEachVersionsTablesAndWritesThemBack)
 
 TEST_F(ResourceManager, FramesTakeTheirKeysFrameTimesOnlyWhenThereAreSeveral)
 {
-    const scene::CurrentScope current(device_.get(), nullptr);
+    const stage::CurrentScope current(device_.get(), nullptr);
     const params::FileKey animated{u"a.bmp", 1}, still{u"s.bmp", 1};
     const auto bytes = manager_record(3, {{animated, {picture_record(4, 4), picture_record(4, 4), picture_record(6, 3)}}, {still, {picture_record(5, 5)}}},
                                       {{animated, {0.1f, 0.2f, 0.3f}}, {still, {9.0f}}}, {}, false);
@@ -131,7 +131,7 @@ TEST_F(ResourceManager, FramesTakeTheirKeysFrameTimesOnlyWhenThereAreSeveral)
 
 TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
 {
-    const scene::CurrentScope current(device_.get(), nullptr);
+    const stage::CurrentScope current(device_.get(), nullptr);
     FileRecord copy = picture_record(12, 6, u"");
     copy.file_name.clear();
     copy.module = u"common_res.dll";
@@ -158,7 +158,7 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
 
 TEST_F(ResourceManager, SamePathWithDifferentStampsAreDifferentFiles)
 {
-    const scene::CurrentScope current(device_.get(), nullptr);
+    const stage::CurrentScope current(device_.get(), nullptr);
     auto m = read_manager(manager_record(3, {{{u"p.bmp", 1}, {picture_record(4, 2)}}, {{u"p.bmp", 2}, {picture_record(8, 2)}}}, {}, {}, false));
     EXPECT_EQ(m->textures({u"p.bmp", 1}).width, 4u);
     EXPECT_EQ(m->textures({u"p.bmp", 2}).width, 8u);
@@ -166,7 +166,7 @@ TEST_F(ResourceManager, SamePathWithDifferentStampsAreDifferentFiles)
 
 TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
 {
-    const scene::CurrentScope current(device_.get(), nullptr);
+    const stage::CurrentScope current(device_.get(), nullptr);
     FileRecord junk;
     junk.file_name = u"junk.png";
     junk.data = {std::byte{1}, std::byte{2}, std::byte{3}};
@@ -181,7 +181,7 @@ TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
 
 TEST_F(ResourceManager, TheProgramsNoisePictureHasAFullMipChain)
 {
-    const scene::CurrentScope current(device_.get(), nullptr);
+    const stage::CurrentScope current(device_.get(), nullptr);
     DS_DocResManager m;
     const TextureRecord noise = m.program_texture(2);
     ASSERT_TRUE(noise.texture);

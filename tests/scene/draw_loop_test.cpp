@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/ds_abobj.h"
+#include "stage/ds_abobj.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene_fixture.h"
 
@@ -27,12 +27,12 @@ public:
         auto& layer = static_cast<DS_2D_Light&>(render);
         if (reads_) {
             seen = layer.background_texture();
-            scene::TexturedScreenQuad quad;
+            stage::TexturedScreenQuad quad;
             quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, 48, 0, 1, 0xFFFFFFFF, 0, 1}, {64, 48, 0, 1, 0xFFFFFFFF, 1, 1}}};
             quad.texture = seen;
             layer.draw_textured_screen_quad(quad);
         } else {
-            layer.draw_coloured_screen_quad(scene::make_screen_quad(0, 0, 16, 16, colour_));
+            layer.draw_coloured_screen_quad(stage::make_screen_quad(0, 0, 16, 16, colour_));
         }
     }
     gfx::Texture* seen = nullptr;

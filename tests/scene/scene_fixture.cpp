@@ -1,7 +1,7 @@
 #include "scene_fixture.h"
 
-#include "scene/current.h"
-#include "scene/doc_res_manager.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 
@@ -39,7 +39,7 @@ std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h, const std::
 
 std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides)
 {
-    const scene::CurrentScope none(nullptr, nullptr);
+    const stage::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     for (std::size_t i = 0; i < slides.size(); ++i) {
@@ -70,8 +70,8 @@ Stage::Stage(std::uint32_t width, std::uint32_t height) : device_(test_support::
 Stage::~Stage()
 {
     record_ = app::SceneRecord();
-    scene::set_current_device(nullptr);
-    scene::set_current_resource_manager(nullptr);
+    stage::set_current_device(nullptr);
+    stage::set_current_resource_manager(nullptr);
 }
 
 void Stage::load(const std::vector<std::byte>& document, std::int32_t picture_position)

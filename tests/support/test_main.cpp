@@ -1,4 +1,5 @@
-// The main of every test binary.
+// The main of every test binary: registers the document classes, as every program that loads
+// documents does.
 //
 // SDL unloads the EGL and Mesa driver libraries when its video subsystem shuts down, and the
 // leak checker then sees their process-lifetime allocations as coming from an unknown module
@@ -7,12 +8,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "app/register_document_classes.h"
+
 int main(int argc, char** argv)
 {
     for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGL.so.1",
                                 "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     }
+    app::register_document_classes();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -74,7 +74,7 @@ int run(std::span<char* const> raw)
     // The baseline: the same picture drawn once over the whole target, nothing else.
     const auto& slide = show.current_slide();
     if (slide && slide->layer && slide->layer->full_screen_quad().picture.texture) {
-        scene::TexturedScreenQuad quad;
+        stage::TexturedScreenQuad quad;
         const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
         quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, h, 0, 1, 0xFFFFFFFF, 0, 1},
                           {w, h, 0, 1, 0xFFFFFFFF, 1, 1}}};

@@ -6,6 +6,7 @@
 #include <exception>
 #include <span>
 
+#include "app/register_document_classes.h"
 #include "command.h"
 
 namespace {
@@ -25,6 +26,7 @@ void print_overview(std::FILE* to)
 
 int main(int argc, char** argv)
 {
+    app::register_document_classes();
     if (argc < 2) {
         print_overview(stderr);
         return 2;

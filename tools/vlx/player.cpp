@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "scene/current.h"
+#include "stage/current.h"
 #include "scene/scene_document.h"
 #include "scene_json.h"
 
@@ -35,8 +35,8 @@ Player::~Player()
 {
     // The scene goes before its device; neither stays current.
     record_ = app::SceneRecord();
-    scene::set_current_device(nullptr);
-    scene::set_current_resource_manager(nullptr);
+    stage::set_current_device(nullptr);
+    stage::set_current_resource_manager(nullptr);
 }
 
 void Player::frame(double time)

@@ -1,6 +1,8 @@
 #include "scene_json.h"
 
 #include <cctype>
+#include <climits>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <iterator>
@@ -8,9 +10,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/class_registry.h"
 #include "document/ds_string.h"
+#include "json_fields.h"
 #include "platform/guid.h"
-#include "scene/current.h"
+#include "stage/current.h"
 #include "scene/scene_document.h"
 
 namespace vlx {
@@ -36,39 +40,17 @@ void write_file_bytes(const std::filesystem::path& path, std::span<const std::by
 
 namespace {
 
+using document::ClassRegistry;
+
+std::string text(const ds_string& s) { return document::to_utf8(s); }
+
 // ---- reading a description -----------------------------------------------------------------
-
-// Where in the description a value sits, for error messages.
-struct Place {
-    std::string path;
-    [[nodiscard]] Place operator/(const std::string& key) const { return {path + "." + key}; }
-    [[nodiscard]] Place operator[](std::size_t i) const { return {path + "[" + std::to_string(i) + "]"}; }
-};
-
-[[noreturn]] void fail(const Place& at, const std::string& what) { throw std::runtime_error(at.path + ": " + what); }
 
 const json* member(const json& object, const char* key, const Place& at)
 {
     if (!object.is_object()) fail(at, "expected an object");
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
-}
-
-template <class T>
-T get(const json& object, const char* key, T fallback, const Place& at)
-{
-    const json* v = member(object, key, at);
-    if (v == nullptr) return fallback;
-    try {
-        return v->get<T>();
-    } catch (const json::exception&) {
-        fail(at / key, "has the wrong type");
-    }
-}
-
-ds_string get_text(const json& object, const char* key, const Place& at)
-{
-    return document::from_utf8(get<std::string>(object, key, "", at));
 }
 
 const json& get_array(const json& object, const char* key, const Place& at)
@@ -80,91 +62,103 @@ const json& get_array(const json& object, const char* key, const Place& at)
     return *v;
 }
 
-params::FileKey read_key(const json& j, const Place& at)
+std::string get_string(const json& object, const char* key, const std::string& fallback, const Place& at)
 {
-    return {get_text(j, "name", at), get<std::int64_t>(j, "stamp", 0, at)};
+    const json* v = member(object, key, at);
+    if (v == nullptr) return fallback;
+    if (!v->is_string()) fail(at / key, "has the wrong type: expected a text");
+    return v->get<std::string>();
 }
 
-class Composer {
+params::FileKey read_key(const json& j, const Place& at)
+{
+    refuse_unknown_keys(j, {"name", "stamp"}, at);
+    params::FileKey key;
+    key.name = document::from_utf8(get_string(j, "name", "", at));
+    if (const json* stamp = member(j, "stamp", at))
+        key.stamp = whole_number(*stamp, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), at / "stamp");
+    return key;
+}
+
+class Composer final : public DescriptionFiles {
 public:
-    Composer(const std::filesystem::path& base) : base_(base) {}
+    explicit Composer(const std::filesystem::path& base) : base_(base) {}
 
     std::vector<std::byte> compose(const json& description)
     {
         const Place root{"scene"};
-        if (!description.is_object()) fail(root, "expected an object");
+        refuse_unknown_keys(description, {"slides", "sounds", "resources"}, root);
         DS_SlideShow_Light show;
         resources_.emplace();
         const json& slides = get_array(description, "slides", root);
         for (std::size_t i = 0; i < slides.size(); ++i) show.slides().push_back(slide(slides[i], (root / "slides")[i]));
         const json& sounds = get_array(description, "sounds", root);
-        for (std::size_t i = 0; i < sounds.size(); ++i) show.sound_files().push_back(sound(sounds[i], (root / "sounds")[i]));
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            auto sound = std::make_shared<DS_AudioFile>();
+            JsonFieldReader fields(sounds[i], (root / "sounds")[i], *this);
+            sound->describe(fields);
+            fields.finish();
+            show.sound_files().push_back(std::move(sound));
+        }
         if (const json* r = member(description, "resources", root)) read_resources(*r, root / "resources");
         for (auto& [key, records] : pending_images_) resources_->add_image_entry(key, std::move(records));
+        for (auto& [key, records] : pending_others_) resources_->add_other_entry(key, std::move(records));
         return scene::save_scene_document(show, *resources_);
     }
 
-private:
-    std::vector<std::byte> bytes_of(const json& j, const Place& at)
+    std::vector<std::byte> read(const json& path, const Place& at) override
     {
-        const json* file = member(j, "file", at);
-        if (file == nullptr || file->is_null()) return {};
-        if (!file->is_string()) fail(at / "file", "expected a file path");
+        if (!path.is_string()) fail(at, "expected a file path");
         try {
-            return read_file_bytes(base_ / file->get<std::string>());
+            return read_file_bytes(base_ / path.get<std::string>());
         } catch (const std::exception& e) {
-            fail(at / "file", e.what());
+            fail(at, e.what());
         }
+    }
+
+    // A file added to the images (pictures) or the other files (effects, meshes) under the
+    // key (file name, next free stamp from 1).
+    params::FileKey add(const json& file, params::KeyKind kind, const Place& at) override
+    {
+        document::FileRecord record;
+        record.data = read(file["file"], at / "file");
+        record.file_name = document::from_utf8(std::filesystem::path(file["file"].get<std::string>()).filename().string());
+        params::FileKey key{record.file_name, 1};
+        while (pending_images_.count(key) != 0 || pending_others_.count(key) != 0 || used_keys_.count(key) != 0) ++key.stamp;
+        (kind == params::KeyKind::Picture ? pending_images_ : pending_others_)[key] = {std::move(record)};
+        return key;
+    }
+
+private:
+    // An object of family Base: the class its "class" names (or `default_class`), with the
+    // fields the description gives.
+    template <class Base>
+    std::shared_ptr<Base> compose_object(const json& j, const Place& at, const char* family, const char* default_class)
+    {
+        const std::string name = get_string(j, "class", default_class, at);
+        const auto* entry = ClassRegistry<Base>::instance().find(document::from_utf8(name));
+        if (entry == nullptr) fail(at / "class", std::string("unknown ") + family + " class '" + name + "'");
+        std::shared_ptr<Base> object = entry->create();
+        JsonFieldReader fields(j, at, *this);
+        object->describe(fields);
+        fields.finish({"class"});
+        return object;
     }
 
     std::shared_ptr<DS_SlideContainer> slide(const json& j, const Place& at)
     {
         auto s = std::make_shared<DS_SlideContainer>();
-        s->fade_in.store_without_notify(get<std::uint32_t>(j, "fade_in", s->fade_in.value(), at));
-        s->fade_out.store_without_notify(get<std::uint32_t>(j, "fade_out", s->fade_out.value(), at));
-        s->display_time.store_without_notify(get<std::uint32_t>(j, "display_time", s->display_time.value(), at));
-        s->option.store_without_notify(get<std::int32_t>(j, "option", s->option.value(), at));
-        s->name.store_without_notify(get_text(j, "name", at));
+        JsonFieldReader fields(j, at, *this);
+        s->describe(fields);
+        fields.finish({"layer", "objects"});
         const json* layer_json = member(j, "layer", at);
-        s->layer = layer(layer_json != nullptr ? *layer_json : json::object(), at / "layer");
+        s->layer = compose_object<DS_2D_Light>(layer_json != nullptr ? *layer_json : json::object(), at / "layer", "layer", "DS_2D_Light");
         const json& objects = get_array(j, "objects", at);
-        if (!objects.empty()) fail((at / "objects")[0], "scene objects of class '" + get<std::string>(objects[0], "class", "", at) + "' cannot be composed yet");
-        return s;
-    }
-
-    std::shared_ptr<DS_2D_Light> layer(const json& j, const Place& at)
-    {
-        const std::string cls = get<std::string>(j, "class", "DS_2D_Light", at);
-        if (cls != "DS_2D_Light") fail(at / "class", "unknown layer class '" + cls + "'");
-        auto l = std::make_shared<DS_2D_Light>();
-        if (const json* picture = member(j, "picture", at)) l->background_picture.store_without_notify(picture_key(*picture, at / "picture"));
-        if (const json* camera = member(j, "camera", at)) {
-            l->camera.enabled.store_without_notify(get<std::int32_t>(*camera, "enabled", 0, at / "camera"));
-            l->camera.zoom.set_value(get<std::uint32_t>(*camera, "zoom", l->camera.zoom.value(), at / "camera"));
-            l->camera.speed.set_value(get<std::uint32_t>(*camera, "speed", l->camera.speed.value(), at / "camera"));
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const Place p = (at / "objects")[i];
+            if (member(objects[i], "class", p) == nullptr) fail(p, "names no \"class\"");
+            s->descriptions.push_back(compose_object<DS_ABObj_Constructor>(objects[i], p, "scene-object", ""));
         }
-        return l;
-    }
-
-    // A key as given, or a picture file added to the images under a fresh key.
-    params::FileKey picture_key(const json& j, const Place& at)
-    {
-        if (member(j, "file", at) == nullptr) return read_key(j, at);
-        document::FileRecord record;
-        record.data = bytes_of(j, at);
-        record.file_name = document::from_utf8(std::filesystem::path(j["file"].get<std::string>()).filename().string());
-        params::FileKey key{record.file_name, 1};
-        while (pending_images_.count(key) != 0 || used_keys_.count(key) != 0) ++key.stamp;
-        pending_images_[key] = {std::move(record)};
-        return key;
-    }
-
-    std::shared_ptr<DS_AudioFile> sound(const json& j, const Place& at)
-    {
-        auto s = std::make_shared<DS_AudioFile>();
-        s->name = get_text(j, "name", at);
-        s->path = get_text(j, "path", at);
-        s->contents = bytes_of(j, at);
         return s;
     }
 
@@ -174,11 +168,13 @@ private:
         const json& files = get_array(j, "files", at);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const Place p = (at / "files")[i];
+            refuse_unknown_keys(files[i], {"resource_id", "module", "file_name", "file"}, p);
             document::FileRecord r;
-            r.resource_id = get<std::int32_t>(files[i], "resource_id", 0, p);
-            r.module = get_text(files[i], "module", p);
-            r.file_name = get_text(files[i], "file_name", p);
-            r.data = bytes_of(files[i], p);
+            if (const json* id = member(files[i], "resource_id", p))
+                r.resource_id = static_cast<std::int32_t>(whole_number(*id, INT32_MIN, INT32_MAX, p / "resource_id"));
+            r.module = document::from_utf8(get_string(files[i], "module", "", p));
+            r.file_name = document::from_utf8(get_string(files[i], "file_name", "", p));
+            if (const json* file = member(files[i], "file", p); file != nullptr && !file->is_null()) r.data = read(*file, p / "file");
             records.push_back(std::move(r));
         }
         return records;
@@ -186,33 +182,50 @@ private:
 
     void read_resources(const json& j, const Place& at)
     {
+        refuse_unknown_keys(j, {"images", "frame_times", "other_files", "painted_images"}, at);
         const json& images = get_array(j, "images", at);
         for (std::size_t i = 0; i < images.size(); ++i) {
             const Place p = (at / "images")[i];
-            params::FileKey key = read_key(get<json>(images[i], "key", json::object(), p), p / "key");
+            refuse_unknown_keys(images[i], {"key", "files"}, p);
+            const json* key_json = member(images[i], "key", p);
+            params::FileKey key = read_key(key_json != nullptr ? *key_json : json::object(), p / "key");
             used_keys_.insert(key);
             pending_images_[key] = file_records(images[i], p);
         }
         const json& times = get_array(j, "frame_times", at);
         for (std::size_t i = 0; i < times.size(); ++i) {
             const Place p = (at / "frame_times")[i];
-            resources_->set_frame_times(read_key(get<json>(times[i], "key", json::object(), p), p / "key"),
-                                        get<std::vector<float>>(times[i], "times", {}, p));
+            refuse_unknown_keys(times[i], {"key", "times"}, p);
+            const json* key_json = member(times[i], "key", p);
+            std::vector<float> seconds;
+            for (const json& t : get_array(times[i], "times", p)) {
+                if (!t.is_number() || !(t.get<double>() >= 0)) fail(p / "times", "expected a list of seconds, none negative");
+                seconds.push_back(t.get<float>());
+            }
+            resources_->set_frame_times(read_key(key_json != nullptr ? *key_json : json::object(), p / "key"), std::move(seconds));
         }
         const json& others = get_array(j, "other_files", at);
         for (std::size_t i = 0; i < others.size(); ++i) {
             const Place p = (at / "other_files")[i];
-            resources_->add_other_entry(read_key(get<json>(others[i], "key", json::object(), p), p / "key"), file_records(others[i], p));
+            refuse_unknown_keys(others[i], {"key", "files"}, p);
+            const json* key_json = member(others[i], "key", p);
+            params::FileKey key = read_key(key_json != nullptr ? *key_json : json::object(), p / "key");
+            used_keys_.insert(key);
+            resources_->add_other_entry(key, file_records(others[i], p));
         }
         const json& painted = get_array(j, "painted_images", at);
         for (std::size_t i = 0; i < painted.size(); ++i) {
             const Place p = (at / "painted_images")[i];
+            refuse_unknown_keys(painted[i], {"guid", "name", "flag", "image_name", "file"}, p);
             PaintedImage image;
-            image.name = get_text(painted[i], "name", p);
-            image.flag = get<bool>(painted[i], "flag", true, p);
-            image.image.name = get_text(painted[i], "image_name", p);
-            image.image.data = bytes_of(painted[i], p);
-            const platform::Guid guid = platform::guid_from_text(get_text(painted[i], "guid", p));
+            image.name = document::from_utf8(get_string(painted[i], "name", "", p));
+            if (const json* flag = member(painted[i], "flag", p)) {
+                if (!flag->is_boolean()) fail(p / "flag", "has the wrong type: expected true or false");
+                image.flag = flag->get<bool>();
+            }
+            image.image.name = document::from_utf8(get_string(painted[i], "image_name", "", p));
+            if (const json* file = member(painted[i], "file", p); file != nullptr && !file->is_null()) image.image.data = read(*file, p / "file");
+            const platform::Guid guid = platform::guid_from_text(document::from_utf8(get_string(painted[i], "guid", "", p)));
             resources_->add_painted_image(guid, std::move(image));
         }
     }
@@ -220,14 +233,11 @@ private:
     std::filesystem::path base_;
     std::optional<DS_DocResManager> resources_;
     std::map<params::FileKey, std::vector<document::FileRecord>> pending_images_;
+    std::map<params::FileKey, std::vector<document::FileRecord>> pending_others_;
     std::set<params::FileKey> used_keys_;
 };
 
 // ---- writing a description -------------------------------------------------------------------
-
-std::string text(const ds_string& s) { return document::to_utf8(s); }
-
-json key_json(const params::FileKey& key) { return {{"name", text(key.name)}, {"stamp", key.stamp}}; }
 
 // A file name made safe for the folder the dump writes into.
 std::string safe_name(const std::string& wanted)
@@ -239,56 +249,63 @@ std::string safe_name(const std::string& wanted)
     return name.empty() || name == "." || name == ".." ? "file" : name;
 }
 
-class Dumper {
+class Dumper final : public DumpFiles {
 public:
     explicit Dumper(const std::optional<std::filesystem::path>& base) : base_(base)
     {
         if (base_) std::filesystem::create_directories(*base_ / "files");
     }
 
-    json dump(const scene::SceneDocument& doc)
+    json dump(scene::SceneDocument& doc)
     {
         json slides = json::array();
         for (const auto& s : doc.show->slides()) slides.push_back(slide(*s));
         json sounds = json::array();
         for (const auto& s : doc.show->sound_files()) {
-            json j = {{"name", text(s->name)}, {"path", text(s->path)}};
-            add_bytes(j, s->contents, text(s->name).empty() ? "sound" : text(s->name));
+            json j = json::object();
+            JsonFieldWriter fields(j, *this);
+            s->describe(fields);
             sounds.push_back(std::move(j));
         }
         return {{"slides", std::move(slides)}, {"sounds", std::move(sounds)}, {"resources", resources(*doc.resources)}};
     }
 
-private:
-    void add_bytes(json& j, const std::vector<std::byte>& bytes, const std::string& wanted)
+    // Without a folder, the file is described by its size alone: "bytes" for a record's one
+    // file, "<key>_bytes" for others. The record's name, where it has one, names the file.
+    void put(json& holder, std::string_view key, std::span<const std::byte> bytes, const std::string& wanted) override
     {
         if (bytes.empty()) return;
         if (!base_) {
-            j["bytes"] = bytes.size();
+            holder[key == "file" ? std::string("bytes") : std::string(key) + "_bytes"] = bytes.size();
             return;
         }
-        const std::string name = "files/" + std::to_string(++count_) + "-" + safe_name(wanted);
-        write_file_bytes(*base_ / name, bytes);
-        j["file"] = name;
+        const json* name = holder.contains("name") ? &holder["name"] : nullptr;
+        const std::string label = name != nullptr && name->is_string() && !name->get<std::string>().empty() ? name->get<std::string>() : wanted;
+        const std::string path = "files/" + std::to_string(++count_) + "-" + safe_name(label);
+        write_file_bytes(*base_ / path, bytes);
+        holder[std::string(key)] = path;
     }
 
-    json slide(const DS_SlideContainer& s)
+private:
+    template <class Base>
+    json dump_object(Base& object)
     {
-        // Every scene-object class adds its description here as it arrives.
-        if (!s.descriptions.empty()) throw std::runtime_error("slide '" + text(s.name.value()) + "' holds scene objects that vlx cannot describe yet");
+        json j = {{"class", text(ClassRegistry<Base>::instance().name_of(object))}};
+        JsonFieldWriter fields(j, *this);
+        object.describe(fields);
+        return j;
+    }
+
+    json slide(DS_SlideContainer& s)
+    {
+        json j = json::object();
+        JsonFieldWriter fields(j, *this);
+        s.describe(fields);
+        j["layer"] = s.layer ? dump_object(*s.layer) : json::object();
         json objects = json::array();
-        json layer = json::object();
-        if (s.layer) {
-            layer = {{"class", "DS_2D_Light"},
-                     {"picture", key_json(s.layer->background_picture.key())},
-                     {"camera",
-                      {{"enabled", s.layer->camera.enabled.value()},
-                       {"zoom", s.layer->camera.zoom.value()},
-                       {"speed", s.layer->camera.speed.value()}}}};
-        }
-        return {{"name", text(s.name.value())},   {"fade_in", s.fade_in.value()}, {"fade_out", s.fade_out.value()},
-                {"display_time", s.display_time.value()}, {"option", s.option.value()}, {"layer", std::move(layer)},
-                {"objects", std::move(objects)}};
+        for (const auto& description : s.descriptions) objects.push_back(dump_object(*description));
+        j["objects"] = std::move(objects);
+        return j;
     }
 
     json files(const std::vector<document::FileRecord>& records)
@@ -296,7 +313,7 @@ private:
         json list = json::array();
         for (const auto& r : records) {
             json j = {{"resource_id", r.resource_id}, {"module", text(r.module)}, {"file_name", text(r.file_name)}};
-            add_bytes(j, r.data, r.file_name.empty() ? text(r.module) + "-" + std::to_string(r.resource_id) : text(r.file_name));
+            put(j, "file", r.data, r.file_name.empty() ? text(r.module) + "-" + std::to_string(r.resource_id) : text(r.file_name));
             list.push_back(std::move(j));
         }
         return list;
@@ -310,9 +327,9 @@ private:
         }
         for (const auto& [key, t] : m.frame_times()) times.push_back({{"key", key_json(key)}, {"times", t}});
         for (const auto& [guid, image] : m.painted_images()) {
-            json j = {{"guid", text(platform::guid_to_text(guid))}, {"name", text(image.name)}, {"flag", image.flag},
-                      {"image_name", text(image.image.name)}};
-            add_bytes(j, image.image.data, text(image.image.name).empty() ? "painted" : text(image.image.name));
+            json j = {{"guid", text(platform::guid_to_text(guid))}, {"flag", image.flag}, {"image_name", text(image.image.name)}};
+            put(j, "file", image.image.data, text(image.image.name).empty() ? "painted" : text(image.image.name));
+            j["name"] = text(image.name);
             painted.push_back(std::move(j));
         }
         return {{"images", std::move(images)}, {"frame_times", std::move(times)}, {"other_files", std::move(others)},
@@ -328,14 +345,14 @@ private:
 std::vector<std::byte> compose_document(const json& description, const std::filesystem::path& base)
 {
     // Composing makes no textures: no device is current.
-    const scene::CurrentScope none(nullptr, nullptr);
+    const stage::CurrentScope none(nullptr, nullptr);
     return Composer(base).compose(description);
 }
 
 json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files)
 {
-    const scene::CurrentScope none(nullptr, nullptr);
-    const scene::SceneDocument doc = scene::load_scene_document(document);
+    const stage::CurrentScope none(nullptr, nullptr);
+    scene::SceneDocument doc = scene::load_scene_document(document);
     return Dumper(files).dump(doc);
 }
 
@@ -346,7 +363,7 @@ namespace vlx {
 void check_document(std::span<const std::byte> document, const std::string& name)
 {
     try {
-        const scene::CurrentScope none(nullptr, nullptr);
+        const stage::CurrentScope none(nullptr, nullptr);
         (void)scene::load_scene_document(document);
     } catch (const std::exception& e) {
         throw std::runtime_error("'" + name + "' is not a playable scene document: " + e.what());

@@ -4,12 +4,12 @@
 // dump: a document becomes the description; with a folder, every embedded file is written
 // there and named in the description, so composing the result gives the same document back.
 //
-// The description (keys are optional unless marked; defaults are the classes' own):
+// The description (keys are optional unless marked; defaults are the classes' own). A slide,
+// a layer, a scene object and a sound hold the fields their class describes (the classes'
+// describe(), through vlx/json_fields.h); layers and objects name their class:
 //   { "slides": [ { "name", "fade_in", "fade_out", "display_time", "option",
-//                   "layer": { "class": "DS_2D_Light",
-//                              "picture": KEY | { "file": PATH },
-//                              "camera": { "enabled", "zoom", "speed" } },
-//                   "objects": [ ...one object per scene-object class... ] } ],
+//                   "layer": { "class": "DS_2D_Light", ...the layer class's fields... },
+//                   "objects": [ { "class": NAME (required), ...that class's fields... } ] } ],
 //     "sounds": [ { "name", "path", "file": PATH } ],
 //     "resources": { "images": [ { "key": KEY, "files": [ FILE, ... ] } ],
 //                    "frame_times": [ { "key": KEY, "times": [ seconds, ... ] } ],
@@ -17,11 +17,12 @@
 //                    "painted_images": [ { "guid", "name", "flag", "image_name", "file": PATH } ] } }
 //   KEY  = { "name": text, "stamp": integer }
 //   FILE = { "resource_id", "module", "file_name", "file": PATH (the bytes; absent: none) }
-// A layer picture given as { "file": PATH } is added to the images under the key
-// (file name, next free stamp from 1), which is how an author builds a document from files.
+// A key given as { "file": PATH } adds the file to the images (pictures) or the other files
+// (effects, meshes) under the key (file name, next free stamp from 1), which is how an author
+// builds a document from files.
 //
-// Errors (a malformed description, a missing file, an unknown class) throw std::runtime_error
-// with the place they were found.
+// Errors (a malformed description, a missing file, an unknown class or key, a value outside
+// its field's range) throw std::runtime_error with the place they were found.
 // Depends on nlohmann-json, the scene and document classes. Single-threaded.
 #pragma once
 

@@ -1,4 +1,4 @@
-// objects/scene_reference.h: the scene size and placement that every scene object shares.
+// stage/scene_reference.h: the scene size and placement that every scene object shares.
 //
 // Objects position themselves in scene pixels: the pixels of their slide's background
 // picture. Whenever a layer's size is set it publishes the picture's size (the scene size W x
@@ -13,7 +13,7 @@
 
 #include "gfx/math.h"
 
-namespace objects {
+namespace stage {
 
 struct SceneReference {
     float back_buffer_per_target_x = 1;  // back-buffer width / target width
@@ -26,4 +26,4 @@ struct SceneReference {
 [[nodiscard]] const SceneReference& scene_reference();
 void set_scene_reference(const SceneReference& reference);
 
-}  // namespace objects
+}  // namespace stage

@@ -1,4 +1,4 @@
-// scene/texture_cache.h: textures already made for one resource manager, and how a file
+// stage/texture_cache.h: textures already made for one resource manager, and how a file
 // record becomes a texture.
 //
 // What it does: applies the rules by which a picture file record turns into a texture (bytes
@@ -9,7 +9,7 @@
 // document's copies and the program's own resources answer.
 // What it does not do: share anything between managers (a manager's textures belong to the
 // device of its unit), or keep pictures the document embeds (those are made fresh).
-// Depends on document/stream_values.h, platform/resources.h, scene/picture_loader.h.
+// Depends on document/stream_values.h, platform/resources.h, stage/picture_loader.h.
 // Threading: the render thread only.
 #pragma once
 

@@ -1,10 +1,10 @@
-#include "scene/picture_quad.h"
+#include "stage/picture_quad.h"
 
 #include <cstring>
 
 #include "gfx/device.h"
 
-namespace scene {
+namespace stage {
 
 void PictureQuad::build(gfx::Device* device, TextureRecord record)
 {
@@ -34,4 +34,4 @@ void PictureQuad::draw(gfx::Device& device) const
     device.draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
 }
 
-}  // namespace scene
+}  // namespace stage

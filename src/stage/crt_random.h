@@ -1,4 +1,4 @@
-// scene/crt_random.h: the process-wide random generator of the scene code.
+// stage/crt_random.h: the process-wide random generator of the scene code.
 //
 // The camera and the particle families draw their random numbers from one generator with the
 // classic C run-time sequence (state = state * 214013 + 2531011, result = bits 16..30 of the
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace scene {
+namespace stage {
 
 inline constexpr int crt_rand_max = 32767;
 
@@ -20,4 +20,4 @@ int crt_rand();
 // Restarts the sequence (the program never does; tests and tools that want a known start do).
 void crt_srand(std::uint32_t seed);
 
-}  // namespace scene
+}  // namespace stage

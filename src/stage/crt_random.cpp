@@ -1,6 +1,6 @@
-#include "scene/crt_random.h"
+#include "stage/crt_random.h"
 
-namespace scene {
+namespace stage {
 namespace {
 
 // Process-wide generator state; starts as an unseeded C run-time does.
@@ -16,4 +16,4 @@ int crt_rand()
 
 void crt_srand(std::uint32_t seed) { g_state = seed; }
 
-}  // namespace scene
+}  // namespace stage

@@ -1,6 +1,6 @@
-#include "scene/current.h"
+#include "stage/current.h"
 
-namespace scene {
+namespace stage {
 namespace {
 
 // Process-wide, set by the selection of a unit (see the header).
@@ -27,4 +27,4 @@ CurrentScope::~CurrentScope()
     g_current_manager = previous_manager_;
 }
 
-}  // namespace scene
+}  // namespace stage

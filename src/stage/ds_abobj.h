@@ -1,4 +1,4 @@
-// objects/ds_abobj.h: the two roots of every scene object, its description and its render
+// stage/ds_abobj.h: the two roots of every scene object, its description and its render
 // object.
 //
 // A description (DS_ABObj_Constructor and the levels below it) is what the document stores;
@@ -7,7 +7,7 @@
 // render objects in document order and draws them in reverse order through its layer; an
 // object that reads the scene drawn so far says so, and the layer hands it that picture.
 // What it does not do: any family's behaviour (sprites, particles, brushes, 3D objects).
-// Depends on document (records), scene/ds_abrender.h. Threading: the render thread only.
+// Depends on document (records), stage/ds_abrender.h. Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
 #include "document/stream_values.h"
+#include "params/field_visitor.h"
 
 class DS_ABRender;
 class DS_ABObj;
@@ -31,6 +32,8 @@ public:
     // Writes this level's record ("DS_ABObj_Constructor", version 1, name). Derived levels
     // write their own record and call the level below where their record holds it.
     void write(DS_IOF_Virtual& out) const override;
+    // The name; every level below describes its own fields after its base level's.
+    virtual void describe(params::FieldVisitor& fields);
 
     // A new render object owning a copy of this description.
     [[nodiscard]] virtual std::unique_ptr<DS_ABObj> create_render_object() const = 0;
@@ -63,6 +66,10 @@ public:
     virtual void advance(float time) = 0;
     // The scene size changed: re-derive pixel positions.
     virtual void scene_size_changed() = 0;
+    // Before a device reset: let go of default-pool resources (render targets). After it:
+    // make them again. The slide calls both for every object it holds.
+    virtual void release_device_objects() {}
+    virtual void restore_device_objects() {}
     // True when drawing needs the picture drawn so far as a texture.
     [[nodiscard]] virtual bool reads_scene() const { return false; }
     [[nodiscard]] virtual bool hit_test(document::Point /*point*/) const { return false; }

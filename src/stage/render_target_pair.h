@@ -1,4 +1,4 @@
-// scene/render_target_pair.h: two screen-sized render-target textures drawn into in turn.
+// stage/render_target_pair.h: two screen-sized render-target textures drawn into in turn.
 //
 // The off-screen chain of a layer: while objects that read the scene drawn so far are drawn,
 // the layer draws into one texture of the pair, and before each such object it switches to
@@ -23,7 +23,7 @@ class Surface;
 class Texture;
 }  // namespace gfx
 
-namespace scene {
+namespace stage {
 
 class RenderTargetPair {
 public:
@@ -58,4 +58,4 @@ private:
     int current_ = 0;                       // index of the current texture
 };
 
-}  // namespace scene
+}  // namespace stage

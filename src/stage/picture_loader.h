@@ -1,4 +1,4 @@
-// scene/picture_loader.h: picture files to textures, with the arguments the scene uses.
+// stage/picture_loader.h: picture files to textures, with the arguments the scene uses.
 //
 // The resource manager makes every picture texture through these two calls: document
 // pictures get one level with triangle filtering into the managed pool; the program's own
@@ -19,7 +19,7 @@ class Device;
 class Texture;
 }  // namespace gfx
 
-namespace scene {
+namespace stage {
 
 struct LoadedPicture {
     std::shared_ptr<gfx::Texture> texture;
@@ -35,4 +35,4 @@ LoadedPicture load_picture(gfx::Device* device, std::span<const std::byte> bytes
 // document, and a document must not make the player read a device or a pipe.
 LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path& path);
 
-}  // namespace scene
+}  // namespace stage

@@ -1,17 +1,17 @@
-#include "scene/texture_cache.h"
+#include "stage/texture_cache.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "scene/picture_loader.h"
+#include "stage/picture_loader.h"
 
 namespace {
 
 constexpr std::uintmax_t max_module_bytes = 512u << 20;
 
-TextureRecord record_of(const scene::LoadedPicture& picture)
+TextureRecord record_of(const stage::LoadedPicture& picture)
 {
     TextureRecord r;
     r.texture = picture.texture;
@@ -70,9 +70,9 @@ std::span<const std::byte> TextureCache::module_or_program_resource(const ds_str
 TextureRecord TextureCache::create_from_record(gfx::Device* device, const document::FileRecord& record)
 {
     if (!record.file_name.empty()) {
-        if (!record.data.empty()) return record_of(scene::load_picture(device, record.data));  // not cached
+        if (!record.data.empty()) return record_of(stage::load_picture(device, record.data));  // not cached
         if (auto it = by_path_.find(record.file_name); it != by_path_.end()) return it->second;
-        TextureRecord made = record_of(scene::load_picture_file(device, document::to_utf8(record.file_name)));
+        TextureRecord made = record_of(stage::load_picture_file(device, document::to_utf8(record.file_name)));
         if (device != nullptr) by_path_[record.file_name] = made;
         return made;
     }
@@ -80,15 +80,15 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
     if (const Module* m = module(record.module)) {
         const auto key = std::make_pair(m, id);
         if (auto it = by_module_.find(key); it != by_module_.end()) return it->second;
-        scene::LoadedPicture picture = scene::load_picture(device, m->archive.find(platform::resource_types::dds, static_cast<std::uint32_t>(id)));
-        if (!picture.texture) picture = scene::load_picture(device, record.data);
+        stage::LoadedPicture picture = stage::load_picture(device, m->archive.find(platform::resource_types::dds, static_cast<std::uint32_t>(id)));
+        if (!picture.texture) picture = stage::load_picture(device, record.data);
         TextureRecord made = record_of(picture);
         if (device != nullptr) by_module_[key] = made;
         return made;
     }
     const auto key = std::make_pair(record.module, id);
     if (auto it = by_module_name_.find(key); it != by_module_name_.end()) return it->second;
-    scene::LoadedPicture picture = scene::load_picture(device, record.data);
+    stage::LoadedPicture picture = stage::load_picture(device, record.data);
     if (!picture.texture) {
         // The size reported for a module picture that could not be made.
         picture.width = 800;
@@ -103,7 +103,7 @@ TextureRecord TextureCache::program_texture(gfx::Device* device, std::uint32_t r
 {
     if (auto it = by_program_id_.find(resource_id); it != by_program_id_.end()) return it->second;
     const auto bytes = platform::program_resources().find(platform::resource_types::dds, resource_id);
-    TextureRecord made = bytes.empty() ? TextureRecord{} : record_of(scene::load_picture(device, bytes, scene::MipChain::Full));
+    TextureRecord made = bytes.empty() ? TextureRecord{} : record_of(stage::load_picture(device, bytes, stage::MipChain::Full));
     if (device != nullptr) by_program_id_[resource_id] = made;
     return made;
 }

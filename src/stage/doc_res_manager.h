@@ -1,4 +1,4 @@
-// scene/doc_res_manager.h: the document's resource manager, DS_DocResManager.
+// stage/doc_res_manager.h: the document's resource manager, DS_DocResManager.
 //
 // What it does: holds the files a document carries (pictures, effects, meshes, painted masks)
 // under their file keys and turns them, on the device that was current when the document was
@@ -10,7 +10,7 @@
 // an empty result. The manager writes its record back for the authoring tools (`vlx`), keeping
 // the files it read and the painted images as they came.
 // Depends on document/ (reader, writer, file records), params/file_key.h, gfx (device,
-// textures, effects, meshes), platform/resources.h, scene/current.h.
+// textures, effects, meshes), platform/resources.h, stage/current.h.
 // Threading: the render thread only, like every device call.
 #pragma once
 
@@ -25,7 +25,7 @@
 #include "document/stream_values.h"
 #include "params/file_key.h"
 #include "platform/guid.h"
-#include "scene/texture_cache.h"
+#include "stage/texture_cache.h"
 
 namespace gfx {
 class Device;

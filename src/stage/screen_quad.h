@@ -1,4 +1,4 @@
-// scene/screen_quad.h: the vertex layouts the layer and the slide show draw with.
+// stage/screen_quad.h: the vertex layouts the layer and the slide show draw with.
 //
 // Pre-transformed quads are in back-buffer pixels (x right, y down), drawn as a strip of two
 // triangles; the picture quad is in picture pixels and goes through the shared 2D view.
@@ -15,7 +15,7 @@ namespace gfx {
 class Texture;
 }
 
-namespace scene {
+namespace stage {
 
 // Position in pixels with z and 1/w, and a colour 0xAARRGGBB (format rhw_d, 20 bytes).
 struct ScreenVertex {
@@ -53,4 +53,4 @@ struct PictureVertex {
 };
 static_assert(sizeof(PictureVertex) == 20);
 
-}  // namespace scene
+}  // namespace stage

@@ -1,4 +1,4 @@
-// scene/current.h: the current device and the current resource manager.
+// stage/current.h: the current device and the current resource manager.
 //
 // The scene code draws with "the current device" and resolves every file link through "the
 // current resource manager". Both are process-wide and name the unit (monitor) that was
@@ -15,7 +15,7 @@ class Device;
 }
 class DS_DocResManager;
 
-namespace scene {
+namespace stage {
 
 // Null until a unit is selected; scene code that finds no device draws nothing.
 [[nodiscard]] gfx::Device* current_device();
@@ -38,4 +38,4 @@ private:
     DS_DocResManager* previous_manager_;
 };
 
-}  // namespace scene
+}  // namespace stage

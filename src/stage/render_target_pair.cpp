@@ -1,8 +1,8 @@
-#include "scene/render_target_pair.h"
+#include "stage/render_target_pair.h"
 
 #include "gfx/device.h"
 
-namespace scene {
+namespace stage {
 
 RenderTargetPair::RenderTargetPair() = default;
 RenderTargetPair::~RenderTargetPair() = default;
@@ -61,4 +61,4 @@ void RenderTargetPair::end(gfx::Device& device)
     saved_depth_.reset();
 }
 
-}  // namespace scene
+}  // namespace stage

@@ -1,11 +1,11 @@
-#include "scene/doc_res_manager.h"
+#include "stage/doc_res_manager.h"
 
 #include "document/ds_iof_r.h"
 #include "gfx/effect.h"
 #include "gfx/mesh.h"
 #include "document/record_writer.h"
-#include "scene/current.h"
-#include "scene/picture_loader.h"
+#include "stage/current.h"
+#include "stage/picture_loader.h"
 
 namespace {
 
@@ -43,13 +43,13 @@ void write_file_records(DS_IOF_Virtual& out, const std::vector<document::FileRec
 
 }  // namespace
 
-DS_DocResManager::DS_DocResManager() : device_(scene::current_device()) {}
+DS_DocResManager::DS_DocResManager() : device_(stage::current_device()) {}
 
 DS_DocResManager::~DS_DocResManager() = default;
 
 void DS_DocResManager::read(document::RecordReader& in, std::int32_t version)
 {
-    device_ = scene::current_device();
+    device_ = stage::current_device();
     version_read_ = version;
 
     // 1. Pictures and frame times. The image table is consumed here: its records live on as
@@ -258,7 +258,7 @@ void DS_DocResManager::set_frame_times(const params::FileKey& key, std::vector<f
 
 void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImage image)
 {
-    const scene::LoadedPicture picture = scene::load_picture(device_, image.image.data);
+    const stage::LoadedPicture picture = stage::load_picture(device_, image.image.data);
     TextureRecord made;
     made.texture = picture.texture;
     made.width = picture.width;

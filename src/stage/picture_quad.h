@@ -1,10 +1,10 @@
-// scene/picture_quad.h: the background picture as a drawable quad in picture pixels.
+// stage/picture_quad.h: the background picture as a drawable quad in picture pixels.
 //
 // Four vertices in strip order, (0, h), (0, 0), (w, h), (w, 0) with the texture's corners, in
 // a write-only managed vertex buffer (it survives device resets), an identity frame matrix
 // and the picture's texture record. Without a device (composing tools) only the numbers are
 // kept.
-// Depends on gfx (device, buffers), scene/texture_cache.h (texture record).
+// Depends on gfx (device, buffers), stage/texture_cache.h (texture record).
 // Threading: the render thread only.
 #pragma once
 
@@ -12,15 +12,15 @@
 #include <memory>
 
 #include "gfx/math.h"
-#include "scene/screen_quad.h"
-#include "scene/texture_cache.h"
+#include "stage/screen_quad.h"
+#include "stage/texture_cache.h"
 
 namespace gfx {
 class Device;
 class VertexBuffer;
 }  // namespace gfx
 
-namespace scene {
+namespace stage {
 
 struct PictureQuad {
     std::array<PictureVertex, 4> vertices{};
@@ -34,4 +34,4 @@ struct PictureQuad {
     void draw(gfx::Device& device) const;
 };
 
-}  // namespace scene
+}  // namespace stage

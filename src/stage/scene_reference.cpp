@@ -1,6 +1,6 @@
-#include "objects/scene_reference.h"
+#include "stage/scene_reference.h"
 
-namespace objects {
+namespace stage {
 namespace {
 
 // Process-wide; written by the layer whose size was set last.
@@ -11,4 +11,4 @@ SceneReference g_reference;
 const SceneReference& scene_reference() { return g_reference; }
 void set_scene_reference(const SceneReference& reference) { g_reference = reference; }
 
-}  // namespace objects
+}  // namespace stage

@@ -1,16 +1,16 @@
-// scene/ds_abrender.h: DS_ABRender, the render interface a layer offers its scene objects.
+// stage/ds_abrender.h: DS_ABRender, the render interface a layer offers its scene objects.
 //
 // Scene objects draw themselves through their slide's layer: they push and pop off-screen
 // targets (the view follows the target's size), read the texture holding the scene drawn so
 // far, use the layer's full-screen quad and the picture's size. The slots that draw sprite
 // arrays and meshes join this interface with the object families that need them.
-// Depends on document/ds_iof_item.h, scene/picture_quad.h. Threading: the render thread only.
+// Depends on document/ds_iof_item.h, stage/picture_quad.h. Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "document/ds_iof_item.h"
-#include "scene/picture_quad.h"
+#include "stage/picture_quad.h"
 
 namespace gfx {
 class Texture;
@@ -26,7 +26,7 @@ public:
     // The texture holding the scene drawn so far (set by the slide's draw loop; may be null).
     [[nodiscard]] virtual gfx::Texture* background_texture() const = 0;
     // The background picture in picture pixels, also the layer's full-screen quad.
-    [[nodiscard]] virtual const scene::PictureQuad& full_screen_quad() const = 0;
+    [[nodiscard]] virtual const stage::PictureQuad& full_screen_quad() const = 0;
     // The picture's size in pixels (the scene size of the objects).
     [[nodiscard]] virtual std::uint32_t picture_width() const = 0;
     [[nodiscard]] virtual std::uint32_t picture_height() const = 0;

@@ -1,8 +1,8 @@
-#include "scene/picture_loader.h"
+#include "stage/picture_loader.h"
 
 #include "gfx/image_texture.h"
 
-namespace scene {
+namespace stage {
 namespace {
 
 LoadedPicture result_of(platform::Result r, std::shared_ptr<gfx::Texture> texture, const gfx::ImageInfo& info)
@@ -52,4 +52,4 @@ LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path
     return result_of(r, std::move(texture), info);
 }
 
-}  // namespace scene
+}  // namespace stage

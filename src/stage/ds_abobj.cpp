@@ -1,4 +1,4 @@
-#include "objects/ds_abobj.h"
+#include "stage/ds_abobj.h"
 
 #include "document/record_writer.h"
 
@@ -14,3 +14,5 @@ void DS_ABObj_Constructor::write(DS_IOF_Virtual& out) const
     document::write_frame(out, u"DS_ABObj_Constructor", current_version);
     out.write_string(name);
 }
+
+void DS_ABObj_Constructor::describe(params::FieldVisitor& fields) { params::field(fields, "name", name); }
