@@ -5,7 +5,7 @@
 // whether geometry is rebuilt every frame. Version 1 records carried their images inline
 // (legacy frames); complete_legacy_images() moves them into the resource manager and points
 // the image links at them, as the families do before they copy a description.
-// What it does not do: make sprites (the families of the sprite issues do).
+// What it does not do: make sprites (each sprite family does, through the particle level).
 // Depends on objects/ds_view_obj_ctrl.h, params, stage/doc_res_manager.h.
 // Threading: the render thread only.
 #pragma once
