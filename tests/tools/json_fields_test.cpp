@@ -4,20 +4,13 @@
 
 #include "document/buffer_writer.h"
 #include "json_fields.h"
-#include "objects/ds_base_sprite_prop.h"
+#include "objects/plain_sprite.h"
 
 namespace {
 
 using nlohmann::json;
 
-// The shared sprite levels with nothing of their own: every primitive kind a class uses.
-class PlainSprite final : public DS_BaseSpriteProp {
-public:
-    PlainSprite() = default;
-    PlainSprite(const PlainSprite&) = default;
-    std::unique_ptr<DS_ABObj> create_render_object() const override { return nullptr; }
-    std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<PlainSprite>(*this); }
-};
+using objects_test::PlainSprite;
 
 // Files stay in memory: a key given as a file gets stamp 7, bytes come back as what was put.
 class MemoryFiles final : public vlx::DescriptionFiles, public vlx::DumpFiles {
