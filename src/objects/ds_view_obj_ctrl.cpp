@@ -97,9 +97,9 @@ void DS_ViewObjCtrl::describe(params::FieldVisitor& fields)
         const std::pair<const char*, MediaParamTB<std::int32_t>*> values[] = {
             {"left", &rectangle.left},     {"right", &rectangle.right},       {"top", &rectangle.top},
             {"bottom", &rectangle.bottom}, {"anchor_x", &rectangle.anchor_x}, {"anchor_y", &rectangle.anchor_y}};
-        for (const auto& [name, parameter] : values) {
+        for (const auto& [key, parameter] : values) {
             std::int32_t value = parameter->value();
-            params::field(pixels, name, value);
+            params::field(pixels, key, value);
             parameter->store_without_notify(value);
         }
     });

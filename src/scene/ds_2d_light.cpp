@@ -2,6 +2,7 @@
 
 #include "document/record_writer.h"
 #include "gfx/device.h"
+#include "gfx/effect.h"
 #include "stage/scene_reference.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
@@ -204,6 +205,22 @@ void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& qua
     device->set_fvf(gfx::fvf::rhw_dt);
     device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(stage::TexturedScreenVertex));
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+}
+
+void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr) return;
+    scene::shared_view().apply(*device, mesh.frame);
+    device->set_shader_program(nullptr);
+    std::uint32_t passes = 0;
+    if (platform::failed(effect.begin(&passes))) return;
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        if (platform::failed(effect.begin_pass(pass))) continue;
+        mesh.draw(*device);
+        (void)effect.end_pass();
+    }
+    (void)effect.end();
 }
 
 void DS_2D_Light::begin_chain()

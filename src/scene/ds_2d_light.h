@@ -45,10 +45,11 @@ public:
     // ---- render interface -------------------------------------------------------------
     void push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode) override;
     void pop_target() override;
-    [[nodiscard]] gfx::Texture* background_texture() const override { return background_texture_; }
+    [[nodiscard]] const std::shared_ptr<gfx::Texture>& background_texture() const override { return background_texture_; }
     [[nodiscard]] const stage::PictureQuad& full_screen_quad() const override { return quad_; }
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
+    void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
 
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.
@@ -97,7 +98,7 @@ protected:
     void publish_scene_reference();
 
     stage::PictureQuad quad_;
-    gfx::Texture* background_texture_ = nullptr;  // not owned: a texture of the pair
+    std::shared_ptr<gfx::Texture> background_texture_;  // a texture of the pair, or none
     stage::RenderTargetPair pair_;
 
 private:
