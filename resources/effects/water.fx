@@ -19,24 +19,35 @@ texture Mask;
 texture Background;
 
 glsl {
+    // Water seen at a low angle: ripples are stretched across the view, so the bump map is
+    // sampled three times finer vertically than horizontally.
+    const vec2 kStretch = vec2(1.0, 3.0);
+
     vec3 water_normal(vec2 uv)
     {
-        vec2 p = uv * Scale;
+        vec2 p = uv * Scale * kStretch;
         vec2 drifting = p + Direction1 * Time;
         vec2 circling = p * 0.73 + vec2(BampTrans.x, BampTrans.z) + Direction2 * Time;
         vec3 n = texture(BumpMap, drifting).xyz * 2.0 - 1.0;
         n += texture(BumpMap, circling).xyz * 2.0 - 1.0;
-        return normalize(n);
+        return normalize(vec3(n.xy * 1.5, n.z));
     }
 
-    // The water's colour over `scene`: bent, tinted, shaded and lit.
+    // How much of the light the ripple at `n` sends to the eye: "Vhalf" points at the light,
+    // the eye looks straight down, and the half-way vector gives the highlight.
+    float glint(vec3 n)
+    {
+        vec3 halfway = normalize(normalize(Vhalf) + vec3(0.0, 0.0, 1.0));
+        return pow(max(dot(n, halfway), 0.0), 48.0);
+    }
+
+    // The water's colour: the scene bent by the ripples, tinted, shaded and lit.
     vec3 water(vec2 uv, vec3 n)
     {
         float refraction = P1.x + 1.0;
-        vec3 scene = texture(Background, uv + n.xy * refraction * 2.0).rgb;
+        vec3 scene = texture(Background, uv + n.xy * refraction * vec2(1.0, 2.5)).rgb;
         float shade = 1.0 - Shadows * clamp(-dot(n.xy, normalize(Vhalf.xy + vec2(1e-4))), 0.0, 1.0);
-        float glint = pow(max(dot(n, normalize(Vhalf)), 0.0), 24.0);
-        return scene * Color * shade + vec3(0.9, 0.95, 1.0) * glint * 0.8;
+        return scene * Color * shade + vec3(0.92, 0.96, 1.0) * glint(n) * 0.6;
     }
 }
 
@@ -52,9 +63,8 @@ technique Main {
             void main()
             {
                 vec2 uv = vl_tex[0].xy;
-                vec3 n = water_normal(uv);
-                float glint = pow(max(dot(n, normalize(Vhalf)), 0.0), 24.0);
-                vl_frag_color = vec4(Color * 0.9, texture(Mask, uv).a * clamp(glint * 0.9 + 0.04, 0.0, 1.0));
+                float light = glint(water_normal(uv));
+                vl_frag_color = vec4(Color * 0.9, texture(Mask, uv).a * clamp(light * 0.9 + 0.04, 0.0, 1.0));
             }
         }
     }

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> paint_mask(int width, int height, Alpha alpha)
 // in just under the shore so the reeds and the shore line stay still.
 std::vector<std::uint8_t> paint_lake_mask(int width, int height)
 {
-    return paint_mask(width, height, [](float, float v) { return smoothstep(0.60f, 0.66f, v); });
+    return paint_mask(width, height, [](float, float v) { return smoothstep(0.585f, 0.61f, v); });
 }
 
 // The sun of paint_misty_lake stands at (0.32, 0.42); the disc is round on a 16:9 picture.
