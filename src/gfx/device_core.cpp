@@ -185,11 +185,29 @@ platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<plat
     caps.max_texture_width = caps.max_texture_height = adapter.max_texture_size;
     caps.hardware_transform_and_lighting = adapter.kind == DeviceKind::Hardware;
 
+    // How each kind of target fills by the top-left rule (gfx/fill_rule.h): our own targets,
+    // probed on a small texture, and a window's framebuffer.
+    {
+        GLuint texture = 0;
+        GLuint framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        target_fill_rule_ = probe_fill_rule(framebuffer, false);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        if (owned_window_ == nullptr && window.width() >= 4 && window.height() >= 4) {
+            window_fill_rule_ = probe_fill_rule(0, true);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     // Direct3D conventions: depth 0..1; the origin is set per target when it is bound (upper
     // left on our own targets, so a render-target texture samples the right way up, lower left
-    // on the window, whose row 0 is its bottom). Either way GL decides facing as seen on
-    // screen, so counter-clockwise triangles are GL front faces.
-    glFrontFace(GL_CCW);
+    // on the window, whose row 0 is its bottom; or the other way with y negated, as the fill
+    // rule asks). Either way GL decides facing as seen on screen.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -842,6 +860,7 @@ void DeviceCore::upload_uniforms(GlProgram& p)
                         2.0f / static_cast<float>(std::max(1u, vp.height)), static_cast<float>(vp.x),
                         static_cast<float>(vp.y));
         }
+        if (p.raster >= 0) gl(glUniform2f, p.raster, raster_[0], raster_[1]);
         p.seen.viewport = versions.viewport;
     }
 }
@@ -909,9 +928,21 @@ void DeviceCore::apply_framebuffer()
         }
     }
     // Top-left conventions on every target: row 0 of our own targets is their top row, so they
-    // keep the upper-left origin; the window's row 0 is its bottom row.
-    const GLenum origin = target_is_window_ ? GL_LOWER_LEFT : GL_UPPER_LEFT;
+    // keep the upper-left origin; the window's row 0 is its bottom row. A target whose fill rule
+    // is flipped takes the other origin with clip-space y negated: the same pixels, with the
+    // rasteriser's top and bottom (and its facing) swapped.
+    const FillRule rule = target_is_window_ ? window_fill_rule_ : target_fill_rule_;
+    const bool flipped = rule == FillRule::Flipped;
+    const GLenum origin = target_is_window_ != flipped ? GL_LOWER_LEFT : GL_UPPER_LEFT;
     if (GlState::update(gl_.clip_origin, std::uint32_t{origin})) gl(glClipControl, origin, GLenum{GL_ZERO_TO_ONE});
+    // Counter-clockwise on screen is a GL front face; negating y reverses the winding GL sees.
+    const GLenum front = flipped ? GL_CW : GL_CCW;
+    if (GlState::update(gl_.front_face, std::uint32_t{front})) gl(glFrontFace, front);
+    const std::array<float, 2> raster{fill_rule_shift(rule), fill_rule_y_sign(rule)};
+    if (raster != raster_) {
+        raster_ = raster;
+        ++versions.viewport;
+    }
     dirty &= ~dirty::framebuffer;
     dirty |= dirty::viewport | dirty::scissor | dirty::depth | dirty::stencil;
 }

@@ -20,6 +20,7 @@
 #include "gfx/adapter.h"
 #include "gfx/device.h"
 #include "gfx/device_state.h"
+#include "gfx/fill_rule.h"
 #include "gfx/gl_context.h"
 #include "gfx/gl_state.h"
 #include "gfx/program_cache.h"
@@ -142,6 +143,9 @@ private:
     GlState gl_;
     std::uint32_t sampler_dirty_ = 0xFF;
     bool target_is_window_ = false;      // the bound colour target is the window's framebuffer
+    FillRule target_fill_rule_ = FillRule::Shifted;  // of our own targets, probed at creation
+    FillRule window_fill_rule_ = FillRule::Shifted;  // of the window's framebuffer
+    std::array<float, 2> raster_{0.5f, 1.0f};        // vl_raster: shift (pixels), clip-space y sign
     std::uint32_t target_height_ = 0;    // pixels, of the bound colour target
 
     // Values derived from the transforms and lights, recomputed when their versions move.

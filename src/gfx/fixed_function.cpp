@@ -249,8 +249,8 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
     if (key.pretransformed != 0) {
         // Pixels with Direct3D 9 pixel centres, moved onto GL's (gfx/pixel_centre.h).
         s += "  float w = vl_position.w == 0.0 ? 1.0 : 1.0 / vl_position.w;\n"
-             "  vec2 ndc = vec2((vl_position.x + vl_pixel_shift - vl_viewport.z) * vl_viewport.x - 1.0,\n"
-             "                  1.0 - (vl_position.y + vl_pixel_shift - vl_viewport.w) * vl_viewport.y);\n"
+             "  vec2 ndc = vec2((vl_position.x + vl_raster.x - vl_viewport.z) * vl_viewport.x - 1.0,\n"
+             "                  (1.0 - (vl_position.y + vl_raster.x - vl_viewport.w) * vl_viewport.y) * vl_raster.y);\n"
              "  gl_Position = vec4(ndc * w, vl_position.z * w, w);\n"
              "  vec3 pc = vl_position.xyz;\n"
              "  vec3 n = vec3(0.0);\n";

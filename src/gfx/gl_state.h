@@ -37,6 +37,7 @@ struct GlState {
     std::array<std::uint32_t, 2> depth_range{};               // float bits of near, far
     std::array<std::int32_t, 4> scissor{};                    // GL window coordinates
     std::uint32_t clip_origin = unknown;                      // GL_UPPER_LEFT or GL_LOWER_LEFT
+    std::uint32_t front_face = unknown;                       // GL_CCW or GL_CW
     std::uint32_t clear_color = unknown;                      // 0xAARRGGBB
     std::uint32_t clear_depth = unknown;                      // float bits
     std::uint32_t clear_stencil = unknown;
@@ -69,7 +70,7 @@ struct GlState {
         scissor.fill(-1);
         textures.fill(unknown);
         blend_color = depth_func = depth_mask = cull_face = polygon_mode = color_mask = unknown;
-        stencil_write_mask = clip_origin = clear_color = clear_depth = clear_stencil = unknown;
+        stencil_write_mask = clip_origin = front_face = clear_color = clear_depth = clear_stencil = unknown;
         draw_framebuffer = color_attachment = color_level = depth_attachment = unknown;
         program = active_unit = element_buffer = unknown;
         vertex_buffer = vertex_offset = vertex_stride = vertex_fvf = unknown;
