@@ -483,7 +483,7 @@ Result Device::set_texture(std::uint32_t stage, Texture* texture)
     const std::uint32_t bound = texture != nullptr ? (c.textures_bound | bit) : (c.textures_bound & ~bit);
     if (bound != c.textures_bound) {
         c.textures_bound = bound;
-        c.dirty |= detail::dirty::program;  // a stage without texture reads white
+        c.dirty |= detail::dirty::program;  // a stage without texture passes current on
     }
     return results::ok;
 }
