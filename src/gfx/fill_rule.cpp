@@ -20,7 +20,7 @@ GLuint compile(GLenum kind, const char* text)
 }
 
 // Which pixels of the probe square come out covered, rows top first: bit (y * 4 + x).
-std::uint32_t covered(unsigned framebuffer, bool window, bool flipped, GLuint program, GLint y_sign)
+std::uint32_t covered(unsigned framebuffer, bool window, bool flipped, GLint y_sign)
 {
     const GLenum natural = window ? GL_LOWER_LEFT : GL_UPPER_LEFT;
     const GLenum other = window ? GL_UPPER_LEFT : GL_LOWER_LEFT;
@@ -86,9 +86,9 @@ FillRule probe_fill_rule(unsigned framebuffer, bool window)
         glUseProgram(program);
         const GLint y_sign = glGetUniformLocation(program, "y_sign");
         constexpr std::uint32_t expected = (1u << 5) | (1u << 6) | (1u << 9) | (1u << 10);  // (1..2, 1..2)
-        if (covered(framebuffer, window, false, program, y_sign) == expected) {
+        if (covered(framebuffer, window, false, y_sign) == expected) {
             rule = FillRule::Natural;
-        } else if (covered(framebuffer, window, true, program, y_sign) == expected) {
+        } else if (covered(framebuffer, window, true, y_sign) == expected) {
             rule = FillRule::Flipped;
         }
         glUseProgram(0);

@@ -200,7 +200,9 @@ TEST_P(Conformance, AlphaTestSeesTheDiffuseAlphaThroughAStageWithoutTexture)
             device().set_render_state(RenderState::AlphaRef, ref);
             draw_screen_quad(device(), screen_quad(0, 0, size, size, quad));
             const bool passes = ref > vertex_alpha ? c.less : ref == vertex_alpha ? c.equal : c.greater;
-            const gfx::PixelImage image = frame();
+            // Colour only: the window's X8R8G8B8 back buffer keeps no alpha.
+            gfx::PixelImage image = frame();
+            for (Color& pixel : image.pixels) pixel |= 0xFF000000u;
             EXPECT_PIXEL_NEAR(image, 16, 16, passes ? (0xFF000000u | quad) : clear_colour, tolerance);
         }
     }
