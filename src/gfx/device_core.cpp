@@ -130,6 +130,38 @@ void color_floats(Color c, float out[4])
 
 const void* gl_offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// True when the fixed-function output's alpha is 1 whatever is drawn: stage 0 alone selects the
+// alpha of a bound texture whose format has none (X8R8G8B8, R5G6B5, L8, ...). Blending by
+// source alpha then gives the source exactly, so GL need not read the target (on software GL a
+// full-screen picture drawn with blending on costs a good third more).
+bool source_alpha_is_one(const DeviceState& state)
+{
+    if (state.program != nullptr || state.textures[0] == nullptr) return false;
+    if (state.tss(0, TextureStageState::ColorOp) == static_cast<std::uint32_t>(TextureOp::Disable) ||
+        state.tss(1, TextureStageState::ColorOp) != static_cast<std::uint32_t>(TextureOp::Disable) ||
+        (state.tss(0, TextureStageState::ResultArg) & ta::select_mask) == ta::temp) {
+        return false;
+    }
+    const std::uint32_t op = state.tss(0, TextureStageState::AlphaOp);
+    const bool reads_texture = (op == static_cast<std::uint32_t>(TextureOp::SelectArg1) &&
+                                state.tss(0, TextureStageState::AlphaArg1) == ta::texture) ||
+                               (op == static_cast<std::uint32_t>(TextureOp::SelectArg2) &&
+                                state.tss(0, TextureStageState::AlphaArg2) == ta::texture);
+    if (!reads_texture) return false;
+    const FormatInfo* info = format_info(state.textures[0]->format());
+    return info != nullptr && (info->alpha_ignored || info->swizzle[3] == GL_ONE || info->gl_internal == GL_RGB8);
+}
+
+// Blending by source alpha over the target (the only kind that is left out when the source
+// alpha is 1).
+bool blends_by_source_alpha(const DeviceState& state)
+{
+    return state.rs(RenderState::SrcBlend) == static_cast<std::uint32_t>(Blend::SrcAlpha) &&
+           state.rs(RenderState::DestBlend) == static_cast<std::uint32_t>(Blend::InvSrcAlpha) &&
+           state.rs(RenderState::BlendOp) == static_cast<std::uint32_t>(BlendOp::Add) &&
+           state.rs(RenderState::SeparateAlphaBlendEnable) == 0;
+}
+
 constexpr std::size_t initial_stream_bytes = 1u << 20;
 
 }  // namespace
@@ -685,6 +717,12 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         ++stats.skipped_draws;
         return platform::results::ok;
     }
+    // Whether blending can be left out depends on textures and stage states as well.
+    const bool identity = state.rs(RenderState::AlphaBlendEnable) != 0 && blends_by_source_alpha(state) && source_alpha_is_one(state);
+    if (identity != blend_is_identity_) {
+        blend_is_identity_ = identity;
+        dirty |= dirty::blend;
+    }
     apply_fixed_states();
     apply_textures(state.program != nullptr ? 0xFFu : textures_bound);
     apply_vertex_input(vertex_buffer, vertex_offset, stride);
@@ -951,7 +989,7 @@ void DeviceCore::apply_fixed_states()
 {
     const std::uint32_t d = dirty;
     if ((d & dirty::blend) != 0) {
-        const bool on = state.rs(RenderState::AlphaBlendEnable) != 0;
+        const bool on = state.rs(RenderState::AlphaBlendEnable) != 0 && !blend_is_identity_;
         enable(GlState::blending, on);
         if (on) {
             const std::uint32_t src = state.rs(RenderState::SrcBlend);

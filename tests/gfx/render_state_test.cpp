@@ -306,3 +306,35 @@ TEST(DeviceLifetime, ResourcesOutlivingTheirDeviceReportItLost)
 }
 
 }  // namespace
+
+namespace {
+
+// Blending by source alpha with a texture that has no alpha gives the texture exactly (the
+// device then leaves blending out); the same texture with alpha still blends.
+TEST_F(RenderStates, BlendingAPictureWithoutAlphaGivesThePicture)
+{
+    const std::vector<std::uint8_t> texel = {0x20, 0x40, 0x60, 0x10};  // B, G, R, A bytes
+    device().set_render_state(RenderState::AlphaBlendEnable, 1);
+    device().set_render_state(RenderState::SrcBlend, v(gfx::Blend::SrcAlpha));
+    device().set_render_state(RenderState::DestBlend, v(gfx::Blend::InvSrcAlpha));
+    set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 0, TextureStageState::ColorArg1, gfx::ta::texture);
+    set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    point_sampling(device(), 0);
+    struct Case {
+        gfx::Format format;
+        Color expected;  // over 0xFF0000FF
+    } cases[] = {{gfx::Format::X8R8G8B8, 0xFF604020u}, {gfx::Format::A8R8G8B8, 0xF00604F1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        const auto texture = raw_texture(device(), 1, 1, c.format, texel);
+        device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+        device().set_texture(0, texture.get());
+        draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
+        device().set_texture(0, nullptr);
+        EXPECT_PIXEL_NEAR(frame(), 5, 5, c.expected, 1);
+    }
+}
+
+}  // namespace
