@@ -24,8 +24,7 @@ struct Scene {
     std::unique_ptr<gfx::Device> device;
     app::SceneRecord record;
 
-    Scene(std::uint32_t width, std::uint32_t height)
-    {
+    Scene(std::uint32_t width, std::uint32_t height) {
         gfx::PresentParameters p;
         p.back_buffer_width = width;
         p.back_buffer_height = height;
@@ -34,24 +33,25 @@ struct Scene {
         record.select(*device);
         record.show()->advance(0);
     }
-    ~Scene()
-    {
+    ~Scene() {
         record = app::SceneRecord();
         scene::set_current_device(nullptr);
         scene::set_current_resource_manager(nullptr);
     }
-    [[nodiscard]] const gfx::Texture* picture() const
-    {
+    [[nodiscard]] const gfx::Texture* picture() const {
         const auto& slide = record.show()->current_slide();
         return slide && slide->layer ? slide->layer->full_screen_quad().picture.texture.get() : nullptr;
     }
 };
 
-std::uint32_t width_of(const benchmark::State& state) { return static_cast<std::uint32_t>(state.range(0)); }
-std::uint32_t height_of(const benchmark::State& state) { return static_cast<std::uint32_t>(state.range(1)); }
+std::uint32_t width_of(const benchmark::State& state) {
+    return static_cast<std::uint32_t>(state.range(0));
+}
+std::uint32_t height_of(const benchmark::State& state) {
+    return static_cast<std::uint32_t>(state.range(1));
+}
 
-void BM_SlideUpdate(benchmark::State& state)
-{
+void BM_SlideUpdate(benchmark::State& state) {
     Scene s(width_of(state), height_of(state));
     float t = 0;
     for (auto _ : state) {
@@ -63,8 +63,7 @@ BENCHMARK(BM_SlideUpdate)->Args({1920, 1080});
 
 // A whole frame of the picture slide: the camera moves, the slide draws, the frame is
 // presented and finished.
-void BM_PictureSlideFrame(benchmark::State& state)
-{
+void BM_PictureSlideFrame(benchmark::State& state) {
     Scene s(width_of(state), height_of(state));
     float t = 0;
     for (auto _ : state) {
@@ -75,15 +74,18 @@ void BM_PictureSlideFrame(benchmark::State& state)
         s.device->present();
         glFinish();
     }
-    state.counters["gl_calls_per_frame"] =
-        benchmark::Counter(static_cast<double>(s.device->stats().gl_calls), benchmark::Counter::kAvgIterations);
+    state.counters["gl_calls_per_frame"] = benchmark::Counter(static_cast<double>(s.device->stats().gl_calls),
+                                                              benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PictureSlideFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PictureSlideFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The baseline: a bare GL program clears a target of the frame's size and draws a picture of
 // the slide's picture size over all of it, linearly filtered.
-void BM_RawGlClearAndPicture(benchmark::State& state)
-{
+void BM_RawGlClearAndPicture(benchmark::State& state) {
     const std::uint32_t w = width_of(state);
     const std::uint32_t h = height_of(state);
     Scene s(w, h);  // for its context and the picture's size only
@@ -91,13 +93,15 @@ void BM_RawGlClearAndPicture(benchmark::State& state)
     const auto pw = static_cast<GLsizei>(picture != nullptr ? picture->width() : w);
     const auto ph = static_cast<GLsizei>(picture != nullptr ? picture->height() : h);
 
-    static constexpr const char* vs_text = "#version 330 core\n"
-                                           "layout(location = 0) in vec2 pos;\n"
-                                           "out vec2 uv;\n"
-                                           "void main() { uv = pos * vec2(0.5, -0.5) + 0.5; gl_Position = vec4(pos, 0.0, 1.0); }\n";
-    static constexpr const char* fs_text = "#version 330 core\n"
-                                           "in vec2 uv; uniform sampler2D picture; out vec4 colour;\n"
-                                           "void main() { colour = texture(picture, uv); }\n";
+    static constexpr const char* vs_text =
+        "#version 330 core\n"
+        "layout(location = 0) in vec2 pos;\n"
+        "out vec2 uv;\n"
+        "void main() { uv = pos * vec2(0.5, -0.5) + 0.5; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+    static constexpr const char* fs_text =
+        "#version 330 core\n"
+        "in vec2 uv; uniform sampler2D picture; out vec4 colour;\n"
+        "void main() { colour = texture(picture, uv); }\n";
     const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
     glShaderSource(vs, 1, &vs_text, nullptr);
     glCompileShader(vs);
@@ -130,7 +134,8 @@ void BM_RawGlClearAndPicture(benchmark::State& state)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenTextures(1, &target);
     glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
@@ -167,6 +172,10 @@ void BM_RawGlClearAndPicture(benchmark::State& state)
     glDeleteVertexArrays(1, &vao);
     glDeleteProgram(program);
 }
-BENCHMARK(BM_RawGlClearAndPicture)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawGlClearAndPicture)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

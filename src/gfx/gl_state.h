@@ -19,31 +19,38 @@ struct GlState {
     static constexpr std::uint32_t unknown = 0xFFFFFFFFu;
 
     // Capabilities switched with glEnable / glDisable.
-    enum Capability : std::uint32_t { blending, depth_testing, culling, stencil_testing, scissoring, capability_count };
+    enum Capability : std::uint32_t {
+        blending,
+        depth_testing,
+        culling,
+        stencil_testing,
+        scissoring,
+        capability_count
+    };
 
-    std::array<std::uint32_t, capability_count> enabled{};   // 0, 1 or unknown
-    std::array<std::uint32_t, 4> blend_func{};                // src, dst, src alpha, dst alpha (GLenums)
-    std::array<std::uint32_t, 2> blend_equation{};            // colour, alpha
-    std::uint32_t blend_color = unknown;                      // 0xAARRGGBB
+    std::array<std::uint32_t, capability_count> enabled{};  // 0, 1 or unknown
+    std::array<std::uint32_t, 4> blend_func{};              // src, dst, src alpha, dst alpha (GLenums)
+    std::array<std::uint32_t, 2> blend_equation{};          // colour, alpha
+    std::uint32_t blend_color = unknown;                    // 0xAARRGGBB
     std::uint32_t depth_func = unknown;
     std::uint32_t depth_mask = unknown;
     std::uint32_t cull_face = unknown;
     std::uint32_t polygon_mode = unknown;
-    std::uint32_t color_mask = unknown;                       // bits: 1 red, 2 green, 4 blue, 8 alpha
+    std::uint32_t color_mask = unknown;                          // bits: 1 red, 2 green, 4 blue, 8 alpha
     std::array<std::array<std::uint32_t, 3>, 2> stencil_func{};  // [front, back]: func, ref, mask
     std::array<std::array<std::uint32_t, 3>, 2> stencil_op{};    // [front, back]: fail, z fail, pass
     std::uint32_t stencil_write_mask = unknown;
-    std::array<std::int32_t, 4> viewport{};                   // GL window coordinates
-    std::array<std::uint32_t, 2> depth_range{};               // float bits of near, far
-    std::array<std::int32_t, 4> scissor{};                    // GL window coordinates
-    std::uint32_t clip_origin = unknown;                      // GL_UPPER_LEFT or GL_LOWER_LEFT
-    std::uint32_t front_face = unknown;                       // GL_CCW or GL_CW
-    std::uint32_t clear_color = unknown;                      // 0xAARRGGBB
-    std::uint32_t clear_depth = unknown;                      // float bits
+    std::array<std::int32_t, 4> viewport{};      // GL window coordinates
+    std::array<std::uint32_t, 2> depth_range{};  // float bits of near, far
+    std::array<std::int32_t, 4> scissor{};       // GL window coordinates
+    std::uint32_t clip_origin = unknown;         // GL_UPPER_LEFT or GL_LOWER_LEFT
+    std::uint32_t front_face = unknown;          // GL_CCW or GL_CW
+    std::uint32_t clear_color = unknown;         // 0xAARRGGBB
+    std::uint32_t clear_depth = unknown;         // float bits
     std::uint32_t clear_stencil = unknown;
 
-    std::uint32_t draw_framebuffer = unknown;                 // 0: the window's own
-    std::uint32_t color_attachment = unknown;                 // GL name on the device's framebuffer
+    std::uint32_t draw_framebuffer = unknown;  // 0: the window's own
+    std::uint32_t color_attachment = unknown;  // GL name on the device's framebuffer
     std::uint32_t color_level = unknown;
     std::uint32_t depth_attachment = unknown;
     std::uint32_t program = unknown;
@@ -58,8 +65,7 @@ struct GlState {
     GlState() { invalidate(); }
 
     // Forgets every value; the next use of each sends it to GL.
-    void invalidate()
-    {
+    void invalidate() {
         enabled.fill(unknown);
         blend_func.fill(unknown);
         blend_equation.fill(unknown);
@@ -78,8 +84,7 @@ struct GlState {
 
     // Stores `value` in `slot`; true when it differs from what GL has (GL must be told).
     template <class T>
-    static bool update(T& slot, const T& value)
-    {
+    static bool update(T& slot, const T& value) {
         if (slot == value) return false;
         slot = value;
         return true;
