@@ -152,6 +152,67 @@ bool source_alpha_is_one(const DeviceState& state)
     return info != nullptr && (info->alpha_ignored || info->swizzle[3] == GL_ONE || info->gl_internal == GL_RGB8);
 }
 
+bool is_mirror(std::uint32_t mode)
+{
+    return mode == static_cast<std::uint32_t>(TextureAddress::Mirror) ||
+           mode == static_cast<std::uint32_t>(TextureAddress::MirrorOnce);
+}
+
+// Stages (bit i) whose mirrored addressing may be sampled as clamped to the edge: their
+// coordinates reach the fragments untouched (a set passed through, no transform, no bump from
+// the stage before), and every vertex drawn has them inside 0..1, so every sample, filtered or
+// not, reads the same texels either way. Software GL samples clamped coordinates on a much
+// faster path. Only small draws (a picture's quad) are looked at.
+std::uint32_t mirror_as_clamp(const DeviceState& state, const std::byte* vertices, std::uint32_t stride,
+                              std::uint32_t count)
+{
+    constexpr std::uint32_t most_vertices = 64;
+    if (state.program != nullptr || vertices == nullptr || count == 0 || count > most_vertices) return 0;
+    const std::uint32_t code = state.fvf;
+    std::uint32_t at = (code & fvf::position_mask) == fvf::xyzrhw ? 16 : 12;
+    if ((code & fvf::normal) != 0) at += 12;
+    if ((code & fvf::psize) != 0) at += 4;
+    if ((code & fvf::diffuse) != 0) at += 4;
+    if ((code & fvf::specular) != 0) at += 4;
+    const std::uint32_t sets = std::min<std::uint32_t>((code & fvf::tex_count_mask) >> fvf::tex_count_shift, 8);
+    std::array<std::uint32_t, 8> set_offset{};
+    std::array<std::uint32_t, 8> set_floats{};
+    for (std::uint32_t k = 0; k < sets; ++k) {
+        static constexpr std::uint32_t floats[4] = {2, 3, 4, 1};
+        set_offset[k] = at;
+        set_floats[k] = floats[(code >> (16 + 2 * k)) & 3u];
+        at += set_floats[k] * 4;
+    }
+    std::uint32_t mask = 0;
+    for (int i = 0; i < max_texture_stages; ++i) {
+        const std::uint32_t color_op = state.tss(i, TextureStageState::ColorOp);
+        if (color_op == static_cast<std::uint32_t>(TextureOp::Disable)) break;
+        if (state.textures[static_cast<std::size_t>(i)] == nullptr) continue;
+        if (!is_mirror(state.ss(i, SamplerState::AddressU)) && !is_mirror(state.ss(i, SamplerState::AddressV))) continue;
+        const std::uint32_t index = state.tss(i, TextureStageState::TexCoordIndex);
+        const std::uint32_t k = index & 7u;
+        if ((index >> 16) != 0 || state.tss(i, TextureStageState::TextureTransformFlags) != 0 || k >= sets ||
+            set_floats[k] < 2) {
+            continue;
+        }
+        if (i > 0) {
+            const std::uint32_t before = state.tss(i - 1, TextureStageState::ColorOp);
+            if (before == static_cast<std::uint32_t>(TextureOp::BumpEnvMap) ||
+                before == static_cast<std::uint32_t>(TextureOp::BumpEnvMapLuminance)) {
+                continue;
+            }
+        }
+        bool inside = true;
+        for (std::uint32_t v = 0; v < count && inside; ++v) {
+            float uv[2];
+            std::memcpy(uv, vertices + static_cast<std::size_t>(v) * stride + set_offset[k], sizeof uv);
+            inside = uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f;
+        }
+        if (inside) mask |= 1u << i;
+    }
+    return mask;
+}
+
 // Blending by source alpha over the target (the only kind that is left out when the source
 // alpha is 1).
 bool blends_by_source_alpha(const DeviceState& state)
@@ -717,6 +778,18 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         ++stats.skipped_draws;
         return platform::results::ok;
     }
+    // Mirrored addressing sampled as clamped where that reads the same texels.
+    {
+        const std::byte* first = nullptr;
+        if (!indexed) {
+            first = user_vertices != nullptr ? static_cast<const std::byte*>(user_vertices)
+                                             : state.stream->data() + state.stream_offset +
+                                                   static_cast<std::size_t>(start) * stride;
+        }
+        const std::uint32_t clamp = mirror_as_clamp(state, first, stride, count);
+        sampler_dirty_ |= clamp ^ mirror_as_clamp_;
+        mirror_as_clamp_ = clamp;
+    }
     // Whether blending can be left out depends on textures and stage states as well.
     const bool identity = state.rs(RenderState::AlphaBlendEnable) != 0 && blends_by_source_alpha(state) && source_alpha_is_one(state);
     if (identity != blend_is_identity_) {
@@ -1100,8 +1173,13 @@ void DeviceCore::apply_textures(std::uint32_t units)
         if (((sampler_dirty_ >> i) & 1u) != 0) {
             const auto s = static_cast<int>(i);
             const GLuint sampler = samplers_[i];
-            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_WRAP_S}, gl_address(state.ss(s, SamplerState::AddressU)));
-            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_WRAP_T}, gl_address(state.ss(s, SamplerState::AddressV)));
+            const bool clamp = ((mirror_as_clamp_ >> i) & 1u) != 0;
+            const auto wrap = [&](SamplerState address) {
+                const std::uint32_t mode = state.ss(s, address);
+                return clamp && is_mirror(mode) ? GLint{GL_CLAMP_TO_EDGE} : gl_address(mode);
+            };
+            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_WRAP_S}, wrap(SamplerState::AddressU));
+            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_WRAP_T}, wrap(SamplerState::AddressV));
             const std::uint32_t mag = state.ss(s, SamplerState::MagFilter);
             gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_MAG_FILTER},
                GLint{mag == static_cast<std::uint32_t>(TextureFilter::Point) ? GL_NEAREST : GL_LINEAR});

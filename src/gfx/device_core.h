@@ -142,6 +142,7 @@ private:
     // What GL has now, so unchanged state is not sent again.
     GlState gl_;
     std::uint32_t sampler_dirty_ = 0xFF;
+    std::uint32_t mirror_as_clamp_ = 0;  // bit i: stage i's mirrored addressing is sampled clamped
     bool blend_is_identity_ = false;     // blending on, but the source alpha is 1: GL blends nothing
     bool target_is_window_ = false;      // the bound colour target is the window's framebuffer
     FillRule target_fill_rule_ = FillRule::Shifted;  // of our own targets, probed at creation

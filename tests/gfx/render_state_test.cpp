@@ -337,4 +337,24 @@ TEST_F(RenderStates, BlendingAPictureWithoutAlphaGivesThePicture)
     }
 }
 
+// Mirrored addressing of coordinates inside 0..1 reads the same texels as clamping, filtered
+// at the edges included (the device may sample it clamped); outside they differ.
+TEST_F(RenderStates, MirroredCoordinatesInsideTheTextureReadAsClamped)
+{
+    const auto texture = argb_texture(device(), 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device().set_texture(0, texture.get());
+    device().set_sampler_state(0, gfx::SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    const auto draw = [&](gfx::TextureAddress address, float u1) {
+        device().set_sampler_state(0, gfx::SamplerState::AddressU, static_cast<std::uint32_t>(address));
+        device().set_sampler_state(0, gfx::SamplerState::AddressV, static_cast<std::uint32_t>(address));
+        draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu, 0.0f, 0.0f, u1, 1.0f));
+        return frame();
+    };
+    EXPECT_EQ(draw(gfx::TextureAddress::Mirror, 1.0f).pixels, draw(gfx::TextureAddress::Clamp, 1.0f).pixels);
+    EXPECT_NE(draw(gfx::TextureAddress::Mirror, 2.0f).pixels, draw(gfx::TextureAddress::Clamp, 2.0f).pixels);
+}
+
 }  // namespace
