@@ -1,8 +1,16 @@
-// Scene benchmarks: a picture slide with its camera (update and draw apart) beside a raw
-// full-screen draw of the same picture, on a 1920 x 1080 headless device.
+// Scene benchmarks: a picture slide with its camera (update and draw apart, and whole frames)
+// beside raw GL clearing a target and drawing the same-sized picture over all of it, at
+// 1280 x 720 and 1920 x 1080, headless. The whole-frame and raw benchmarks end every iteration
+// with glFinish, so both include the drawing itself; their ratio is the device's and the
+// scene's whole cost over what the GL underneath needs for the picture.
+// The raw baseline calls GL directly (libepoxy), which is the point of a baseline; it borrows
+// the scene's context and leaves the scene's objects alone.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/scene_record.h"
 #include "gfx/device.h"
@@ -16,70 +24,158 @@ struct Scene {
     std::unique_ptr<gfx::Device> device;
     app::SceneRecord record;
 
-    Scene()
-    {
+    Scene(std::uint32_t width, std::uint32_t height) {
         gfx::PresentParameters p;
-        p.back_buffer_width = 1920;
-        p.back_buffer_height = 1080;
+        p.back_buffer_width = width;
+        p.back_buffer_height = height;
         gfx::Device::create_headless(p, device);
         record.load(*device, scene::embedded_document(), 2);
         record.select(*device);
         record.show()->advance(0);
     }
-    ~Scene()
-    {
+    ~Scene() {
         record = app::SceneRecord();
         stage::set_current_device(nullptr);
         stage::set_current_resource_manager(nullptr);
     }
-    // Waits for the GPU by reading one frame back (what a present would wait for).
-    void finish()
-    {
-        gfx::PixelImage image;
-        device->read_pixels(nullptr, image);
+    [[nodiscard]] const gfx::Texture* picture() const {
+        const auto& slide = record.show()->current_slide();
+        return slide && slide->layer ? slide->layer->full_screen_quad().picture.texture.get() : nullptr;
     }
 };
 
-void BM_SlideUpdate(benchmark::State& state)
-{
-    Scene s;
+std::uint32_t width_of(const benchmark::State& state) {
+    return static_cast<std::uint32_t>(state.range(0));
+}
+std::uint32_t height_of(const benchmark::State& state) {
+    return static_cast<std::uint32_t>(state.range(1));
+}
+
+void BM_SlideUpdate(benchmark::State& state) {
+    Scene s(width_of(state), height_of(state));
     float t = 0;
     for (auto _ : state) {
         s.record.show()->advance(t += 1.0f / 30);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SlideUpdate);
+BENCHMARK(BM_SlideUpdate)->Args({1920, 1080});
 
-void BM_SlideDraw(benchmark::State& state)
-{
-    Scene s;
+// A whole frame of the picture slide: the camera moves, the slide draws, the frame is
+// presented and finished.
+void BM_PictureSlideFrame(benchmark::State& state) {
+    Scene s(width_of(state), height_of(state));
+    float t = 0;
     for (auto _ : state) {
+        s.record.show()->advance(t += 1.0f / 30);
         s.device->begin_scene();
         s.record.show()->draw();
         s.device->end_scene();
         s.device->present();
+        glFinish();
     }
-    s.finish();
+    state.counters["gl_calls_per_frame"] = benchmark::Counter(static_cast<double>(s.device->stats().gl_calls),
+                                                              benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SlideDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureSlideFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_RawPictureDraw(benchmark::State& state)
-{
-    Scene s;
-    DS_2D_Light& layer = *s.record.show()->current_slide()->layer;
-    stage::TexturedScreenQuad quad;
-    quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {1920, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, 1080, 0, 1, 0xFFFFFFFF, 0, 1},
-                      {1920, 1080, 0, 1, 0xFFFFFFFF, 1, 1}}};
-    quad.texture = layer.full_screen_quad().picture.texture.get();
-    for (auto _ : state) {
-        s.device->begin_scene();
-        layer.draw_textured_screen_quad(quad);
-        s.device->end_scene();
-        s.device->present();
+// The baseline: a bare GL program clears a target of the frame's size and draws a picture of
+// the slide's picture size over all of it, linearly filtered.
+void BM_RawGlClearAndPicture(benchmark::State& state) {
+    const std::uint32_t w = width_of(state);
+    const std::uint32_t h = height_of(state);
+    Scene s(w, h);  // for its context and the picture's size only
+    const gfx::Texture* picture = s.picture();
+    const auto pw = static_cast<GLsizei>(picture != nullptr ? picture->width() : w);
+    const auto ph = static_cast<GLsizei>(picture != nullptr ? picture->height() : h);
+
+    static constexpr const char* vs_text =
+        "#version 330 core\n"
+        "layout(location = 0) in vec2 pos;\n"
+        "out vec2 uv;\n"
+        "void main() { uv = pos * vec2(0.5, -0.5) + 0.5; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+    static constexpr const char* fs_text =
+        "#version 330 core\n"
+        "in vec2 uv; uniform sampler2D picture; out vec4 colour;\n"
+        "void main() { colour = texture(picture, uv); }\n";
+    const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(vs, 1, &vs_text, nullptr);
+    glCompileShader(vs);
+    const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(fs, 1, &fs_text, nullptr);
+    glCompileShader(fs);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
+    std::uint32_t seed = 1;
+    for (auto& p : pixels) {
+        seed = seed * 214013u + 2531011u;
+        p = 0xFF000000u | (seed >> 8);
     }
-    s.finish();
+    GLuint texture = 0;
+    GLuint target = 0;
+    GLuint framebuffer = 0;
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(0, 0);
+    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+    glDeleteTextures(1, &texture);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
 }
-BENCHMARK(BM_RawPictureDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawGlClearAndPicture)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

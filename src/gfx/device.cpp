@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace gfx {
@@ -21,6 +22,14 @@ namespace results = platform::results;
 namespace {
 
 bool stage_ok(std::uint32_t stage) { return stage < static_cast<std::uint32_t>(max_texture_stages); }
+
+// Setters compare what they are given with what is stored, so setting a value again sends
+// nothing to GL; these are plain structs of numbers, compared as stored.
+template <class T>
+bool same(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // Which uniform groups a texture stage state feeds, or the program key.
 std::uint32_t stage_state_dirty(TextureStageState s)
@@ -345,8 +354,10 @@ Result Device::set_render_target(std::uint32_t index, Surface* surface)
         return results::invalid_call;
     }
     detail::DeviceCore& c = *core_;
+    const Viewport whole{0, 0, surface->width(), surface->height(), 0.0f, 1.0f};
+    if (c.state.render_target == surface && same(c.state.viewport, whole)) return results::ok;
     c.state.render_target = surface;
-    c.state.viewport = {0, 0, surface->width(), surface->height(), 0.0f, 1.0f};
+    c.state.viewport = whole;
     c.dirty |= detail::dirty::framebuffer | detail::dirty::viewport;
     ++c.versions.viewport;
     return results::ok;
@@ -363,6 +374,7 @@ Result Device::get_render_target(std::uint32_t index, std::shared_ptr<Surface>& 
 Result Device::set_depth_stencil_surface(Surface* surface)
 {
     if (surface != nullptr && (!surface->is_depth() || !core_->owns(*surface))) return results::invalid_call;
+    if (core_->state.depth_stencil == surface) return results::ok;
     core_->state.depth_stencil = surface;
     core_->dirty |= detail::dirty::framebuffer;
     return results::ok;
@@ -385,6 +397,7 @@ Result Device::set_viewport(const Viewport& viewport)
         std::uint64_t{viewport.y} + viewport.height > target.height()) {
         return results::invalid_call;
     }
+    if (same(core_->state.viewport, viewport)) return results::ok;
     core_->state.viewport = viewport;
     core_->dirty |= detail::dirty::viewport;
     ++core_->versions.viewport;
@@ -395,6 +408,7 @@ const Viewport& Device::viewport() const { return core_->state.viewport; }
 
 Result Device::set_scissor_rect(const Rect& rect)
 {
+    if (same(core_->state.scissor, rect)) return results::ok;
     core_->state.scissor = rect;
     core_->dirty |= detail::dirty::scissor;
     return results::ok;
@@ -472,7 +486,7 @@ Result Device::set_texture(std::uint32_t stage, Texture* texture)
     const std::uint32_t bound = texture != nullptr ? (c.textures_bound | bit) : (c.textures_bound & ~bit);
     if (bound != c.textures_bound) {
         c.textures_bound = bound;
-        c.dirty |= detail::dirty::program;  // a stage without texture reads white
+        c.dirty |= detail::dirty::program;  // a stage without texture passes current on
     }
     return results::ok;
 }
@@ -483,12 +497,18 @@ Result Device::set_transform(TransformType type, const Matrix& matrix)
 {
     detail::DeviceCore& c = *core_;
     switch (type) {
-    case TransformType::World: c.state.world = matrix; break;
-    case TransformType::View: c.state.view = matrix; break;
-    case TransformType::Projection: c.state.projection = matrix; break;
+    case TransformType::World:
+    case TransformType::View:
+    case TransformType::Projection: {
+        Matrix& slot = type == TransformType::World ? c.state.world : type == TransformType::View ? c.state.view : c.state.projection;
+        if (same(slot, matrix)) return results::ok;
+        slot = matrix;
+        break;
+    }
     default: {
         const auto t = static_cast<std::uint32_t>(type) - static_cast<std::uint32_t>(TransformType::Texture0);
         if (t >= static_cast<std::uint32_t>(max_texture_stages)) return results::invalid_call;
+        if (same(c.state.texture_matrix[t], matrix)) return results::ok;
         c.state.texture_matrix[t] = matrix;
         ++c.versions.texture_matrices;
         return results::ok;
@@ -516,6 +536,7 @@ Result Device::set_light(std::uint32_t index, const Light& light)
 {
     if (index >= static_cast<std::uint32_t>(max_lights)) return results::invalid_call;
     detail::DeviceCore& c = *core_;
+    if (same(c.state.lights[index], light)) return results::ok;
     const bool type_changed = c.state.lights[index].type != light.type;
     c.state.lights[index] = light;
     ++c.versions.lighting;
@@ -536,6 +557,7 @@ Result Device::light_enable(std::uint32_t index, bool enable)
 
 Result Device::set_material(const Material& material)
 {
+    if (same(core_->state.material, material)) return results::ok;
     core_->state.material = material;
     ++core_->versions.lighting;
     return results::ok;

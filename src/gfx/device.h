@@ -110,6 +110,7 @@ struct DeviceStats {
     std::uint64_t programs_built = 0;    // fixed-function programs generated and linked
     std::uint64_t program_switches = 0;  // glUseProgram calls
     std::uint64_t cached_programs = 0;   // programs in the cache now
+    std::uint64_t gl_calls = 0;          // GL calls made for frames and draws (state, binds, draws)
 };
 
 class Device {

@@ -130,6 +130,99 @@ void color_floats(Color c, float out[4])
 
 const void* gl_offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// True when the fixed-function output's alpha is 1 whatever is drawn: stage 0 alone selects the
+// alpha of a bound texture whose format has none (X8R8G8B8, R5G6B5, L8, ...). Blending by
+// source alpha then gives the source exactly, so GL need not read the target (on software GL a
+// full-screen picture drawn with blending on costs a good third more).
+bool source_alpha_is_one(const DeviceState& state)
+{
+    if (state.program != nullptr || state.textures[0] == nullptr) return false;
+    if (state.tss(0, TextureStageState::ColorOp) == static_cast<std::uint32_t>(TextureOp::Disable) ||
+        state.tss(1, TextureStageState::ColorOp) != static_cast<std::uint32_t>(TextureOp::Disable) ||
+        (state.tss(0, TextureStageState::ResultArg) & ta::select_mask) == ta::temp) {
+        return false;
+    }
+    const std::uint32_t op = state.tss(0, TextureStageState::AlphaOp);
+    const bool reads_texture = (op == static_cast<std::uint32_t>(TextureOp::SelectArg1) &&
+                                state.tss(0, TextureStageState::AlphaArg1) == ta::texture) ||
+                               (op == static_cast<std::uint32_t>(TextureOp::SelectArg2) &&
+                                state.tss(0, TextureStageState::AlphaArg2) == ta::texture);
+    if (!reads_texture) return false;
+    const FormatInfo* info = format_info(state.textures[0]->format());
+    return info != nullptr && (info->alpha_ignored || info->swizzle[3] == GL_ONE || info->gl_internal == GL_RGB8);
+}
+
+bool is_mirror(std::uint32_t mode)
+{
+    return mode == static_cast<std::uint32_t>(TextureAddress::Mirror) ||
+           mode == static_cast<std::uint32_t>(TextureAddress::MirrorOnce);
+}
+
+// Stages (bit i) whose mirrored addressing may be sampled as clamped to the edge: their
+// coordinates reach the fragments untouched (a set passed through, no transform, no bump from
+// the stage before), and every vertex drawn has them inside 0..1, so every sample, filtered or
+// not, reads the same texels either way. Software GL samples clamped coordinates on a much
+// faster path. Only small draws (a picture's quad) are looked at.
+std::uint32_t mirror_as_clamp(const DeviceState& state, const std::byte* vertices, std::uint32_t stride,
+                              std::uint32_t count)
+{
+    constexpr std::uint32_t most_vertices = 64;
+    if (state.program != nullptr || vertices == nullptr || count == 0 || count > most_vertices) return 0;
+    const std::uint32_t code = state.fvf;
+    std::uint32_t at = (code & fvf::position_mask) == fvf::xyzrhw ? 16 : 12;
+    if ((code & fvf::normal) != 0) at += 12;
+    if ((code & fvf::psize) != 0) at += 4;
+    if ((code & fvf::diffuse) != 0) at += 4;
+    if ((code & fvf::specular) != 0) at += 4;
+    const std::uint32_t sets = std::min<std::uint32_t>((code & fvf::tex_count_mask) >> fvf::tex_count_shift, 8);
+    std::array<std::uint32_t, 8> set_offset{};
+    std::array<std::uint32_t, 8> set_floats{};
+    for (std::uint32_t k = 0; k < sets; ++k) {
+        static constexpr std::uint32_t floats[4] = {2, 3, 4, 1};
+        set_offset[k] = at;
+        set_floats[k] = floats[(code >> (16 + 2 * k)) & 3u];
+        at += set_floats[k] * 4;
+    }
+    std::uint32_t mask = 0;
+    for (int i = 0; i < max_texture_stages; ++i) {
+        const std::uint32_t color_op = state.tss(i, TextureStageState::ColorOp);
+        if (color_op == static_cast<std::uint32_t>(TextureOp::Disable)) break;
+        if (state.textures[static_cast<std::size_t>(i)] == nullptr) continue;
+        if (!is_mirror(state.ss(i, SamplerState::AddressU)) && !is_mirror(state.ss(i, SamplerState::AddressV))) continue;
+        const std::uint32_t index = state.tss(i, TextureStageState::TexCoordIndex);
+        const std::uint32_t k = index & 7u;
+        if ((index >> 16) != 0 || state.tss(i, TextureStageState::TextureTransformFlags) != 0 || k >= sets ||
+            set_floats[k] < 2) {
+            continue;
+        }
+        if (i > 0) {
+            const std::uint32_t before = state.tss(i - 1, TextureStageState::ColorOp);
+            if (before == static_cast<std::uint32_t>(TextureOp::BumpEnvMap) ||
+                before == static_cast<std::uint32_t>(TextureOp::BumpEnvMapLuminance)) {
+                continue;
+            }
+        }
+        bool inside = true;
+        for (std::uint32_t v = 0; v < count && inside; ++v) {
+            float uv[2];
+            std::memcpy(uv, vertices + static_cast<std::size_t>(v) * stride + set_offset[k], sizeof uv);
+            inside = uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f;
+        }
+        if (inside) mask |= 1u << i;
+    }
+    return mask;
+}
+
+// Blending by source alpha over the target (the only kind that is left out when the source
+// alpha is 1).
+bool blends_by_source_alpha(const DeviceState& state)
+{
+    return state.rs(RenderState::SrcBlend) == static_cast<std::uint32_t>(Blend::SrcAlpha) &&
+           state.rs(RenderState::DestBlend) == static_cast<std::uint32_t>(Blend::InvSrcAlpha) &&
+           state.rs(RenderState::BlendOp) == static_cast<std::uint32_t>(BlendOp::Add) &&
+           state.rs(RenderState::SeparateAlphaBlendEnable) == 0;
+}
+
 constexpr std::size_t initial_stream_bytes = 1u << 20;
 
 }  // namespace
@@ -185,10 +278,29 @@ platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<plat
     caps.max_texture_width = caps.max_texture_height = adapter.max_texture_size;
     caps.hardware_transform_and_lighting = adapter.kind == DeviceKind::Hardware;
 
-    // Direct3D conventions: top-left origin (row 0 of every target is its top row, so a
-    // render-target texture samples the right way up), depth 0..1.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glFrontFace(GL_CCW);
+    // How each kind of target fills by the top-left rule (gfx/fill_rule.h): our own targets,
+    // probed on a small texture, and a window's framebuffer.
+    {
+        GLuint texture = 0;
+        GLuint framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        target_fill_rule_ = probe_fill_rule(framebuffer, false);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        if (owned_window_ == nullptr && window.width() >= 4 && window.height() >= 4) {
+            window_fill_rule_ = probe_fill_rule(0, true);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // Direct3D conventions: depth 0..1; the origin is set per target when it is bound (upper
+    // left on our own targets, so a render-target texture samples the right way up, lower left
+    // on the window, whose row 0 is its bottom; or the other way with y negated, as the fill
+    // rule asks). Either way GL decides facing as seen on screen.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -229,18 +341,30 @@ platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
         return platform::results::invalid_call;
     }
 
-    const FormatInfo& info = *format_info(p.back_buffer_format);
-    GLuint color = 0;
-    glGenTextures(1, &color);
-    bind_texture_for_setup(color);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.gl_internal), static_cast<GLsizei>(p.back_buffer_width),
-                 static_cast<GLsizei>(p.back_buffer_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // The window's own framebuffer serves as back buffer when it is the back buffer's size and
+    // kind; a headless device, or a window that does not fit, gets an off-screen one.
+    const bool on_window = owned_window_ == nullptr && window_->width() == static_cast<int>(p.back_buffer_width) &&
+                           window_->height() == static_cast<int>(p.back_buffer_height) &&
+                           (p.back_buffer_format == Format::X8R8G8B8 || window_has(Format::A8R8G8B8)) &&
+                           (depth_info == nullptr || window_has(p.auto_depth_stencil_format));
     SurfaceDesc desc{p.back_buffer_format, ResourceType::Surface, usage::render_target, Pool::Default,
                      p.back_buffer_width, p.back_buffer_height};
+    GLuint color = 0;
+    if (!on_window) {
+        const FormatInfo& info = *format_info(p.back_buffer_format);
+        glGenTextures(1, &color);
+        bind_texture_for_setup(color);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.gl_internal), static_cast<GLsizei>(p.back_buffer_width),
+                     static_cast<GLsizei>(p.back_buffer_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
     back_buffer = std::make_shared<Surface>(*this, desc, color, false, true);
     auto_depth.reset();
-    if (depth_info != nullptr) {
+    if (depth_info != nullptr && on_window) {
+        SurfaceDesc ddesc{p.auto_depth_stencil_format, ResourceType::Surface, usage::depth_stencil, Pool::Default,
+                          p.back_buffer_width, p.back_buffer_height};
+        auto_depth = std::make_shared<Surface>(*this, ddesc, 0, true, true);
+    } else if (depth_info != nullptr) {
         GLuint rb = 0;
         glGenRenderbuffers(1, &rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -255,6 +379,88 @@ platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
     context_.set_swap_interval(immediate || platform::SdlVideo::headless() ? 0 : 1);
     dirty |= dirty::framebuffer;
     return platform::results::ok;
+}
+
+bool DeviceCore::window_has(Format format)
+{
+    // Asked of the window's framebuffer, which the context has bound at this point.
+    const auto bits = [](GLenum attachment, GLenum size) {
+        GLint type = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type == GL_NONE) return 0;
+        GLint n = 0;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, size, &n);
+        return static_cast<int>(n);
+    };
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.draw_framebuffer = 0;
+    if (format == Format::A8R8G8B8) return bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) >= 8;
+    const FormatInfo* info = format_info(format);
+    if (info == nullptr || !info->depth) return false;
+    return bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16 &&
+           (!info->stencil || bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8);
+}
+
+void DeviceCore::leave_window()
+{
+    // GL cannot join the window's buffers with ours in one framebuffer. Copy what the window
+    // holds into a colour texture and a depth-stencil renderbuffer of the same size (turning
+    // rows top first) and draw there from now on; present copies the frame onto the window.
+    const auto w = static_cast<GLint>(back_buffer->width());
+    const auto h = static_cast<GLint>(back_buffer->height());
+    const bool depth_on_window = auto_depth != nullptr && auto_depth->is_window();
+    GLuint color = 0;
+    glGenTextures(1, &color);
+    bind_texture_for_setup(color);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_info(back_buffer->format())->gl_internal), w, h, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    GLuint depth = 0;
+    if (depth_on_window) {
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        // The window's own depth-stencil kind, so the copy below is a plain one.
+        glRenderbufferStorage(GL_RENDERBUFFER, format_info(Format::D24S8)->gl_internal, w, h);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (depth_on_window) {
+        // Depth blits cannot flip on every driver: copy one row at a time.
+        for (GLint y = 0; y < h; ++y) {
+            glBlitFramebuffer(0, y, w, y + 1, 0, h - 1 - y, w, h - y, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        }
+        auto_depth->take_storage(depth, true);
+    }
+    back_buffer->take_storage(color, false);
+    invalidate_gl_state();
+}
+
+void DeviceCore::bind_draw_framebuffer(unsigned name)
+{
+    if (GlState::update(gl_.draw_framebuffer, name)) gl(glBindFramebuffer, GLenum{GL_DRAW_FRAMEBUFFER}, name);
+}
+
+std::array<std::int32_t, 4> DeviceCore::gl_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const
+{
+    // The window's row 0 is its bottom row; our own targets keep row 0 at the top.
+    if (target_is_window_) return {x, static_cast<std::int32_t>(target_height_) - y - h, w, h};
+    return {x, y, w, h};
+}
+
+void DeviceCore::enable(GlState::Capability cap, bool on)
+{
+    static constexpr GLenum names[GlState::capability_count] = {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST,
+                                                                GL_SCISSOR_TEST};
+    if (!GlState::update(gl_.enabled[cap], on ? 1u : 0u)) return;
+    if (on) gl(glEnable, names[cap]);
+    else gl(glDisable, names[cap]);
 }
 
 // ---- resources -----------------------------------------------------------------------------
@@ -291,11 +497,9 @@ void DeviceCore::remove(Resource* resource) noexcept
     }
     if (context_.valid()) {
         // The GL names may be reused by the next object: forget what GL was told about them.
-        gl_textures_.fill(~0u);
-        gl_color_attachment_ = gl_depth_attachment_ = ~0u;
-        gl_vertex_buffer_ = ~0u;
-        gl_element_buffer_ = ~0u;
-        gl_program_ = ~0u;
+        gl_.textures.fill(GlState::unknown);
+        gl_.color_attachment = gl_.depth_attachment = GlState::unknown;
+        gl_.vertex_buffer = gl_.element_buffer = gl_.program = GlState::unknown;
     }
 }
 
@@ -310,12 +514,9 @@ std::size_t DeviceCore::live_default_pool_resources() const
 
 void DeviceCore::bind_texture_for_setup(unsigned name)
 {
-    if (gl_active_unit_ != 0) {
-        glActiveTexture(GL_TEXTURE0);
-        gl_active_unit_ = 0;
-    }
+    if (GlState::update(gl_.active_unit, 0u)) glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
-    gl_textures_[0] = name;
+    gl_.textures[0] = name;
 }
 
 void DeviceCore::upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
@@ -345,27 +546,30 @@ platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, st
     apply_framebuffer();
     GLbitfield mask = 0;
     if ((flags & clear::target) != 0) {
-        float c[4];
-        color_floats(color, c);
-        glClearColor(c[0], c[1], c[2], c[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (GlState::update(gl_.clear_color, color)) {
+            float c[4];
+            color_floats(color, c);
+            gl(glClearColor, c[0], c[1], c[2], c[3]);
+        }
+        if (GlState::update(gl_.color_mask, 0xFu)) gl(glColorMask, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE});
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (state.depth_stencil != nullptr) {
         if ((flags & clear::zbuffer) != 0) {
-            glClearDepth(std::clamp(z, 0.0f, 1.0f));
-            glDepthMask(GL_TRUE);
+            const float depth = std::clamp(z, 0.0f, 1.0f);
+            if (GlState::update(gl_.clear_depth, float_bits(depth))) gl(glClearDepth, static_cast<double>(depth));
+            if (GlState::update(gl_.depth_mask, 1u)) gl(glDepthMask, GLboolean{GL_TRUE});
             mask |= GL_DEPTH_BUFFER_BIT;
         }
         if ((flags & clear::stencil) != 0) {
-            glClearStencil(static_cast<GLint>(stencil));
-            glStencilMask(0xFFFFFFFFu);
+            if (GlState::update(gl_.clear_stencil, stencil)) gl(glClearStencil, static_cast<GLint>(stencil));
+            if (GlState::update(gl_.stencil_write_mask, 0xFFFFFFFFu)) gl(glStencilMask, GLuint{0xFFFFFFFFu});
             mask |= GL_STENCIL_BUFFER_BIT;
         }
     }
     if (mask != 0) {
         // Clears cover the viewport, or the given rectangles inside it.
-        glEnable(GL_SCISSOR_TEST);
+        enable(GlState::scissoring, true);
         const Viewport& vp = state.viewport;
         const Rect whole{static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
                          static_cast<std::int32_t>(vp.x + vp.width), static_cast<std::int32_t>(vp.y + vp.height)};
@@ -377,8 +581,9 @@ platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, st
             const std::int32_t right = std::min(r.right, whole.right);
             const std::int32_t bottom = std::min(r.bottom, whole.bottom);
             if (right <= left || bottom <= top) continue;
-            glScissor(left, top, right - left, bottom - top);
-            glClear(mask);
+            const auto box = gl_rect(left, top, right - left, bottom - top);
+            if (GlState::update(gl_.scissor, box)) gl(glScissor, box[0], box[1], box[2], box[3]);
+            gl(glClear, mask);
         }
         dirty |= dirty::scissor | dirty::raster | dirty::depth | dirty::stencil;
     }
@@ -388,21 +593,27 @@ platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, st
 platform::Result DeviceCore::present()
 {
     if (status != platform::results::ok) return platform::results::device_lost;
+    // A headless device's frame stays in its back buffer, where read_pixels finds it.
+    if (owned_window_ != nullptr) return platform::results::ok;
     context_.make_current();
-    const int width = window_->width();
-    const int height = window_->height();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_buffer->gl_name(), 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    const auto bw = static_cast<GLint>(back_buffer->width());
-    const auto bh = static_cast<GLint>(back_buffer->height());
-    // Row 0 of the back buffer is its top; the window's row 0 is its bottom.
-    glBlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                      bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    if (!back_buffer->is_window()) {
+        // The frame was drawn off the window: copy it on, scaled when the sizes differ.
+        const int width = window_->width();
+        const int height = window_->height();
+        gl(glBindFramebuffer, GLenum{GL_READ_FRAMEBUFFER}, read_fbo_);
+        gl(glFramebufferTexture2D, GLenum{GL_READ_FRAMEBUFFER}, GLenum{GL_COLOR_ATTACHMENT0}, GLenum{GL_TEXTURE_2D},
+           back_buffer->gl_name(), GLint{0});
+        bind_draw_framebuffer(0);
+        enable(GlState::scissoring, false);
+        if (GlState::update(gl_.color_mask, 0xFu)) gl(glColorMask, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE});
+        const auto bw = static_cast<GLint>(back_buffer->width());
+        const auto bh = static_cast<GLint>(back_buffer->height());
+        // Row 0 of the back buffer is its top; the window's row 0 is its bottom.
+        gl(glBlitFramebuffer, GLint{0}, GLint{0}, bw, bh, GLint{0}, GLint{height}, GLint{width}, GLint{0},
+           GLbitfield{GL_COLOR_BUFFER_BIT}, static_cast<GLenum>(bw == width && bh == height ? GL_NEAREST : GL_LINEAR));
+        dirty |= dirty::framebuffer | dirty::scissor | dirty::raster;
+    }
     context_.swap();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
-    dirty |= dirty::scissor;
     return platform::results::ok;
 }
 
@@ -428,8 +639,7 @@ platform::Result DeviceCore::reset(const PresentParameters& present)
     state.render_target = back_buffer.get();
     state.depth_stencil = auto_depth.get();
     state.viewport = {0, 0, back_buffer->width(), back_buffer->height(), 0.0f, 1.0f};
-    dirty = dirty::all;
-    sampler_dirty_ = 0xFF;
+    invalidate_gl_state();
     versions.transforms++;
     versions.texture_matrices++;
     versions.lighting++;
@@ -446,12 +656,16 @@ platform::Result DeviceCore::read_pixels(const Surface& surface, PixelImage& out
 {
     if (surface.is_depth()) return platform::results::invalid_call;
     context_.make_current();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
-    if (surface.gl_renderbuffer()) {
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.gl_name());
+    if (surface.is_window()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);  // reads the buffer drawn into, back or single
     } else {
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.gl_name(),
-                               static_cast<GLint>(surface.level()));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+        if (surface.gl_renderbuffer()) {
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.gl_name());
+        } else {
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.gl_name(),
+                                   static_cast<GLint>(surface.level()));
+        }
     }
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return platform::results::invalid_call;
     out.width = surface.width();
@@ -459,6 +673,14 @@ platform::Result DeviceCore::read_pixels(const Surface& surface, PixelImage& out
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
     glReadPixels(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
                  out.pixels.data());
+    if (surface.is_window()) {
+        // The window's rows run bottom to top.
+        for (std::uint32_t y = 0; y < out.height / 2; ++y) {
+            std::swap_ranges(out.pixels.begin() + static_cast<std::ptrdiff_t>(y * out.width),
+                             out.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * out.width),
+                             out.pixels.begin() + static_cast<std::ptrdiff_t>((out.height - 1 - y) * out.width));
+        }
+    }
     const FormatInfo* info = format_info(surface.format());
     if (info != nullptr && info->alpha_ignored) {
         for (Color& c : out.pixels) c |= 0xFF000000u;
@@ -556,16 +778,35 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         ++stats.skipped_draws;
         return platform::results::ok;
     }
+    // Mirrored addressing sampled as clamped where that reads the same texels.
+    {
+        const std::byte* first = nullptr;
+        if (!indexed) {
+            first = user_vertices != nullptr ? static_cast<const std::byte*>(user_vertices)
+                                             : state.stream->data() + state.stream_offset +
+                                                   static_cast<std::size_t>(start) * stride;
+        }
+        const std::uint32_t clamp = mirror_as_clamp(state, first, stride, count);
+        sampler_dirty_ |= clamp ^ mirror_as_clamp_;
+        mirror_as_clamp_ = clamp;
+    }
+    // Whether blending can be left out depends on textures and stage states as well.
+    const bool identity = state.rs(RenderState::AlphaBlendEnable) != 0 && blends_by_source_alpha(state) && source_alpha_is_one(state);
+    if (identity != blend_is_identity_) {
+        blend_is_identity_ = identity;
+        dirty |= dirty::blend;
+    }
     apply_fixed_states();
     apply_textures(state.program != nullptr ? 0xFFu : textures_bound);
     apply_vertex_input(vertex_buffer, vertex_offset, stride);
 
     const GLenum mode = gl_primitive(type);
     if (indexed) {
-        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                 gl_offset(index_offset), user_indices != nullptr ? 0 : base_vertex);
+        gl(glDrawElementsBaseVertex, mode, static_cast<GLsizei>(count),
+           static_cast<GLenum>(index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT), gl_offset(index_offset),
+           GLint{user_indices != nullptr ? 0 : base_vertex});
     } else {
-        glDrawArrays(mode, user_vertices != nullptr ? 0 : static_cast<GLint>(start), static_cast<GLsizei>(count));
+        gl(glDrawArrays, mode, GLint{user_vertices != nullptr ? 0 : static_cast<GLint>(start)}, static_cast<GLsizei>(count));
     }
     ++stats.draws;
     return platform::results::ok;
@@ -577,16 +818,16 @@ unsigned DeviceCore::stream_upload(unsigned& buffer, std::size_t& capacity, std:
     if (target == GL_ELEMENT_ARRAY_BUFFER) {
         bind_element_buffer(buffer);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        gl_vertex_fvf_ = 0xFFFFFFFFu;  // attribute pointers must be set again
+        gl(glBindBuffer, GLenum{GL_ARRAY_BUFFER}, buffer);
+        gl_.vertex_fvf = GlState::unknown;  // attribute pointers must be set again
     }
     if (offset + size > capacity) {
         // Orphan the storage: draws still reading the old one keep it; writes start at 0.
         capacity = std::max(capacity, std::max(initial_stream_bytes, size * 2));
-        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        gl(glBufferData, GLenum{target}, static_cast<GLsizeiptr>(capacity), static_cast<const void*>(nullptr), GLenum{GL_STREAM_DRAW});
         offset = 0;
     }
-    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+    gl(glBufferSubData, GLenum{target}, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
     const std::size_t at = offset;
     offset = (offset + size + 15) & ~static_cast<std::size_t>(15);
     return static_cast<unsigned>(at);
@@ -629,9 +870,8 @@ bool DeviceCore::select_program(GlProgram*& program, ProgramVariants::Variant*& 
         program = current_program_;
     }
     if (program->failed || program->name == 0) return false;
-    if (gl_program_ != program->name) {
-        glUseProgram(program->name);
-        gl_program_ = program->name;
+    if (GlState::update(gl_.program, program->name)) {
+        gl(glUseProgram, program->name);
         ++stats.program_switches;
     }
     upload_uniforms(*program);
@@ -678,38 +918,38 @@ void DeviceCore::upload_uniforms(GlProgram& p)
 {
     if (p.seen.transforms != versions.transforms || p.seen.lighting != versions.lighting) {
         update_derived();
-        if (p.world_view_proj >= 0) glUniformMatrix4fv(p.world_view_proj, 1, GL_FALSE, &world_view_proj_.m[0][0]);
-        if (p.world_view >= 0) glUniformMatrix4fv(p.world_view, 1, GL_FALSE, &world_view_.m[0][0]);
-        if (p.normal_matrix >= 0) glUniformMatrix4fv(p.normal_matrix, 1, GL_FALSE, &normal_matrix_.m[0][0]);
+        if (p.world_view_proj >= 0) gl(glUniformMatrix4fv, p.world_view_proj, 1, GL_FALSE, &world_view_proj_.m[0][0]);
+        if (p.world_view >= 0) gl(glUniformMatrix4fv, p.world_view, 1, GL_FALSE, &world_view_.m[0][0]);
+        if (p.normal_matrix >= 0) gl(glUniformMatrix4fv, p.normal_matrix, 1, GL_FALSE, &normal_matrix_.m[0][0]);
         if (p.light_dir >= 0) {
-            glUniform4fv(p.light_dir, max_lights, light_dir_.data());
-            glUniform4fv(p.light_diffuse, max_lights, light_diffuse_.data());
-            glUniform4fv(p.light_specular, max_lights, light_specular_.data());
-            glUniform4fv(p.light_ambient, max_lights, light_ambient_.data());
+            gl(glUniform4fv, p.light_dir, max_lights, light_dir_.data());
+            gl(glUniform4fv, p.light_diffuse, max_lights, light_diffuse_.data());
+            gl(glUniform4fv, p.light_specular, max_lights, light_specular_.data());
+            gl(glUniform4fv, p.light_ambient, max_lights, light_ambient_.data());
         }
         const Material& m = state.material;
-        if (p.mat_diffuse >= 0) glUniform4fv(p.mat_diffuse, 1, &m.diffuse.r);
-        if (p.mat_ambient >= 0) glUniform4fv(p.mat_ambient, 1, &m.ambient.r);
-        if (p.mat_specular >= 0) glUniform4fv(p.mat_specular, 1, &m.specular.r);
-        if (p.mat_emissive >= 0) glUniform4fv(p.mat_emissive, 1, &m.emissive.r);
-        if (p.mat_power >= 0) glUniform1f(p.mat_power, m.power);
+        if (p.mat_diffuse >= 0) gl(glUniform4fv, p.mat_diffuse, 1, &m.diffuse.r);
+        if (p.mat_ambient >= 0) gl(glUniform4fv, p.mat_ambient, 1, &m.ambient.r);
+        if (p.mat_specular >= 0) gl(glUniform4fv, p.mat_specular, 1, &m.specular.r);
+        if (p.mat_emissive >= 0) gl(glUniform4fv, p.mat_emissive, 1, &m.emissive.r);
+        if (p.mat_power >= 0) gl(glUniform1f, p.mat_power, m.power);
         if (p.global_ambient >= 0) {
             float a[4];
             color_floats(state.rs(RenderState::Ambient), a);
-            glUniform4fv(p.global_ambient, 1, a);
+            gl(glUniform4fv, p.global_ambient, 1, a);
         }
         p.seen.transforms = versions.transforms;
         p.seen.lighting = versions.lighting;
     }
     if (p.seen.texture_matrices != versions.texture_matrices) {
-        if (p.texture_matrix >= 0) glUniformMatrix4fv(p.texture_matrix, max_texture_stages, GL_FALSE, &state.texture_matrix[0].m[0][0]);
+        if (p.texture_matrix >= 0) gl(glUniformMatrix4fv, p.texture_matrix, max_texture_stages, GL_FALSE, &state.texture_matrix[0].m[0][0]);
         p.seen.texture_matrices = versions.texture_matrices;
     }
     if (p.seen.stage_constants != versions.stage_constants) {
         if (p.tfactor >= 0) {
             float f[4];
             color_floats(state.rs(RenderState::TextureFactor), f);
-            glUniform4fv(p.tfactor, 1, f);
+            gl(glUniform4fv, p.tfactor, 1, f);
         }
         if (p.bump >= 0) {
             float b[4 * max_texture_stages];
@@ -719,18 +959,19 @@ void DeviceCore::upload_uniforms(GlProgram& p)
                 b[i * 4 + 2] = bits_float(state.tss(i, TextureStageState::BumpEnvMat10));
                 b[i * 4 + 3] = bits_float(state.tss(i, TextureStageState::BumpEnvMat11));
             }
-            glUniform4fv(p.bump, max_texture_stages, b);
+            gl(glUniform4fv, p.bump, max_texture_stages, b);
         }
-        if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, static_cast<float>(state.rs(RenderState::AlphaRef) & 0xFFu));
+        if (p.alpha_ref >= 0) gl(glUniform1f, p.alpha_ref, static_cast<float>(state.rs(RenderState::AlphaRef) & 0xFFu));
         p.seen.stage_constants = versions.stage_constants;
     }
     if (p.seen.viewport != versions.viewport) {
         const Viewport& vp = state.viewport;
         if (p.viewport >= 0) {
-            glUniform4f(p.viewport, 2.0f / static_cast<float>(std::max(1u, vp.width)),
+            gl(glUniform4f, p.viewport, 2.0f / static_cast<float>(std::max(1u, vp.width)),
                         2.0f / static_cast<float>(std::max(1u, vp.height)), static_cast<float>(vp.x),
                         static_cast<float>(vp.y));
         }
+        if (p.raster >= 0) gl(glUniform2f, p.raster, raster_[0], raster_[1]);
         p.seen.viewport = versions.viewport;
     }
 }
@@ -747,14 +988,14 @@ void DeviceCore::upload_user_uniforms(ProgramVariants::Variant& v, const ShaderP
         const void* data = &values[u.offset];
         const auto n = static_cast<GLsizei>(u.array_size);
         switch (u.gl_type) {
-        case GL_FLOAT: glUniform1fv(location, n, static_cast<const float*>(data)); break;
-        case GL_FLOAT_VEC2: glUniform2fv(location, n, static_cast<const float*>(data)); break;
-        case GL_FLOAT_VEC3: glUniform3fv(location, n, static_cast<const float*>(data)); break;
-        case GL_FLOAT_VEC4: glUniform4fv(location, n, static_cast<const float*>(data)); break;
-        case GL_FLOAT_MAT4: glUniformMatrix4fv(location, n, GL_FALSE, static_cast<const float*>(data)); break;
-        case GL_FLOAT_MAT3: glUniformMatrix3fv(location, n, GL_FALSE, static_cast<const float*>(data)); break;
-        case GL_FLOAT_MAT2: glUniformMatrix2fv(location, n, GL_FALSE, static_cast<const float*>(data)); break;
-        default: glUniform1iv(location, n, static_cast<const GLint*>(data)); break;  // ints, bools, samplers
+        case GL_FLOAT: gl(glUniform1fv, location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_VEC2: gl(glUniform2fv, location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_VEC3: gl(glUniform3fv, location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_VEC4: gl(glUniform4fv, location, n, static_cast<const float*>(data)); break;
+        case GL_FLOAT_MAT4: gl(glUniformMatrix4fv, location, n, GL_FALSE, static_cast<const float*>(data)); break;
+        case GL_FLOAT_MAT3: gl(glUniformMatrix3fv, location, n, GL_FALSE, static_cast<const float*>(data)); break;
+        case GL_FLOAT_MAT2: gl(glUniformMatrix2fv, location, n, GL_FALSE, static_cast<const float*>(data)); break;
+        default: gl(glUniform1iv, location, n, static_cast<const GLint*>(data)); break;  // ints, bools, samplers
         }
     }
     v.user_version = program.version();
@@ -765,108 +1006,155 @@ void DeviceCore::upload_user_uniforms(ProgramVariants::Variant& v, const ShaderP
 void DeviceCore::apply_framebuffer()
 {
     if ((dirty & dirty::framebuffer) == 0) return;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
     Surface* target = state.render_target != nullptr ? state.render_target : back_buffer.get();
-    if (gl_color_attachment_ != target->gl_name() || gl_color_level_ != target->level()) {
-        if (target->gl_renderbuffer()) {
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->gl_name());
-        } else {
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->gl_name(),
-                                   static_cast<GLint>(target->level()));
-        }
-        gl_color_attachment_ = target->gl_name();
-        gl_color_level_ = target->level();
-    }
     Surface* depth = state.depth_stencil;
-    const unsigned depth_name = depth != nullptr ? depth->gl_name() : 0;
-    if (gl_depth_attachment_ != depth_name) {
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        if (depth != nullptr) {
-            const FormatInfo* info = format_info(depth->format());
-            const GLenum point = info != nullptr && info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, depth_name);
+    // The window's buffers join only each other (no depth is fine); anything else moves the
+    // back buffer off the window first.
+    if (target->is_window() ? depth != nullptr && !depth->is_window() : depth != nullptr && depth->is_window()) {
+        leave_window();
+    }
+    target_is_window_ = target->is_window();
+    target_height_ = target->height();
+    if (target_is_window_) {
+        bind_draw_framebuffer(0);
+    } else {
+        bind_draw_framebuffer(draw_fbo_);
+        if (GlState::update(gl_.color_attachment, target->gl_name()) | GlState::update(gl_.color_level, target->level())) {
+            if (target->gl_renderbuffer()) {
+                gl(glFramebufferRenderbuffer, GLenum{GL_DRAW_FRAMEBUFFER}, GLenum{GL_COLOR_ATTACHMENT0}, GLenum{GL_RENDERBUFFER},
+                   target->gl_name());
+            } else {
+                gl(glFramebufferTexture2D, GLenum{GL_DRAW_FRAMEBUFFER}, GLenum{GL_COLOR_ATTACHMENT0}, GLenum{GL_TEXTURE_2D},
+                   target->gl_name(), static_cast<GLint>(target->level()));
+            }
         }
-        gl_depth_attachment_ = depth_name;
+        const unsigned depth_name = depth != nullptr ? depth->gl_name() : 0;
+        if (GlState::update(gl_.depth_attachment, depth_name)) {
+            gl(glFramebufferRenderbuffer, GLenum{GL_DRAW_FRAMEBUFFER}, GLenum{GL_DEPTH_STENCIL_ATTACHMENT}, GLenum{GL_RENDERBUFFER}, 0u);
+            if (depth != nullptr) {
+                const FormatInfo* info = format_info(depth->format());
+                const GLenum point = info != nullptr && info->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+                gl(glFramebufferRenderbuffer, GLenum{GL_DRAW_FRAMEBUFFER}, point, GLenum{GL_RENDERBUFFER}, depth_name);
+            }
+        }
+    }
+    // Top-left conventions on every target: row 0 of our own targets is their top row, so they
+    // keep the upper-left origin; the window's row 0 is its bottom row. A target whose fill rule
+    // is flipped takes the other origin with clip-space y negated: the same pixels, with the
+    // rasteriser's top and bottom (and its facing) swapped.
+    const FillRule rule = target_is_window_ ? window_fill_rule_ : target_fill_rule_;
+    const bool flipped = rule == FillRule::Flipped;
+    const GLenum origin = target_is_window_ != flipped ? GL_LOWER_LEFT : GL_UPPER_LEFT;
+    if (GlState::update(gl_.clip_origin, std::uint32_t{origin})) gl(glClipControl, origin, GLenum{GL_ZERO_TO_ONE});
+    // Counter-clockwise on screen is a GL front face; negating y reverses the winding GL sees.
+    const GLenum front = flipped ? GL_CW : GL_CCW;
+    if (GlState::update(gl_.front_face, std::uint32_t{front})) gl(glFrontFace, front);
+    const std::array<float, 2> raster{fill_rule_shift(rule), fill_rule_y_sign(rule)};
+    if (raster != raster_) {
+        raster_ = raster;
+        ++versions.viewport;
     }
     dirty &= ~dirty::framebuffer;
-    dirty |= dirty::viewport;
+    dirty |= dirty::viewport | dirty::scissor | dirty::depth | dirty::stencil;
 }
 
 void DeviceCore::apply_fixed_states()
 {
     const std::uint32_t d = dirty;
     if ((d & dirty::blend) != 0) {
-        if (state.rs(RenderState::AlphaBlendEnable) != 0) {
-            glEnable(GL_BLEND);
+        const bool on = state.rs(RenderState::AlphaBlendEnable) != 0 && !blend_is_identity_;
+        enable(GlState::blending, on);
+        if (on) {
             const std::uint32_t src = state.rs(RenderState::SrcBlend);
             const std::uint32_t dst = state.rs(RenderState::DestBlend);
-            if (state.rs(RenderState::SeparateAlphaBlendEnable) != 0) {
-                const std::uint32_t asrc = state.rs(RenderState::SrcBlendAlpha);
-                const std::uint32_t adst = state.rs(RenderState::DestBlendAlpha);
-                glBlendFuncSeparate(gl_blend(src), gl_dest_blend(src, dst), gl_blend(asrc), gl_dest_blend(asrc, adst));
-                glBlendEquationSeparate(gl_blend_op(state.rs(RenderState::BlendOp)), gl_blend_op(state.rs(RenderState::BlendOpAlpha)));
-            } else {
-                glBlendFunc(gl_blend(src), gl_dest_blend(src, dst));
-                glBlendEquation(gl_blend_op(state.rs(RenderState::BlendOp)));
+            const bool separate = state.rs(RenderState::SeparateAlphaBlendEnable) != 0;
+            const std::uint32_t asrc = separate ? state.rs(RenderState::SrcBlendAlpha) : src;
+            const std::uint32_t adst = separate ? state.rs(RenderState::DestBlendAlpha) : dst;
+            const std::array<std::uint32_t, 4> func{gl_blend(src), gl_dest_blend(src, dst), gl_blend(asrc), gl_dest_blend(asrc, adst)};
+            if (GlState::update(gl_.blend_func, func)) gl(glBlendFuncSeparate, func[0], func[1], func[2], func[3]);
+            const std::uint32_t op = gl_blend_op(state.rs(RenderState::BlendOp));
+            const std::array<std::uint32_t, 2> equation{op, separate ? gl_blend_op(state.rs(RenderState::BlendOpAlpha)) : op};
+            if (GlState::update(gl_.blend_equation, equation)) gl(glBlendEquationSeparate, equation[0], equation[1]);
+            if (GlState::update(gl_.blend_color, state.rs(RenderState::BlendFactor))) {
+                float f[4];
+                color_floats(state.rs(RenderState::BlendFactor), f);
+                gl(glBlendColor, f[0], f[1], f[2], f[3]);
             }
-            float f[4];
-            color_floats(state.rs(RenderState::BlendFactor), f);
-            glBlendColor(f[0], f[1], f[2], f[3]);
-        } else {
-            glDisable(GL_BLEND);
         }
     }
     if ((d & dirty::depth) != 0) {
-        const bool z = state.rs(RenderState::ZEnable) != 0;
-        if (z) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
-        glDepthFunc(gl_compare(state.rs(RenderState::ZFunc)));
-        glDepthMask(state.rs(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+        // Without a depth surface nothing is depth tested (the window's framebuffer keeps its
+        // depth buffer attached, so GL has to be told).
+        enable(GlState::depth_testing, state.rs(RenderState::ZEnable) != 0 && state.depth_stencil != nullptr);
+        const std::uint32_t func = gl_compare(state.rs(RenderState::ZFunc));
+        if (GlState::update(gl_.depth_func, func)) gl(glDepthFunc, func);
+        const std::uint32_t mask = state.rs(RenderState::ZWriteEnable) != 0 ? 1u : 0u;
+        if (GlState::update(gl_.depth_mask, mask)) gl(glDepthMask, static_cast<GLboolean>(mask));
     }
     if ((d & dirty::raster) != 0) {
         const auto cull = static_cast<Cull>(state.rs(RenderState::CullMode));
-        // With the upper-left origin GL decides facing as seen on screen, like Direct3D:
-        // counter-clockwise triangles are GL front faces (glFrontFace(GL_CCW)).
-        if (cull == Cull::CCW) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-        } else if (cull == Cull::CW) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-        } else {
-            glDisable(GL_CULL_FACE);
+        // GL decides facing as seen on screen on every target, like Direct3D: counter-clockwise
+        // triangles are GL front faces (glFrontFace(GL_CCW)).
+        enable(GlState::culling, cull == Cull::CCW || cull == Cull::CW);
+        if (cull == Cull::CCW || cull == Cull::CW) {
+            const std::uint32_t face = cull == Cull::CCW ? GL_FRONT : GL_BACK;
+            if (GlState::update(gl_.cull_face, face)) gl(glCullFace, face);
         }
         const auto fill = static_cast<FillMode>(state.rs(RenderState::FillMode));
-        glPolygonMode(GL_FRONT_AND_BACK, fill == FillMode::Point ? GL_POINT : fill == FillMode::Wireframe ? GL_LINE : GL_FILL);
-        const std::uint32_t mask = state.rs(RenderState::ColorWriteEnable);
-        glColorMask((mask & 1u) != 0, (mask & 2u) != 0, (mask & 4u) != 0, (mask & 8u) != 0);
+        const std::uint32_t mode = fill == FillMode::Point ? GL_POINT : fill == FillMode::Wireframe ? GL_LINE : GL_FILL;
+        if (GlState::update(gl_.polygon_mode, mode)) gl(glPolygonMode, GLenum{GL_FRONT_AND_BACK}, mode);
+        const std::uint32_t mask = state.rs(RenderState::ColorWriteEnable) & 0xFu;
+        if (GlState::update(gl_.color_mask, mask)) {
+            gl(glColorMask, GLboolean{(mask & 1u) != 0}, GLboolean{(mask & 2u) != 0}, GLboolean{(mask & 4u) != 0},
+               GLboolean{(mask & 8u) != 0});
+        }
     }
     if ((d & dirty::stencil) != 0) {
-        if (state.rs(RenderState::StencilEnable) != 0) {
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(gl_compare(state.rs(RenderState::StencilFunc)), static_cast<GLint>(state.rs(RenderState::StencilRef)),
-                          state.rs(RenderState::StencilMask));
-            glStencilOp(gl_stencil_op(state.rs(RenderState::StencilFail)), gl_stencil_op(state.rs(RenderState::StencilZFail)),
-                        gl_stencil_op(state.rs(RenderState::StencilPass)));
-        } else {
-            glDisable(GL_STENCIL_TEST);
+        const FormatInfo* depth_info = state.depth_stencil != nullptr ? format_info(state.depth_stencil->format()) : nullptr;
+        const bool on = state.rs(RenderState::StencilEnable) != 0 && depth_info != nullptr && depth_info->stencil;
+        enable(GlState::stencil_testing, on);
+        if (on) {
+            // Direct3D compares the low 8 bits of the reference (a stencil buffer has 8 bits);
+            // GL would clamp a larger value to 255 instead.
+            const std::uint32_t ref = state.rs(RenderState::StencilRef) & 0xFFu;
+            const std::uint32_t mask = state.rs(RenderState::StencilMask);
+            const auto side = [&](RenderState func, RenderState fail, RenderState zfail, RenderState pass, int face) {
+                const std::array<std::uint32_t, 3> f{gl_compare(state.rs(func)), ref, mask};
+                const std::array<std::uint32_t, 3> o{gl_stencil_op(state.rs(fail)), gl_stencil_op(state.rs(zfail)),
+                                                     gl_stencil_op(state.rs(pass))};
+                const GLenum gl_face = face == 0 ? GL_FRONT : GL_BACK;
+                if (GlState::update(gl_.stencil_func[static_cast<std::size_t>(face)], f)) {
+                    gl(glStencilFuncSeparate, gl_face, f[0], static_cast<GLint>(f[1]), f[2]);
+                }
+                if (GlState::update(gl_.stencil_op[static_cast<std::size_t>(face)], o)) gl(glStencilOpSeparate, gl_face, o[0], o[1], o[2]);
+            };
+            // Two-sided mode: counter-clockwise triangles (GL front faces) take the CCW states.
+            if (state.rs(RenderState::TwoSidedStencilMode) != 0) {
+                side(RenderState::CcwStencilFunc, RenderState::CcwStencilFail, RenderState::CcwStencilZFail, RenderState::CcwStencilPass, 0);
+            } else {
+                side(RenderState::StencilFunc, RenderState::StencilFail, RenderState::StencilZFail, RenderState::StencilPass, 0);
+            }
+            side(RenderState::StencilFunc, RenderState::StencilFail, RenderState::StencilZFail, RenderState::StencilPass, 1);
         }
-        glStencilMask(state.rs(RenderState::StencilWriteMask));
+        if (GlState::update(gl_.stencil_write_mask, state.rs(RenderState::StencilWriteMask))) {
+            gl(glStencilMask, GLuint{state.rs(RenderState::StencilWriteMask)});
+        }
     }
     if ((d & dirty::viewport) != 0) {
         const Viewport& vp = state.viewport;
-        // Row 0 is the top row: Direct3D viewport coordinates go to GL unchanged.
-        glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
-                   static_cast<GLsizei>(vp.height));
-        glDepthRange(vp.min_z, vp.max_z);
+        const auto box = gl_rect(static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
+                                 static_cast<std::int32_t>(vp.width), static_cast<std::int32_t>(vp.height));
+        if (GlState::update(gl_.viewport, box)) gl(glViewport, box[0], box[1], box[2], box[3]);
+        const std::array<std::uint32_t, 2> range{float_bits(vp.min_z), float_bits(vp.max_z)};
+        if (GlState::update(gl_.depth_range, range)) gl(glDepthRange, static_cast<double>(vp.min_z), static_cast<double>(vp.max_z));
     }
     if ((d & dirty::scissor) != 0) {
-        if (state.rs(RenderState::ScissorTestEnable) != 0) {
-            glEnable(GL_SCISSOR_TEST);
+        const bool on = state.rs(RenderState::ScissorTestEnable) != 0;
+        enable(GlState::scissoring, on);
+        if (on) {
             const Rect& r = state.scissor;
-            glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+            const auto box = gl_rect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+            if (GlState::update(gl_.scissor, box)) gl(glScissor, box[0], box[1], box[2], box[3]);
         }
     }
     dirty &= dirty::program | dirty::framebuffer | dirty::vertex_input;
@@ -878,29 +1166,30 @@ void DeviceCore::apply_textures(std::uint32_t units)
         if (((units >> i) & 1u) == 0) continue;
         const Texture* texture = state.textures[i];
         const unsigned name = texture != nullptr ? texture->gl_name() : 0;
-        if (gl_textures_[i] != name) {
-            if (gl_active_unit_ != i) {
-                glActiveTexture(GL_TEXTURE0 + i);
-                gl_active_unit_ = i;
-            }
-            glBindTexture(GL_TEXTURE_2D, name);
-            gl_textures_[i] = name;
+        if (GlState::update(gl_.textures[i], name)) {
+            if (GlState::update(gl_.active_unit, i)) gl(glActiveTexture, GLenum{GL_TEXTURE0 + i});
+            gl(glBindTexture, GLenum{GL_TEXTURE_2D}, name);
         }
         if (((sampler_dirty_ >> i) & 1u) != 0) {
             const auto s = static_cast<int>(i);
             const GLuint sampler = samplers_[i];
-            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, gl_address(state.ss(s, SamplerState::AddressU)));
-            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, gl_address(state.ss(s, SamplerState::AddressV)));
+            const bool clamp = ((mirror_as_clamp_ >> i) & 1u) != 0;
+            const auto wrap = [&](SamplerState address) {
+                const std::uint32_t mode = state.ss(s, address);
+                return clamp && is_mirror(mode) ? GLint{GL_CLAMP_TO_EDGE} : gl_address(mode);
+            };
+            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_WRAP_S}, wrap(SamplerState::AddressU));
+            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_WRAP_T}, wrap(SamplerState::AddressV));
             const std::uint32_t mag = state.ss(s, SamplerState::MagFilter);
-            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                                mag == static_cast<std::uint32_t>(TextureFilter::Point) ? GL_NEAREST : GL_LINEAR);
-            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                                gl_min_filter(state.ss(s, SamplerState::MinFilter), state.ss(s, SamplerState::MipFilter)));
+            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_MAG_FILTER},
+               GLint{mag == static_cast<std::uint32_t>(TextureFilter::Point) ? GL_NEAREST : GL_LINEAR});
+            gl(glSamplerParameteri, sampler, GLenum{GL_TEXTURE_MIN_FILTER},
+               gl_min_filter(state.ss(s, SamplerState::MinFilter), state.ss(s, SamplerState::MipFilter)));
             float border[4];
             color_floats(state.ss(s, SamplerState::BorderColor), border);
-            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, bits_float(state.ss(s, SamplerState::MipMapLodBias)));
-            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(state.ss(s, SamplerState::MaxMipLevel)));
+            gl(glSamplerParameterfv, sampler, GLenum{GL_TEXTURE_BORDER_COLOR}, static_cast<const GLfloat*>(border));
+            gl(glSamplerParameterf, sampler, GLenum{GL_TEXTURE_LOD_BIAS}, bits_float(state.ss(s, SamplerState::MipMapLodBias)));
+            gl(glSamplerParameterf, sampler, GLenum{GL_TEXTURE_MIN_LOD}, static_cast<float>(state.ss(s, SamplerState::MaxMipLevel)));
             sampler_dirty_ &= ~(1u << i);
         }
     }
@@ -908,9 +1197,7 @@ void DeviceCore::apply_textures(std::uint32_t units)
 
 void DeviceCore::bind_element_buffer(unsigned buffer)
 {
-    if (gl_element_buffer_ == buffer) return;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    gl_element_buffer_ = buffer;
+    if (GlState::update(gl_.element_buffer, buffer)) gl(glBindBuffer, GLenum{GL_ELEMENT_ARRAY_BUFFER}, buffer);
 }
 
 // ---- vertex input --------------------------------------------------------------------------
@@ -918,32 +1205,32 @@ void DeviceCore::bind_element_buffer(unsigned buffer)
 void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::uint32_t stride)
 {
     const std::uint32_t code = state.fvf;
-    if (gl_vertex_buffer_ == buffer && gl_vertex_offset_ == offset && gl_vertex_stride_ == stride &&
-        gl_vertex_fvf_ == code && (dirty & dirty::vertex_input) == 0) {
+    if (gl_.vertex_buffer == buffer && gl_.vertex_offset == offset && gl_.vertex_stride == stride &&
+        gl_.vertex_fvf == code && (dirty & dirty::vertex_input) == 0) {
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl(glBindBuffer, GLenum{GL_ARRAY_BUFFER}, buffer);
     const auto s = static_cast<GLsizei>(stride);
     std::size_t at = offset;
     bool used[13] = {};
     const bool rhw = (code & fvf::position_mask) == fvf::xyzrhw;
-    glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
+    gl(glVertexAttribPointer, 0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
     used[0] = true;
     at += rhw ? 16 : 12;
     if ((code & fvf::normal) != 0) {
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
+        gl(glVertexAttribPointer, 1, 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
         used[1] = true;
         at += 12;
     }
     if ((code & fvf::psize) != 0) at += 4;
     if ((code & fvf::diffuse) != 0) {
         // 0xAARRGGBB words are B, G, R, A bytes in memory.
-        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
+        gl(glVertexAttribPointer, 3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
         used[3] = true;
         at += 4;
     }
     if ((code & fvf::specular) != 0) {
-        glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
+        gl(glVertexAttribPointer, 4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
         used[4] = true;
         at += 4;
     }
@@ -951,19 +1238,19 @@ void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::
     for (std::uint32_t i = 0; i < sets; ++i) {
         static constexpr GLint sizes[4] = {2, 3, 4, 1};
         const GLint n = sizes[(code >> (16 + 2 * i)) & 3u];
-        glVertexAttribPointer(5 + i, n, GL_FLOAT, GL_FALSE, s, gl_offset(at));
+        gl(glVertexAttribPointer, 5 + i, n, GL_FLOAT, GL_FALSE, s, gl_offset(at));
         used[5 + i] = true;
         at += static_cast<std::size_t>(n) * 4;
     }
     for (GLuint i = 0; i < 13; ++i) {
         if (i == 2) continue;
-        if (used[i]) glEnableVertexAttribArray(i);
-        else glDisableVertexAttribArray(i);
+        if (used[i]) gl(glEnableVertexAttribArray, i);
+        else gl(glDisableVertexAttribArray, i);
     }
-    gl_vertex_buffer_ = buffer;
-    gl_vertex_offset_ = offset;
-    gl_vertex_stride_ = stride;
-    gl_vertex_fvf_ = code;
+    gl_.vertex_buffer = buffer;
+    gl_.vertex_offset = offset;
+    gl_.vertex_stride = stride;
+    gl_.vertex_fvf = code;
     dirty &= ~dirty::vertex_input;
 }
 

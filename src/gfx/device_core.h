@@ -2,8 +2,17 @@
 //
 // Internal to the device. Device (gfx/device.h) checks arguments and forwards here; resources
 // reach their device through this class. All state-changing GL calls of the draw path are made
-// by the apply_* members below, each only when its dirty bit is set or the GL-side copy
-// differs from what the draw needs; resources only create, fill and free their own GL objects.
+// by the apply_* members below, each only when its dirty bit is set and the GL-side copy
+// (gl_, gfx/gl_state.h) differs from what the draw needs; every such call goes through gl(),
+// which counts it in the statistics. Resources only create, fill and free their own GL objects.
+//
+// Where frames go: a windowed device whose back buffer fits its window draws straight into the
+// window's framebuffer (clip origin lower-left there, viewport and scissor flipped), so present
+// only swaps; render targets of our own keep the upper-left origin. A headless device draws into
+// an off-screen back buffer and present copies nothing. When a window surface must be combined
+// with a surface of our own (window colour with another depth surface, or a render target with
+// the window's depth), the device moves its back buffer off the window for good, copying what
+// was drawn, and from then on present copies it onto the window.
 //
 // Depends on every gfx internal header, SDL2, libepoxy. Threading: the device's thread.
 #pragma once
@@ -11,7 +20,9 @@
 #include "gfx/adapter.h"
 #include "gfx/device.h"
 #include "gfx/device_state.h"
+#include "gfx/fill_rule.h"
 #include "gfx/gl_context.h"
+#include "gfx/gl_state.h"
 #include "gfx/program_cache.h"
 #include "platform/window.h"
 
@@ -40,6 +51,8 @@ public:
     // only the owning device unbinds a resource when it is destroyed.
     [[nodiscard]] bool owns(const Resource& resource) const { return resource.core_ == this; }
     void make_current() { context_.make_current(); }
+    // Forgets what GL was told (GL names may be reused after a resource is destroyed).
+    void invalidate_gl_state() { gl_.invalidate(); sampler_dirty_ = 0xFF; dirty = dirty::all; }
     // Uploads pixels into a texture level (rows top to bottom).
     void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
                         unsigned type, const void* pixels, std::uint32_t row_length);
@@ -78,11 +91,26 @@ public:
     DeviceStats stats;
 
 private:
+    // Every GL call of frames and draws goes through here, so the statistics count them.
+    template <class Fn, class... Args>
+    void gl(Fn fn, Args... args)
+    {
+        ++stats.gl_calls;
+        fn(args...);
+    }
+    void enable(GlState::Capability cap, bool on);
     bool select_program(GlProgram*& program, ProgramVariants::Variant*& variant);
     void upload_uniforms(GlProgram& program);
     void upload_user_uniforms(ProgramVariants::Variant& variant, const ShaderProgram& program);
     void update_derived();
     void apply_framebuffer();
+    void bind_draw_framebuffer(unsigned name);
+    void leave_window();
+    // Whether the window's framebuffer has alpha (A8R8G8B8) or the depth and stencil bits of a
+    // depth format. Binds the window's framebuffer.
+    [[nodiscard]] bool window_has(Format format);
+    // GL window rectangle of a Direct3D rectangle (rows counted from the top) on the target.
+    [[nodiscard]] std::array<std::int32_t, 4> gl_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const;
     void apply_fixed_states();
     void apply_textures(std::uint32_t units);
     void apply_vertex_input(unsigned buffer, std::uint32_t offset, std::uint32_t stride);
@@ -112,18 +140,15 @@ private:
     std::size_t stream_ibo_offset_ = 0;
 
     // What GL has now, so unchanged state is not sent again.
-    unsigned gl_program_ = 0;
-    std::array<unsigned, max_samplers> gl_textures_{};
-    unsigned gl_active_unit_ = 0;
-    unsigned gl_color_attachment_ = 0;
-    std::uint32_t gl_color_level_ = 0;
-    unsigned gl_depth_attachment_ = 0;
-    unsigned gl_element_buffer_ = 0;
-    unsigned gl_vertex_buffer_ = 0;
-    std::uint32_t gl_vertex_offset_ = 0;
-    std::uint32_t gl_vertex_stride_ = 0;
-    std::uint32_t gl_vertex_fvf_ = 0xFFFFFFFFu;
+    GlState gl_;
     std::uint32_t sampler_dirty_ = 0xFF;
+    std::uint32_t mirror_as_clamp_ = 0;  // bit i: stage i's mirrored addressing is sampled clamped
+    bool blend_is_identity_ = false;     // blending on, but the source alpha is 1: GL blends nothing
+    bool target_is_window_ = false;      // the bound colour target is the window's framebuffer
+    FillRule target_fill_rule_ = FillRule::Shifted;  // of our own targets, probed at creation
+    FillRule window_fill_rule_ = FillRule::Shifted;  // of the window's framebuffer
+    std::array<float, 2> raster_{0.5f, 1.0f};        // vl_raster: shift (pixels), clip-space y sign
+    std::uint32_t target_height_ = 0;    // pixels, of the bound colour target
 
     // Values derived from the transforms and lights, recomputed when their versions move.
     std::uint64_t derived_transforms_ = 0;

@@ -65,6 +65,10 @@ void DeviceState::reset(bool auto_depth)
     set(RenderState::StencilFunc, static_cast<std::uint32_t>(Cmp::Always));
     set(RenderState::StencilMask, 0xFFFFFFFFu);
     set(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    set(RenderState::CcwStencilFail, 1);
+    set(RenderState::CcwStencilZFail, 1);
+    set(RenderState::CcwStencilPass, 1);
+    set(RenderState::CcwStencilFunc, static_cast<std::uint32_t>(Cmp::Always));
     set(RenderState::TextureFactor, 0xFFFFFFFFu);
     set(RenderState::Clipping, 1);
     set(RenderState::Lighting, 1);
@@ -97,10 +101,6 @@ void DeviceState::reset(bool auto_depth)
         {178, 0x3F800000u},  // minimum tessellation level 1.0
         {179, 0x3F800000u},  // maximum tessellation level 1.0
         {182, 0x3F800000u},  // adaptive tessellation z 1.0
-        {186, 1},            // counter-clockwise stencil fail: keep
-        {187, 1},            // counter-clockwise stencil depth fail: keep
-        {188, 1},            // counter-clockwise stencil pass: keep
-        {189, static_cast<std::uint32_t>(Cmp::Always)},  // counter-clockwise stencil function
         {190, 0xF},          // colour write enables of targets 1 to 3
         {191, 0xF},
         {192, 0xF},
@@ -174,7 +174,12 @@ std::uint32_t render_state_dirty(RenderState state)
     case RenderState::StencilFunc:
     case RenderState::StencilRef:
     case RenderState::StencilMask:
-    case RenderState::StencilWriteMask: return dirty::stencil;
+    case RenderState::StencilWriteMask:
+    case RenderState::TwoSidedStencilMode:
+    case RenderState::CcwStencilFail:
+    case RenderState::CcwStencilZFail:
+    case RenderState::CcwStencilPass:
+    case RenderState::CcwStencilFunc: return dirty::stencil;
     case RenderState::AlphaTestEnable:
     case RenderState::AlphaFunc:
     case RenderState::SpecularEnable:

@@ -141,13 +141,29 @@ FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_boun
             bool used_a[3];
             args_used(color_op, used_c);
             args_used(alpha_op, used_a);
-            samples = reads_texture(color_op) || (reads_texture(alpha_op) && !is_bump(alpha_op));
+            bool color_reads = reads_texture(color_op);
+            bool alpha_reads = reads_texture(alpha_op) && !is_bump(alpha_op);
             for (int a = 0; a < 3; ++a) {
                 sk.color_arg[a] = used_c[a] ? u8(state.tss(i, color_args[a]) & 0x3F) : unused_arg;
                 sk.alpha_arg[a] = used_a[a] ? u8(state.tss(i, alpha_args[a]) & 0x3F) : unused_arg;
-                if (used_c[a] && (sk.color_arg[a] & ta::select_mask) == ta::texture) samples = true;
-                if (used_a[a] && (sk.alpha_arg[a] & ta::select_mask) == ta::texture) samples = true;
+                if (used_c[a] && (sk.color_arg[a] & ta::select_mask) == ta::texture) color_reads = true;
+                if (used_a[a] && (sk.alpha_arg[a] & ta::select_mask) == ta::texture) alpha_reads = true;
             }
+            samples = color_reads || alpha_reads;
+            if (((textures_bound >> i) & 1u) == 0) {
+                // No texture here: an operation that would read it passes current on instead.
+                // (A bump stage without a texture moves nothing; that is handled where it draws.)
+                const std::uint8_t pass[3] = {u8(ta::current), unused_arg, unused_arg};
+                if (color_reads && !is_bump(color_op)) {
+                    sk.color_op = u8(static_cast<std::uint32_t>(TextureOp::SelectArg1));
+                    std::memcpy(sk.color_arg, pass, sizeof pass);
+                }
+                if (alpha_reads) {
+                    sk.alpha_op = u8(static_cast<std::uint32_t>(TextureOp::SelectArg1));
+                    std::memcpy(sk.alpha_arg, pass, sizeof pass);
+                }
+            }
+            sk.result_temp = (state.tss(i, TextureStageState::ResultArg) & ta::select_mask) == ta::temp ? 1 : 0;
         }
         const bool bound = (textures_bound >> i) & 1u;
         sk.bumped = previous_bump && bound ? 1 : 0;
@@ -247,8 +263,8 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
     if (key.pretransformed != 0) {
         // Pixels with Direct3D 9 pixel centres, moved onto GL's (gfx/pixel_centre.h).
         s += "  float w = vl_position.w == 0.0 ? 1.0 : 1.0 / vl_position.w;\n"
-             "  vec2 ndc = vec2((vl_position.x + vl_pixel_shift - vl_viewport.z) * vl_viewport.x - 1.0,\n"
-             "                  1.0 - (vl_position.y + vl_pixel_shift - vl_viewport.w) * vl_viewport.y);\n"
+             "  vec2 ndc = vec2((vl_position.x + vl_raster.x - vl_viewport.z) * vl_viewport.x - 1.0,\n"
+             "                  (1.0 - (vl_position.y + vl_raster.x - vl_viewport.w) * vl_viewport.y) * vl_raster.y);\n"
              "  gl_Position = vec4(ndc * w, vl_position.z * w, w);\n"
              "  vec3 pc = vl_position.xyz;\n"
              "  vec3 n = vec3(0.0);\n";
@@ -435,8 +451,9 @@ std::string generate_fragment_shader(const FixedFunctionKey& key)
             if (sk.bumped != 0) uv = "(" + uv + ") + bump";
             s += "  vec4 t" + n + " = texture(vl_sampler" + n + ", " + uv + ");\n";
         } else {
-            // A stage without a texture reads opaque white, and a bump stage then moves nothing.
-            s += std::string("  vec4 t") + n + " = " + (bump_stage ? "vec4(0.0, 0.0, 1.0, 1.0)" : "vec4(1.0)") + ";\n";
+            // Only a bump stage reads a missing texture (build_key turned every other reader
+            // into a pass-through); it then moves nothing.
+            s += std::string("  vec4 t") + n + " = vec4(0.0, 0.0, 1.0, 1.0);\n";
         }
         if (bump_stage) {
             // (du, dv) through the stage's 2x2 matrix (m00, m01, m10, m11) moves the next
@@ -454,7 +471,8 @@ std::string generate_fragment_shader(const FixedFunctionKey& key)
         if (bump_stage) {
             s += "  current.a = a" + n + ";\n";
         } else {
-            s += "  current = vec4(c" + n + ", a" + n + ");\n";
+            // The result goes to current, or to the temporary register, leaving current as it was.
+            s += std::string("  ") + (sk.result_temp != 0 ? "temp" : "current") + " = vec4(c" + n + ", a" + n + ");\n";
         }
     }
     if (key.specular_enable != 0) s += "  current.rgb = min(current.rgb + specular.rgb, vec3(1.0));\n";

@@ -3,7 +3,8 @@
 // Internal to the device. build_key reads the device state at draw time and normalises it:
 // stages after the first disabled colour operation, arguments an operation does not read,
 // texture coordinates of stages that sample nothing and lighting inputs of pre-transformed
-// vertices do not count, so equal pictures share one program. generate_* write the GLSL 3.30
+// vertices do not count, so equal pictures share one program. A colour or alpha operation that
+// reads the texture of a stage without one passes the current value on, as Direct3D 9 does. generate_* write the GLSL 3.30
 // stages for a key; the program cache (gfx/program_cache.h) links and keeps them.
 //
 // Vertex stage: transforms (row vectors, uploaded untransposed and applied as M * v), the
@@ -35,6 +36,7 @@ struct StageKey {
     std::uint8_t transform = 0;     // ttff count 0..4 (0: untransformed)
     std::uint8_t projected = 0;     // divide by the last output coordinate
     std::uint8_t bumped = 0;        // the previous stage is a bump-map stage
+    std::uint8_t result_temp = 0;   // 1: the stage writes the temporary register, not current
 };
 
 struct FixedFunctionKey {

@@ -46,6 +46,7 @@ GlProgram& GlProgram::operator=(GlProgram&& other) noexcept
         world_view = other.world_view;
         normal_matrix = other.normal_matrix;
         viewport = other.viewport;
+        raster = other.raster;
         texture_matrix = other.texture_matrix;
         light_dir = other.light_dir;
         light_diffuse = other.light_diffuse;
@@ -111,6 +112,7 @@ void GlProgram::build(const std::string& vertex, const std::string& fragment, st
     world_view = glGetUniformLocation(program, "vl_world_view");
     normal_matrix = glGetUniformLocation(program, "vl_normal_matrix");
     viewport = glGetUniformLocation(program, "vl_viewport");
+    raster = glGetUniformLocation(program, "vl_raster");
     texture_matrix = glGetUniformLocation(program, "vl_texture_matrix");
     light_dir = glGetUniformLocation(program, "vl_light_dir");
     light_diffuse = glGetUniformLocation(program, "vl_light_diffuse");

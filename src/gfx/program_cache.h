@@ -28,6 +28,7 @@ struct GlProgram {
     int world_view = -1;
     int normal_matrix = -1;
     int viewport = -1;
+    int raster = -1;
     int texture_matrix = -1;
     int light_dir = -1;
     int light_diffuse = -1;

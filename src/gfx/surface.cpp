@@ -12,8 +12,16 @@ namespace gfx {
 
 Surface::Surface(detail::DeviceCore& core, const SurfaceDesc& desc, unsigned gl_name, bool renderbuffer,
                  bool device_owned)
-    : Resource(core, desc.pool, desc.usage, device_owned), desc_(desc), gl_name_(gl_name), renderbuffer_(renderbuffer)
+    : Resource(core, desc.pool, desc.usage, device_owned), desc_(desc), gl_name_(gl_name), renderbuffer_(renderbuffer),
+      window_(gl_name == 0)
 {
+}
+
+void Surface::take_storage(unsigned gl_name, bool renderbuffer)
+{
+    gl_name_ = gl_name;
+    renderbuffer_ = renderbuffer;
+    window_ = false;
 }
 
 Surface::Surface(detail::DeviceCore& core, std::shared_ptr<Texture> texture, std::uint32_t level)

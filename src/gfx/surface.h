@@ -2,7 +2,8 @@
 //
 // A surface is either one level of a texture (it then keeps that texture alive) or a surface
 // of its own: the back buffer, the automatic depth-stencil surface, a depth-stencil surface or
-// a render target made by the device. Surfaces are what the render-target and depth-stencil
+// a render target made by the device. A windowed device's back buffer and automatic depth
+// surface may be the window's own framebuffer (no GL object of ours; see is_window). Surfaces are what the render-target and depth-stencil
 // bindings of the device take. Rows run top to bottom, like every image of the device.
 //
 // Depends on gfx/resource.h. Threading: the device's thread.
@@ -41,15 +42,21 @@ public:
     // GL side, for the device: the texture or renderbuffer name and which one it is.
     [[nodiscard]] unsigned gl_name() const;
     [[nodiscard]] bool gl_renderbuffer() const { return renderbuffer_; }
+    // True for the window's own colour or depth buffer, which only the window framebuffer has.
+    [[nodiscard]] bool is_window() const { return window_; }
 
 private:
+    friend class detail::DeviceCore;
     void release_gl() noexcept override;
+    // The device moves a window surface into a GL object of its own (see DeviceCore).
+    void take_storage(unsigned gl_name, bool renderbuffer);
 
     SurfaceDesc desc_;
     std::shared_ptr<Texture> texture_;
     std::uint32_t level_ = 0;
     unsigned gl_name_ = 0;  // own GL object (standalone surfaces only)
     bool renderbuffer_ = false;
+    bool window_ = false;
 };
 
 }  // namespace gfx

@@ -190,6 +190,11 @@ enum class RenderState : std::uint32_t {
     ColorWriteEnable = 168,      // mask: 1 red, 2 green, 4 blue, 8 alpha; default 0xF
     BlendOp = 171,               // BlendOp; default Add
     ScissorTestEnable = 174,     // bool; default 0
+    TwoSidedStencilMode = 185,   // bool; default 0: counter-clockwise triangles take the Ccw* states
+    CcwStencilFail = 186,        // StencilOp; default Keep
+    CcwStencilZFail = 187,       // StencilOp; default Keep
+    CcwStencilPass = 188,        // StencilOp; default Keep
+    CcwStencilFunc = 189,        // Cmp; default Always
     BlendFactor = 193,           // Color; default 0xFFFFFFFF
     SeparateAlphaBlendEnable = 206,  // bool; default 0
     SrcBlendAlpha = 207,         // Blend; default One
@@ -216,6 +221,9 @@ enum class Cull : std::uint32_t {
 enum class Cmp : std::uint32_t {
     Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7,
     Always = 8,
+};
+enum class StencilOp : std::uint32_t {
+    Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8,  // Incr, Decr wrap
 };
 enum class MaterialSource : std::uint32_t { Material = 0, Color1 = 1, Color2 = 2 };
 

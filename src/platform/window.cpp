@@ -33,6 +33,10 @@ Uint32 style_flags(WindowStyle style)
 Window::Window(const std::string& title, WindowRect rect, WindowStyle style, VideoDriver driver)
     : video_(driver)
 {
+    // The graphics device draws straight into the window's framebuffer, depth and stencil
+    // included (a 24-bit depth, 8-bit stencil buffer serves every depth format it offers).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     window_ = SDL_CreateWindow(title.c_str(), rect.x, rect.y, rect.width, rect.height,
                                SDL_WINDOW_OPENGL | style_flags(style));
     if (window_ == nullptr) fail("cannot create window");

@@ -105,7 +105,9 @@ void DS_SlideShow_Light::draw()
         object.draw(layer);
     }
     layer.finish();
-    layer.draw_coloured_screen_quad(fade_quad_);
+    // A fade quad of alpha 0 (no fade now, or a single slide) would blend nothing over the
+    // whole screen: leave it out.
+    if ((fade_quad_[0].colour >> 24) != 0) layer.draw_coloured_screen_quad(fade_quad_);
 }
 
 void DS_SlideShow_Light::release_device_objects()

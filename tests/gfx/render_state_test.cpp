@@ -306,3 +306,55 @@ TEST(DeviceLifetime, ResourcesOutlivingTheirDeviceReportItLost)
 }
 
 }  // namespace
+
+namespace {
+
+// Blending by source alpha with a texture that has no alpha gives the texture exactly (the
+// device then leaves blending out); the same texture with alpha still blends.
+TEST_F(RenderStates, BlendingAPictureWithoutAlphaGivesThePicture)
+{
+    const std::vector<std::uint8_t> texel = {0x20, 0x40, 0x60, 0x10};  // B, G, R, A bytes
+    device().set_render_state(RenderState::AlphaBlendEnable, 1);
+    device().set_render_state(RenderState::SrcBlend, v(gfx::Blend::SrcAlpha));
+    device().set_render_state(RenderState::DestBlend, v(gfx::Blend::InvSrcAlpha));
+    set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 0, TextureStageState::ColorArg1, gfx::ta::texture);
+    set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    point_sampling(device(), 0);
+    struct Case {
+        gfx::Format format;
+        Color expected;  // over 0xFF0000FF
+    } cases[] = {{gfx::Format::X8R8G8B8, 0xFF604020u}, {gfx::Format::A8R8G8B8, 0xF00604F1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        const auto texture = raw_texture(device(), 1, 1, c.format, texel);
+        device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+        device().set_texture(0, texture.get());
+        draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
+        device().set_texture(0, nullptr);
+        EXPECT_PIXEL_NEAR(frame(), 5, 5, c.expected, 1);
+    }
+}
+
+// Mirrored addressing of coordinates inside 0..1 reads the same texels as clamping, filtered
+// at the edges included (the device may sample it clamped); outside they differ.
+TEST_F(RenderStates, MirroredCoordinatesInsideTheTextureReadAsClamped)
+{
+    const auto texture = argb_texture(device(), 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device().set_texture(0, texture.get());
+    device().set_sampler_state(0, gfx::SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    const auto draw = [&](gfx::TextureAddress address, float u1) {
+        device().set_sampler_state(0, gfx::SamplerState::AddressU, static_cast<std::uint32_t>(address));
+        device().set_sampler_state(0, gfx::SamplerState::AddressV, static_cast<std::uint32_t>(address));
+        draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu, 0.0f, 0.0f, u1, 1.0f));
+        return frame();
+    };
+    EXPECT_EQ(draw(gfx::TextureAddress::Mirror, 1.0f).pixels, draw(gfx::TextureAddress::Clamp, 1.0f).pixels);
+    EXPECT_NE(draw(gfx::TextureAddress::Mirror, 2.0f).pixels, draw(gfx::TextureAddress::Clamp, 2.0f).pixels);
+}
+
+}  // namespace

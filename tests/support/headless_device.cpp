@@ -19,6 +19,21 @@ std::unique_ptr<gfx::Device> make_headless_device(std::uint32_t width, std::uint
     return device;
 }
 
+WindowDevice make_window_device(std::uint32_t width, std::uint32_t height, bool depth)
+{
+    WindowDevice made;
+    made.window = std::make_unique<platform::Window>(
+        "vistaloom test", platform::WindowRect{0, 0, static_cast<int>(width), static_cast<int>(height)},
+        platform::WindowStyle::Hidden, platform::VideoDriver::Offscreen);
+    gfx::PresentParameters params;
+    params.back_buffer_format = gfx::Format::X8R8G8B8;
+    params.enable_auto_depth_stencil = depth;
+    params.auto_depth_stencil_format = gfx::Format::D24S8;
+    const platform::Result r = gfx::Device::create(*made.window, params, made.device);
+    EXPECT_TRUE(platform::succeeded(r)) << "no window device: result " << std::hex << r;
+    return made;
+}
+
 bool color_near(gfx::Color a, gfx::Color b, int tolerance)
 {
     for (int shift = 0; shift < 32; shift += 8) {

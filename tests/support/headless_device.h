@@ -8,6 +8,7 @@
 #pragma once
 
 #include "gfx/device.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,14 @@ namespace test_support {
 
 // A headless device with a back buffer of the given size; fails the test when none can be made.
 std::unique_ptr<gfx::Device> make_headless_device(std::uint32_t width, std::uint32_t height, bool depth = false);
+
+// A device on a window of its own (hidden, on SDL's offscreen driver), which draws straight
+// into the window's framebuffer as a saver's device does; read_pixels reads that framebuffer.
+struct WindowDevice {
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<gfx::Device> device;  // declared after the window: destroyed first
+};
+WindowDevice make_window_device(std::uint32_t width, std::uint32_t height, bool depth = false);
 
 // True when every channel of a and b differs by at most `tolerance`.
 [[nodiscard]] bool color_near(gfx::Color a, gfx::Color b, int tolerance = 2);
