@@ -21,7 +21,7 @@ struct Scene {
         gfx::PresentParameters p;
         p.back_buffer_width = 1920;
         p.back_buffer_height = 1080;
-        gfx::Device::create_headless(p, device);
+        (void)gfx::Device::create_headless(p, device);
         record.load(*device, scene::embedded_document(), 2);
         record.select(*device);
         record.show()->advance(0);
@@ -36,7 +36,7 @@ struct Scene {
     void finish()
     {
         gfx::PixelImage image;
-        device->read_pixels(nullptr, image);
+        (void)device->read_pixels(nullptr, image);
     }
 };
 
@@ -55,10 +55,10 @@ void BM_SlideDraw(benchmark::State& state)
 {
     Scene s;
     for (auto _ : state) {
-        s.device->begin_scene();
+        (void)s.device->begin_scene();
         s.record.show()->draw();
-        s.device->end_scene();
-        s.device->present();
+        (void)s.device->end_scene();
+        (void)s.device->present();
     }
     s.finish();
 }
@@ -73,10 +73,10 @@ void BM_RawPictureDraw(benchmark::State& state)
                       {1920, 1080, 0, 1, 0xFFFFFFFF, 1, 1}}};
     quad.texture = layer.full_screen_quad().picture.texture.get();
     for (auto _ : state) {
-        s.device->begin_scene();
+        (void)s.device->begin_scene();
         layer.draw_textured_screen_quad(quad);
-        s.device->end_scene();
-        s.device->present();
+        (void)s.device->end_scene();
+        (void)s.device->present();
     }
     s.finish();
 }

@@ -104,24 +104,24 @@ void DS_2D_Light::restore_device_objects()
     using gfx::RenderState;
     using gfx::SamplerState;
     using gfx::TextureStageState;
-    device->set_render_state(RenderState::ZEnable, 0);
-    device->set_render_state(RenderState::ZWriteEnable, 0);
-    device->set_render_state(RenderState::Lighting, 0);
-    device->set_sampler_state(0, SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
-    device->set_sampler_state(0, SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
-    device->set_sampler_state(0, SamplerState::AddressU, static_cast<std::uint32_t>(gfx::TextureAddress::Mirror));
-    device->set_sampler_state(0, SamplerState::AddressV, static_cast<std::uint32_t>(gfx::TextureAddress::Mirror));
-    device->set_texture_stage_state(0, TextureStageState::TexCoordIndex, 0);
-    device->set_texture_stage_state(1, TextureStageState::TexCoordIndex, 1);
-    device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
-    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
-    device->set_texture_stage_state(0, TextureStageState::ColorArg2, gfx::ta::diffuse);
-    device->set_texture_stage_state(1, TextureStageState::ColorOp, u(gfx::TextureOp::Disable));
-    device->set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
-    device->set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    (void)device->set_render_state(RenderState::ZEnable, 0);
+    (void)device->set_render_state(RenderState::ZWriteEnable, 0);
+    (void)device->set_render_state(RenderState::Lighting, 0);
+    (void)device->set_sampler_state(0, SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    (void)device->set_sampler_state(0, SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    (void)device->set_sampler_state(0, SamplerState::AddressU, static_cast<std::uint32_t>(gfx::TextureAddress::Mirror));
+    (void)device->set_sampler_state(0, SamplerState::AddressV, static_cast<std::uint32_t>(gfx::TextureAddress::Mirror));
+    (void)device->set_texture_stage_state(0, TextureStageState::TexCoordIndex, 0);
+    (void)device->set_texture_stage_state(1, TextureStageState::TexCoordIndex, 1);
+    (void)device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+    (void)device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    (void)device->set_texture_stage_state(0, TextureStageState::ColorArg2, gfx::ta::diffuse);
+    (void)device->set_texture_stage_state(1, TextureStageState::ColorOp, u(gfx::TextureOp::Disable));
+    (void)device->set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    (void)device->set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
     if (DS_DocResManager* manager = scene::current_resource_manager()) manager->on_reset_device();
     const gfx::SurfaceDesc bb = device->back_buffer_desc();
-    pair_.create(*device, bb.width, bb.height);
+    (void)pair_.create(*device, bb.width, bb.height);
 }
 
 void DS_2D_Light::release_device_objects()
@@ -144,11 +144,11 @@ void DS_2D_Light::draw_own_picture()
     if (device == nullptr) return;
     if (!quad_.picture.texture || quad_.picture.width == 0 || quad_.picture.height == 0) {
         // Nothing to show: a black screen rather than whatever the target held before.
-        device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+        (void)device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
         return;
     }
     scene::shared_view().apply(*device, quad_.frame);
-    device->set_texture(0, quad_.picture.texture.get());
+    (void)device->set_texture(0, quad_.picture.texture.get());
     quad_.draw(*device);
 }
 
@@ -178,14 +178,14 @@ void DS_2D_Light::draw_coloured_screen_quad(const scene::ScreenQuad& quad)
     gfx::Device* device = scene::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
-    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
-    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::diffuse);
-    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::diffuse);
-    device->set_shader_program(nullptr);
-    device->set_fvf(gfx::fvf::rhw_d);
-    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(scene::ScreenVertex));
-    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
-    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    (void)device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    (void)device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::diffuse);
+    (void)device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::diffuse);
+    (void)device->set_shader_program(nullptr);
+    (void)device->set_fvf(gfx::fvf::rhw_d);
+    (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(scene::ScreenVertex));
+    (void)device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    (void)device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
 }
 
 void DS_2D_Light::draw_textured_screen_quad(const scene::TexturedScreenQuad& quad)
@@ -193,17 +193,17 @@ void DS_2D_Light::draw_textured_screen_quad(const scene::TexturedScreenQuad& qua
     gfx::Device* device = scene::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
-    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
-    device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
-    device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
-    device->set_render_state(gfx::RenderState::ZEnable, 0);
-    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::Modulate));
-    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
-    device->set_texture_stage_state(0, TextureStageState::AlphaArg2, gfx::ta::diffuse);
-    device->set_texture(0, quad.texture);
-    device->set_fvf(gfx::fvf::rhw_dt);
-    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(scene::TexturedScreenVertex));
-    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+    (void)device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    (void)device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    (void)device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    (void)device->set_render_state(gfx::RenderState::ZEnable, 0);
+    (void)device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::Modulate));
+    (void)device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    (void)device->set_texture_stage_state(0, TextureStageState::AlphaArg2, gfx::ta::diffuse);
+    (void)device->set_texture(0, quad.texture);
+    (void)device->set_fvf(gfx::fvf::rhw_dt);
+    (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(scene::TexturedScreenVertex));
+    (void)device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
 }
 
 void DS_2D_Light::begin_chain()
@@ -218,7 +218,7 @@ scene::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
     recompute_view(layer_mode_, false);
     if (gfx::Device* device = scene::current_device()) {
         pair_.end(*device);
-        if (clear) device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
+        if (clear) (void)device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
     }
     return pair_;
 }
