@@ -26,8 +26,15 @@ void SceneRecord::render(gfx::Device& device, float time)
 {
     if (!doc_.show) return;
     doc_.show->advance(time);
-    if (platform::succeeded(device.begin_scene())) doc_.show->draw();
-    device.end_scene();
+    if (device.begin_scene().succeeded()) {
+        doc_.show->draw();
+        (void)device.end_scene();  // fails only without a begin, which was just checked
+    }
+}
+
+void SceneRecord::advance(float time)
+{
+    if (doc_.show) doc_.show->advance(time);
 }
 
 void SceneRecord::release_device_objects()

@@ -37,6 +37,9 @@ public:
 
     // One frame at the shell's time (seconds since the loop started).
     void render(gfx::Device& device, float time);
+    // The slide show moved to `time` without drawing (the steps before a late frame in
+    // `vlx render`); the unit's device and manager must be selected.
+    void advance(float time);
 
     void release_device_objects();
     void restore_device_objects();

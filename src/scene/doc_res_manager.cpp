@@ -1,6 +1,7 @@
 #include "scene/doc_res_manager.h"
 
 #include "document/ds_iof_r.h"
+#include "document/ds_string.h"
 #include "gfx/effect.h"
 #include "gfx/mesh.h"
 #include "document/record_writer.h"
@@ -14,6 +15,13 @@ constexpr std::size_t min_string = 4;
 constexpr std::size_t min_file_record = 4 + min_string + 4 + min_string;
 constexpr std::size_t min_key_entry = min_string + 8 + 4;
 constexpr std::size_t min_painted_entry = min_string + min_string + 1 + 4 + min_string;
+
+// A picture of the document that cannot be shown, named as the author knows it.
+void report_unusable_picture(const params::FileKey& key, const document::FileRecord& record)
+{
+    const ds_string& name = record.file_name.empty() ? key.name : record.file_name;
+    scene::report_unusable_picture(document::to_utf8(name), record.data);
+}
 
 params::FileKey read_key(document::RecordReader& in)
 {
@@ -126,6 +134,7 @@ void DS_DocResManager::make_frames(const params::FileKey& key, const std::vector
     list.frames.resize(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TextureRecord made = cache_.create_from_record(device_, records[i]);
+        if (device_ != nullptr && !made.texture && !records[i].data.empty()) report_unusable_picture(key, records[i]);
         list.frames[i] = made.texture;
         list.width = made.width;
         list.height = made.height;
@@ -259,6 +268,9 @@ void DS_DocResManager::set_frame_times(const params::FileKey& key, std::vector<f
 void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImage image)
 {
     const scene::LoadedPicture picture = scene::load_picture(device_, image.image.data);
+    if (device_ != nullptr && !picture.texture && !image.image.data.empty()) {
+        scene::report_unusable_picture("painted mask " + document::to_utf8(image.name), image.image.data);
+    }
     TextureRecord made;
     made.texture = picture.texture;
     made.width = picture.width;

@@ -1,14 +1,15 @@
 #include "scene_json.h"
 
+#include "picture_check.h"
+
 #include <cctype>
-#include <fstream>
 #include <map>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include "document/ds_string.h"
+#include "platform/file_io.h"
 #include "platform/guid.h"
 #include "scene/current.h"
 #include "scene/scene_document.h"
@@ -17,22 +18,9 @@ namespace vlx {
 
 using nlohmann::json;
 
-std::vector<std::byte> read_file_bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read '" + path.string() + "'");
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(chars.size());
-    std::copy(chars.begin(), chars.end(), reinterpret_cast<char*>(bytes.data()));
-    return bytes;
-}
+std::vector<std::byte> read_file_bytes(const std::filesystem::path& path) { return platform::read_file(path); }
 
-void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write '" + path.string() + "'");
-}
+void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes) { platform::write_file(path, {bytes}); }
 
 namespace {
 
@@ -152,6 +140,7 @@ private:
         if (member(j, "file", at) == nullptr) return read_key(j, at);
         document::FileRecord record;
         record.data = bytes_of(j, at);
+        check_picture(record.data, j["file"].get<std::string>(), (at / "file").path);
         record.file_name = document::from_utf8(std::filesystem::path(j["file"].get<std::string>()).filename().string());
         params::FileKey key{record.file_name, 1};
         while (pending_images_.count(key) != 0 || used_keys_.count(key) != 0) ++key.stamp;
@@ -192,6 +181,7 @@ private:
             params::FileKey key = read_key(get<json>(images[i], "key", json::object(), p), p / "key");
             used_keys_.insert(key);
             pending_images_[key] = file_records(images[i], p);
+            check_pictures(images[i], pending_images_[key], p.path);
         }
         const json& times = get_array(j, "frame_times", at);
         for (std::size_t i = 0; i < times.size(); ++i) {
@@ -212,6 +202,7 @@ private:
             image.flag = get<bool>(painted[i], "flag", true, p);
             image.image.name = get_text(painted[i], "image_name", p);
             image.image.data = bytes_of(painted[i], p);
+            if (!image.image.data.empty()) check_picture(image.image.data, painted[i].value("file", std::string()), p.path);
             const platform::Guid guid = platform::guid_from_text(get_text(painted[i], "guid", p));
             resources_->add_painted_image(guid, std::move(image));
         }
@@ -337,20 +328,6 @@ json dump_document(std::span<const std::byte> document, const std::optional<std:
     const scene::CurrentScope none(nullptr, nullptr);
     const scene::SceneDocument doc = scene::load_scene_document(document);
     return Dumper(files).dump(doc);
-}
-
-}  // namespace vlx
-
-namespace vlx {
-
-void check_document(std::span<const std::byte> document, const std::string& name)
-{
-    try {
-        const scene::CurrentScope none(nullptr, nullptr);
-        (void)scene::load_scene_document(document);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("'" + name + "' is not a playable scene document: " + e.what());
-    }
 }
 
 }  // namespace vlx
