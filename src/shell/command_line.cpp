@@ -191,7 +191,11 @@ std::string usage_text(std::string_view program)
             "  --help           show this text\n"
             "  --version        show the version\n"
             "\n"
-            "Window ids are decimal or 0x hexadecimal. SIGTERM or SIGINT end every mode cleanly.\n";
+            "Window ids are decimal or 0x hexadecimal. SIGTERM or SIGINT end every mode cleanly.\n"
+            "\n"
+            "Exit status: 0 when the saver ran (problems while it runs are shown on the screen, and\n"
+            "the file and reason of a document that cannot be played on stderr); 1 when a window to\n"
+            "draw into does not exist; 2 for a command line it cannot use.\n";
     return text;
 }
 
