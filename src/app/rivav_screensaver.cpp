@@ -95,6 +95,9 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
             const auto bytes = document_bytes();
             if (bytes.empty()) throw document::DocumentError("the document is empty", 0);
             current_scene_->load(*device, bytes, picture_position());
+            // Every unit loads the same document: its pictures are reported once.
+            if (!pictures_reported_) current_scene_->report_picture_problems("vistaloom");
+            pictures_reported_ = true;
         }
     } catch (const platform::FileError& e) {
         report_media_error(e.what());  // names the file already

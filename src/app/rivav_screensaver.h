@@ -60,6 +60,7 @@ private:
     std::vector<std::byte> document_file_;  // --document, read once
     bool document_file_read_ = false;
     bool media_error_reported_ = false;
+    bool pictures_reported_ = false;
 };
 
 }  // namespace app

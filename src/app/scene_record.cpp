@@ -1,7 +1,10 @@
 #include "app/scene_record.h"
 
+#include <cstdio>
+
 #include "gfx/device.h"
 #include "scene/current.h"
+#include "scene/doc_res_manager.h"
 
 namespace app {
 
@@ -35,6 +38,15 @@ void SceneRecord::render(gfx::Device& device, float time)
 void SceneRecord::advance(float time)
 {
     if (doc_.show) doc_.show->advance(time);
+}
+
+void SceneRecord::report_picture_problems(std::string_view program) const
+{
+    if (!doc_.resources) return;
+    for (const PictureProblem& problem : doc_.resources->picture_problems()) {
+        std::fprintf(stderr, "%.*s: picture '%s' is not shown: %s\n", static_cast<int>(program.size()), program.data(),
+                     problem.name.c_str(), problem.reason.c_str());
+    }
 }
 
 void SceneRecord::release_device_objects()

@@ -16,13 +16,6 @@ constexpr std::size_t min_file_record = 4 + min_string + 4 + min_string;
 constexpr std::size_t min_key_entry = min_string + 8 + 4;
 constexpr std::size_t min_painted_entry = min_string + min_string + 1 + 4 + min_string;
 
-// A picture of the document that cannot be shown, named as the author knows it.
-void report_unusable_picture(const params::FileKey& key, const document::FileRecord& record)
-{
-    const ds_string& name = record.file_name.empty() ? key.name : record.file_name;
-    scene::report_unusable_picture(document::to_utf8(name), record.data);
-}
-
 params::FileKey read_key(document::RecordReader& in)
 {
     params::FileKey key;
@@ -134,7 +127,9 @@ void DS_DocResManager::make_frames(const params::FileKey& key, const std::vector
     list.frames.resize(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TextureRecord made = cache_.create_from_record(device_, records[i]);
-        if (device_ != nullptr && !made.texture && !records[i].data.empty()) report_unusable_picture(key, records[i]);
+        if (device_ != nullptr && !made.texture && !records[i].data.empty()) {
+            note_picture_problem(records[i].file_name.empty() ? key.name : records[i].file_name, records[i].data);
+        }
         list.frames[i] = made.texture;
         list.width = made.width;
         list.height = made.height;
@@ -143,6 +138,13 @@ void DS_DocResManager::make_frames(const params::FileKey& key, const std::vector
     if (records.size() > 1) {
         if (auto it = frame_times_.find(key); it != frame_times_.end()) list.frame_times = it->second;
     }
+}
+
+void DS_DocResManager::note_picture_problem(const ds_string& name, std::span<const std::byte> bytes)
+{
+    std::string reason = scene::picture_problem(bytes);
+    if (reason.empty()) reason = "the graphics device could not make a texture of it";
+    picture_problems_.push_back({document::to_utf8(name), std::move(reason)});
 }
 
 bool DS_DocResManager::is_image_key(const params::FileKey& key) const
@@ -269,7 +271,7 @@ void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImag
 {
     const scene::LoadedPicture picture = scene::load_picture(device_, image.image.data);
     if (device_ != nullptr && !picture.texture && !image.image.data.empty()) {
-        scene::report_unusable_picture("painted mask " + document::to_utf8(image.name), image.image.data);
+        note_picture_problem(image.image.name.empty() ? image.name : image.image.name, image.image.data);
     }
     TextureRecord made;
     made.texture = picture.texture;

@@ -3,7 +3,6 @@
 #include "gfx/image_decode.h"
 #include "gfx/image_texture.h"
 
-#include <cstdio>
 
 namespace scene {
 namespace {
@@ -62,14 +61,6 @@ std::string picture_problem(std::span<const std::byte> bytes)
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (gfx::decode_image(data, error)) return {};
     return error.empty() ? "it cannot be decoded" : error;
-}
-
-void report_unusable_picture(std::string_view name, std::span<const std::byte> bytes)
-{
-    std::string reason = picture_problem(bytes);
-    if (reason.empty()) reason = "the graphics device could not make a texture of it";
-    const std::string line = "vistaloom: picture '" + std::string(name) + "' is not shown: " + reason + "\n";
-    std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace scene

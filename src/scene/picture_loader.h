@@ -14,7 +14,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace gfx {
 class Device;
@@ -40,10 +39,5 @@ LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path
 // Why the bytes of a picture file cannot be shown ("not a PNG, JPEG, ...", "20000 x 20000
 // pixels is larger than ..."), or empty when they decode. Decodes on the CPU; no device needed.
 [[nodiscard]] std::string picture_problem(std::span<const std::byte> bytes);
-
-// Says on stderr, whatever VISTALOOM_VERBOSE is, that the picture `name` of a document could
-// not be made into a texture and why: a user who sees black where a picture should be learns
-// which file to fix.
-void report_unusable_picture(std::string_view name, std::span<const std::byte> bytes);
 
 }  // namespace scene

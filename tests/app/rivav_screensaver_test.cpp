@@ -10,7 +10,11 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/settings_store.h"
+#include "scene/doc_res_manager.h"
+#include "scene/ds_2d_light.h"
+#include "scene/ds_slide_container.h"
 #include "scene/ds_slide_show_light.h"
+#include "scene/scene_document.h"
 #include "shell/saver_errors.h"
 
 namespace app {
@@ -211,6 +215,31 @@ TEST_F(Application, ADocumentThatCannotBeLoadedShowsTheMediaErrorAndSaysWhyOnStd
         saver.run_error_step();
         EXPECT_EQ(saver.error_text(), "Could not load required media.");
     }
+}
+
+TEST_F(Application, APictureThatCannotBeShownIsNamedOnceForAllMonitors)
+{
+    DS_SlideShow_Light show;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    slide->layer->background_picture.store_without_notify(params::FileKey{u"beach.png", 1});
+    show.slides().push_back(slide);
+    DS_DocResManager resources;
+    document::FileRecord record;
+    record.file_name = u"beach.png";
+    const std::string_view text = "a text file renamed .png";
+    record.data.assign(reinterpret_cast<const std::byte*>(text.data()), reinterpret_cast<const std::byte*>(text.data() + text.size()));
+    resources.add_image_entry(params::FileKey{u"beach.png", 1}, {record});
+    const std::vector<std::byte> bytes = scene::save_scene_document(show, resources);
+    const auto doc = folder_ / "beach.vld";
+    std::ofstream(doc, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    testing::internal::CaptureStderr();
+    CRivavScreensaver& saver = start(2, doc.string());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saver.has_error()) << "a missing picture is drawn as black, not an error";
+    EXPECT_EQ(said.find("vistaloom: picture 'beach.png' is not shown: "), 0u) << said;
+    EXPECT_EQ(said.find("vistaloom:", 1), std::string::npos) << "said more than once: " << said;
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(Vlx, PicturesThePlayerCannotShowAreNamed)
     ::unsetenv("VISTALOOM_VERBOSE");
     const Outcome r = run(vlx("render " + doc + " --at 0 --size 16x16 -o " + (dir_ / "b.png").string()));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("vistaloom: picture 'text.png' is not shown: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("vlx: picture 'text.png' is not shown: "), std::string::npos) << r.output;
 }
 
 TEST_F(Vlx, TheReadmePackExampleWorksInTheBuildTree)

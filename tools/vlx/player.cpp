@@ -19,6 +19,7 @@ Player::Player(std::span<const std::byte> document, std::uint32_t width, std::ui
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("cannot load the document: ") + e.what());
     }
+    record_.report_picture_problems("vlx");
 }
 
 Player::~Player()
