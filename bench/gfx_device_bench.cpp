@@ -49,9 +49,9 @@ std::unique_ptr<gfx::Device> make_device(std::uint32_t w, std::uint32_t h)
 std::shared_ptr<gfx::Texture> noise_texture(gfx::Device& device, std::uint32_t w, std::uint32_t h)
 {
     std::shared_ptr<gfx::Texture> texture;
-    device.create_texture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture);
+    (void)device.create_texture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture);
     gfx::LockedRect locked;
-    texture->lock_rect(0, locked);
+    (void)texture->lock_rect(0, locked);
     std::uint32_t seed = 1;
     for (std::uint32_t y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch));
@@ -60,7 +60,7 @@ std::shared_ptr<gfx::Texture> noise_texture(gfx::Device& device, std::uint32_t w
             row[x] = 0x80000000u | (seed >> 8);
         }
     }
-    texture->unlock_rect(0);
+    (void)texture->unlock_rect(0);
     return texture;
 }
 
@@ -181,17 +181,17 @@ void BM_FullScreenPass_Device(benchmark::State& state)
 {
     auto device = make_device(screen_w, screen_h);
     auto texture = noise_texture(*device, screen_w, screen_h);
-    device->set_render_state(gfx::RenderState::Lighting, 0);
-    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
-    device->set_texture(0, texture.get());
-    device->set_fvf(gfx::fvf::rhw_dt);
+    (void)device->set_render_state(gfx::RenderState::Lighting, 0);
+    (void)device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    (void)device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    (void)device->set_texture(0, texture.get());
+    (void)device->set_fvf(gfx::fvf::rhw_dt);
     const float w = screen_w - 0.5f;
     const float h = screen_h - 0.5f;
     const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                             {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
     for (auto _ : state) {
-        device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
+        (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
         glFinish();
     }
 }
@@ -237,40 +237,40 @@ void BM_Sprites_Device(benchmark::State& state)
     auto texture = noise_texture(*device, 64, 64);
     std::shared_ptr<gfx::VertexBuffer> vb;
     std::shared_ptr<gfx::IndexBuffer> ib;
-    device->create_vertex_buffer(sprite_count * 4 * sizeof(Sprite), gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::pct,
+    (void)device->create_vertex_buffer(sprite_count * 4 * sizeof(Sprite), gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::pct,
                                  gfx::Pool::Managed, vb);
     const std::vector<std::uint16_t> indices = sprite_indices();
-    device->create_index_buffer(static_cast<std::uint32_t>(indices.size() * 2), 0, gfx::Format::Index16, gfx::Pool::Managed, ib);
+    (void)device->create_index_buffer(static_cast<std::uint32_t>(indices.size() * 2), 0, gfx::Format::Index16, gfx::Pool::Managed, ib);
     void* data = nullptr;
-    ib->lock(0, 0, &data);
+    (void)ib->lock(0, 0, &data);
     std::memcpy(data, indices.data(), indices.size() * 2);
-    ib->unlock();
+    (void)ib->unlock();
     // The layers' 2D view: target pixels, y down.
-    device->set_transform(gfx::TransformType::Projection,
+    (void)device->set_transform(gfx::TransformType::Projection,
                           gfx::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
-    device->set_transform(gfx::TransformType::View, gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
-    device->set_render_state(gfx::RenderState::Lighting, 0);
-    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
-    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
-    device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
-    device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
-    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
-    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg2, gfx::ta::diffuse);
-    device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg2, gfx::ta::diffuse);
-    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
-    device->set_texture(0, texture.get());
-    device->set_fvf(gfx::fvf::pct);
-    device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
-    device->set_indices(ib.get());
+    (void)device->set_transform(gfx::TransformType::View, gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
+    (void)device->set_render_state(gfx::RenderState::Lighting, 0);
+    (void)device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    (void)device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    (void)device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    (void)device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    (void)device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
+    (void)device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg2, gfx::ta::diffuse);
+    (void)device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg2, gfx::ta::diffuse);
+    (void)device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    (void)device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    (void)device->set_texture(0, texture.get());
+    (void)device->set_fvf(gfx::fvf::pct);
+    (void)device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
+    (void)device->set_indices(ib.get());
     std::vector<Sprite> vertices(sprite_count * 4);
     std::uint32_t frame = 0;
     for (auto _ : state) {
         sprite_vertices(vertices, frame++);
-        vb->lock(0, 0, &data, gfx::lock::discard);
+        (void)vb->lock(0, 0, &data, gfx::lock::discard);
         std::memcpy(data, vertices.data(), vertices.size() * sizeof(Sprite));
-        vb->unlock();
-        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, sprite_count * 4, 0, sprite_count * 2);
+        (void)vb->unlock();
+        (void)device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, sprite_count * 4, 0, sprite_count * 2);
         glFinish();
     }
 }
@@ -327,25 +327,25 @@ void BM_DrawCall_Device(benchmark::State& state)
     auto device = make_device(64, 64);
     auto texture = noise_texture(*device, 4, 4);
     std::shared_ptr<gfx::VertexBuffer> vb;
-    device->create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
+    (void)device->create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
     void* data = nullptr;
-    vb->lock(0, 0, &data);
+    (void)vb->lock(0, 0, &data);
     const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     std::memcpy(data, quad, sizeof quad);
-    vb->unlock();
-    device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
-    device->set_render_state(gfx::RenderState::Lighting, 0);
-    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
-    device->set_texture(0, texture.get());
-    device->set_fvf(gfx::fvf::pct);
-    device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
+    (void)vb->unlock();
+    (void)device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
+    (void)device->set_render_state(gfx::RenderState::Lighting, 0);
+    (void)device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    (void)device->set_texture(0, texture.get());
+    (void)device->set_fvf(gfx::fvf::pct);
+    (void)device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
     // What each sprite set does per draw: its world transform, texture and blend state.
     std::uint32_t n = 0;
     for (auto _ : state) {
-        device->set_transform(gfx::TransformType::World, gfx::matrix_translation(static_cast<float>(n % 60), 0, 0));
-        device->set_texture(0, texture.get());
-        device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
-        device->draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+        (void)device->set_transform(gfx::TransformType::World, gfx::matrix_translation(static_cast<float>(n % 60), 0, 0));
+        (void)device->set_texture(0, texture.get());
+        (void)device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+        (void)device->draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
         if (++n % 256 == 0) glFlush();
     }
     glFinish();

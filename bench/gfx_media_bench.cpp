@@ -85,7 +85,7 @@ gfx::Device& bench_device()
         params.back_buffer_width = 64;
         params.back_buffer_height = 64;
         std::unique_ptr<gfx::Device> d;
-        gfx::Device::create_headless(params, d);
+        (void)gfx::Device::create_headless(params, d);
         return d;
     }();
     return *device;

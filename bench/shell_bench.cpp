@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
+namespace shell {
 namespace {
 
 double process_cpu_seconds()
@@ -25,15 +26,18 @@ double process_cpu_seconds()
 
 double wall_seconds() { return static_cast<double>(platform::counter_ticks()) / 1e9; }
 
-constexpr platform::DisplayMode screen{1280, 720, 60, platform::PixelFormat::X8R8G8B8};
+constexpr platform::DisplayMode screen{1280, 720, 60, gfx::Format::X8R8G8B8};
 
 // A device that draws nothing: what is left is the shell's own cost per pass.
 class NullDevice final : public SaverDevice {
 public:
     platform::Result cooperative_level() override { return platform::results::ok; }
-    platform::Result reset(const PresentParameters&) override { return platform::results::ok; }
+    platform::Result reset(const gfx::PresentParameters&) override { return platform::results::ok; }
     platform::Result present() override { return platform::results::ok; }
-    BackBufferDesc back_buffer() const override { return {screen.format, screen.width, screen.height}; }
+    gfx::SurfaceDesc back_buffer() const override
+    {
+        return {.format = screen.format, .width = screen.width, .height = screen.height};
+    }
     gfx::Device* gfx() override { return nullptr; }
 };
 
@@ -47,34 +51,37 @@ public:
     platform::DisplayMode adapter_display_mode(std::uint32_t) const override { return screen; }
     std::uint32_t adapter_monitor(std::uint32_t) const override { return 1; }
     std::vector<platform::DisplayMode> adapter_modes(std::uint32_t) const override { return {screen}; }
-    std::optional<DeviceCaps> device_caps(std::uint32_t a, DeviceType type) const override
+    std::optional<gfx::Caps> device_caps(std::uint32_t, gfx::DeviceKind kind) const override
     {
-        if (type != DeviceType::Hal) return std::nullopt;
-        return DeviceCaps{a, type, true, false, true};
+        if (kind != gfx::DeviceKind::Hardware) return std::nullopt;
+        gfx::Caps caps;
+        caps.kind = kind;
+        return caps;
     }
-    bool check_device_type(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat f,
+    bool check_device_type(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format f,
                            bool) const override
     {
         return platform::is_32bit_colour(f);
     }
-    bool check_depth_stencil(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat,
-                             platform::PixelFormat d) const override
+    bool check_depth_stencil(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format,
+                             gfx::Format d) const override
     {
-        return d == platform::PixelFormat::D16;
+        return d == gfx::Format::D16;
     }
-    bool check_texture_format(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat) const override
+    bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override
     {
         return true;
     }
-    platform::Result create_device(std::uint32_t, DeviceType, platform::Window*, std::uint32_t,
-                                   const PresentParameters& p, std::unique_ptr<SaverDevice>& device) override
+    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t,
+                                   const gfx::PresentParameters& p, platform::Window*,
+                                   std::unique_ptr<SaverDevice>& device) override
     {
         if (!draw_) {
             device = std::make_unique<NullDevice>();
             return platform::results::ok;
         }
         std::unique_ptr<gfx::Device> made;
-        const platform::Result r = gfx::Device::create_headless(to_gfx(p), made);
+        const platform::Result r = gfx::Device::create_headless(p, made);
         if (platform::succeeded(r)) device = std::make_unique<GlSaverDevice>(std::move(made));
         return r;
     }
@@ -94,7 +101,7 @@ public:
         gfx::Device* device = current_device_->gfx();
         if (device == nullptr) return platform::results::ok;
         if (platform::succeeded(device->begin_scene())) {
-            device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
+            (void)device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
         }
         return device->end_scene();
     }
@@ -132,8 +139,10 @@ void BM_LoopPass(benchmark::State& state)
     EmptyScene saver(shell, true);
     LaunchOptions options;
     options.switches.mode = SaverMode::FullScreen;
-    saver.StartUp(options);
-    saver.start_render_loop();
+    if (saver.StartUp(options).failed() || saver.start_render_loop().failed()) {
+        state.SkipWithError("the saver did not start");
+        return;
+    }
     if (saver.has_error() || saver.units().empty()) {
         state.SkipWithError("no headless device");
         return;
@@ -147,3 +156,4 @@ void BM_LoopPass(benchmark::State& state)
 BENCHMARK(BM_LoopPass)->ArgName("draw")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
+}  // namespace shell

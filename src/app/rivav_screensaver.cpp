@@ -1,17 +1,19 @@
 #include "app/rivav_screensaver.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "document/document_error.h"
 #include "gfx/device.h"
+#include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "stage/current.h"
 #include "scene/scene_document.h"
 #include "shell/saver_errors.h"
 
-CRivavScreensaver::CRivavScreensaver(ShellPlatform platform) : CD3DScreensaver(std::move(platform))
+namespace app {
+
+CRivavScreensaver::CRivavScreensaver(shell::ShellPlatform platform) : shell::CD3DScreensaver(std::move(platform))
 {
     title_ = platform::program_resources().string(1000);
     if (title_.empty()) title_ = "Vistaloom";
@@ -47,7 +49,7 @@ void CRivavScreensaver::SelectUnit(std::uint32_t index)
     if (current_scene_->resources() != nullptr) stage::set_current_resource_manager(current_scene_->resources());
 }
 
-platform::Result CRivavScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t /*behaviour*/, platform::PixelFormat /*format*/)
+platform::Result CRivavScreensaver::AcceptDevice(const gfx::Caps& caps, std::uint32_t /*behaviour*/, gfx::Format /*format*/)
 {
     // The scene's effects need bump environment mapping (and V8U8 textures, which every device
     // of our Direct3D offers).
@@ -68,12 +70,18 @@ std::span<const std::byte> CRivavScreensaver::document_bytes()
     if (document_.empty()) return scene::embedded_document();
     if (!document_file_read_) {
         document_file_read_ = true;
-        std::ifstream in(document_, std::ios::binary);
-        std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        document_file_.resize(chars.size());
-        std::copy(chars.begin(), chars.end(), reinterpret_cast<char*>(document_file_.data()));
+        document_file_ = platform::read_file(document_);
     }
     return document_file_;
+}
+
+void CRivavScreensaver::report_media_error(const std::string& message)
+{
+    // The error box keeps the program's own text; which file failed and why goes to stderr,
+    // once, however many monitors tried to load it.
+    if (!media_error_reported_) std::fprintf(stderr, "vistaloom: %s\n", message.c_str());
+    media_error_reported_ = true;
+    set_error(shell::ERR_MEDIA);
 }
 
 platform::Result CRivavScreensaver::RestoreUnitObjects()
@@ -85,11 +93,17 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
             current_scene_->restore_device_objects();
         } else {
             const auto bytes = document_bytes();
-            if (bytes.empty()) throw document::DocumentError("no document", 0);
+            if (bytes.empty()) throw document::DocumentError("the document is empty", 0);
             current_scene_->load(*device, bytes, picture_position());
+            // Every unit loads the same document: its pictures are reported once.
+            if (!pictures_reported_) current_scene_->report_picture_problems("vistaloom");
+            pictures_reported_ = true;
         }
-    } catch (const std::exception&) {
-        set_error(ERR_MEDIA);
+    } catch (const platform::FileError& e) {
+        report_media_error(e.what());  // names the file already
+    } catch (const std::exception& e) {
+        report_media_error("cannot play " + (document_.empty() ? std::string("the built-in scene") : "'" + document_ + "'") +
+                           ": " + e.what());
     }
     return platform::results::ok;
 }
@@ -117,3 +131,5 @@ platform::Result CRivavScreensaver::ShutDownScene()
     stage::set_current_resource_manager(nullptr);
     return platform::results::ok;
 }
+
+}  // namespace app

@@ -1,8 +1,11 @@
 #include "app/scene_record.h"
 
+#include <cstdio>
+
 #include "app/register_document_classes.h"
 #include "gfx/device.h"
 #include "stage/current.h"
+#include "stage/doc_res_manager.h"
 
 namespace app {
 
@@ -28,8 +31,24 @@ void SceneRecord::render(gfx::Device& device, float time)
 {
     if (!doc_.show) return;
     doc_.show->advance(time);
-    if (platform::succeeded(device.begin_scene())) doc_.show->draw();
-    device.end_scene();
+    if (device.begin_scene().succeeded()) {
+        doc_.show->draw();
+        (void)device.end_scene();  // fails only without a begin, which was just checked
+    }
+}
+
+void SceneRecord::advance(float time)
+{
+    if (doc_.show) doc_.show->advance(time);
+}
+
+void SceneRecord::report_picture_problems(std::string_view program) const
+{
+    if (!doc_.resources) return;
+    for (const PictureProblem& problem : doc_.resources->picture_problems()) {
+        std::fprintf(stderr, "%.*s: picture '%s' is not shown: %s\n", static_cast<int>(program.size()), program.data(),
+                     problem.name.c_str(), problem.reason.c_str());
+    }
 }
 
 void SceneRecord::release_device_objects()

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "scene/scene_document.h"
 
@@ -37,9 +38,17 @@ public:
 
     // One frame at the shell's time (seconds since the loop started).
     void render(gfx::Device& device, float time);
+    // The slide show moved to `time` without drawing (the steps before a late frame in
+    // `vlx render`); the unit's device and manager must be selected.
+    void advance(float time);
 
     void release_device_objects();
     void restore_device_objects();
+
+    // Says on stderr, as "PROGRAM: picture 'NAME' is not shown: REASON", each picture of the
+    // loaded document that could not be made into a texture. Whatever VISTALOOM_VERBOSE says:
+    // a user who sees black where a picture should be learns which file to fix.
+    void report_picture_problems(std::string_view program) const;
 
     [[nodiscard]] DS_SlideShow_Light* show() const { return doc_.show.get(); }
     [[nodiscard]] DS_DocResManager* resources() const { return doc_.resources.get(); }

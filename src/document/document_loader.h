@@ -9,7 +9,8 @@
 // nor keeps them: everything read is copied out.
 //
 // Failure: load_document throws DocumentError (document/document_error.h) for empty input, a
-// document that ends before its last item, and every error of RecordReader; it never reads
+// top-level item whose class name is empty (no item at all: a file of zeros), a document that
+// ends before its last item, and every error of RecordReader; it never reads
 // outside `bytes`. Objects made before the error are destroyed. The saver turns the error into
 // ERR_MEDIA. The classes must be registered before the first load (the application does it,
 // app/register_document_classes.h); a class the registry does not know stops the load.
@@ -60,8 +61,8 @@ Document<Root, Resources> load_document(std::span<const std::byte> bytes)
 {
     DocumentReader reader(bytes);
     Document<Root, Resources> document;
-    document.root = reader.records().read_fixed<Root>();
-    document.resources = reader.records().read_fixed<Resources>();
+    document.root = reader.records().read_fixed<Root>("slide show");
+    document.resources = reader.records().read_fixed<Resources>("resource manager");
     reader.finish();
     return document;
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/class_registry.h"
@@ -87,12 +88,18 @@ public:
         return reader->create_and_read(*this, frame.version);
     }
 
-    // A record of class C whose stored class name is read and not compared.
+    // A record of class C whose stored class name is read and not compared. With `what` (a
+    // document's top-level items), an empty class name means the record is missing altogether
+    // (a file of zeros reads as one) and fails, saying that the document holds no `what`; a
+    // name cut off by the end of the document is left to the loader's "ends before" report.
     template <RecordClass C>
-    std::unique_ptr<C> read_fixed()
+    std::unique_ptr<C> read_fixed(std::string_view what = {})
     {
         const Scope scope(*this);
         const Frame frame = read_frame();
+        if (!what.empty() && frame.class_name.empty() && !ended()) {
+            fail("the document holds no " + std::string(what) + " (its record has no class name)");
+        }
         auto object = std::make_unique<C>();
         object->C::read(*this, frame.version);
         return object;

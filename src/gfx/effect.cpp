@@ -195,7 +195,7 @@ void Effect::upload(const Param& param, const CompiledPass& pass)
     const auto index = static_cast<std::size_t>(&param - params_.data());
     const int uniform = pass.uniform_of_param[index];
     if (param.desc->type == EffectParamType::Texture) {
-        device_->set_texture(param.stage, param.texture.get());
+        (void)device_->set_texture(param.stage, param.texture.get());
         if (uniform >= 0) pass.program->set_int(uniform, static_cast<std::int32_t>(param.stage));
         return;
     }
@@ -241,18 +241,18 @@ Result Effect::begin_pass(std::uint32_t pass)
     if (!compiled.program) return results::invalid_call;  // the device is lost
     for (const StateValue& s : compiled.desc->render_states) {
         save_render_state(s.state);
-        device_->set_render_state(static_cast<RenderState>(s.state), s.value);
+        (void)device_->set_render_state(static_cast<RenderState>(s.state), s.value);
     }
     for (const SamplerDesc& sampler : compiled.desc->samplers) {
         const Param* param = find(sampler.texture);
         if (!param) continue;
         for (const StateValue& s : sampler.states) {
             save_sampler_state(param->stage, s.state);
-            device_->set_sampler_state(param->stage, static_cast<SamplerState>(s.state), s.value);
+            (void)device_->set_sampler_state(param->stage, static_cast<SamplerState>(s.state), s.value);
         }
     }
     for (const Param& param : params_) upload(param, compiled);
-    device_->set_shader_program(compiled.program.get());
+    (void)device_->set_shader_program(compiled.program.get());
     active_pass_ = &compiled;
     return results::ok;
 }
@@ -270,11 +270,11 @@ Result Effect::end()
     active_pass_ = nullptr;
     in_begin_ = false;
     if ((begin_flags_ & (effect_begin::do_not_save_state | effect_begin::do_not_save_shader_state)) == 0)
-        device_->set_shader_program(nullptr);
+        (void)device_->set_shader_program(nullptr);
     for (auto it = saved_render_.rbegin(); it != saved_render_.rend(); ++it)
-        device_->set_render_state(static_cast<RenderState>(it->state), it->value);
+        (void)device_->set_render_state(static_cast<RenderState>(it->state), it->value);
     for (auto it = saved_sampler_.rbegin(); it != saved_sampler_.rend(); ++it)
-        device_->set_sampler_state(it->stage, static_cast<SamplerState>(it->state), it->value);
+        (void)device_->set_sampler_state(it->stage, static_cast<SamplerState>(it->state), it->value);
     saved_render_.clear();
     saved_sampler_.clear();
     return results::ok;
@@ -284,7 +284,7 @@ Result Effect::end()
 
 void Effect::on_lost_device()
 {
-    if (in_begin_) end();
+    if (in_begin_) (void)end();
     for (auto& technique : passes_)
         for (CompiledPass& pass : technique) pass.program.reset();
 }

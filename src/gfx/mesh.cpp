@@ -40,10 +40,10 @@ Result Mesh::create(Device& device, const MeshData& data, const BoundingSphere& 
     void* memory = nullptr;
     if (const Result r = mesh->vertices_->lock(0, 0, &memory); platform::failed(r)) return r;
     std::memcpy(memory, data.vertices.data(), vertex_bytes);
-    mesh->vertices_->unlock();
+    (void)mesh->vertices_->unlock();
     if (const Result r = mesh->indices_->lock(0, 0, &memory); platform::failed(r)) return r;
     std::memcpy(memory, data.indices.data(), index_bytes);
-    mesh->indices_->unlock();
+    (void)mesh->indices_->unlock();
     mesh->face_count_ = data.face_count();
     mesh->vertex_count_ = data.vertex_count();
     mesh->bounds_ = bounds;
@@ -53,9 +53,9 @@ Result Mesh::create(Device& device, const MeshData& data, const BoundingSphere& 
 
 Result Mesh::draw(Device& device) const
 {
-    device.set_fvf(mesh_vertex_fvf);
-    device.set_stream_source(0, vertices_.get(), 0, sizeof(MeshVertex));
-    device.set_indices(indices_.get());
+    (void)device.set_fvf(mesh_vertex_fvf);
+    (void)device.set_stream_source(0, vertices_.get(), 0, sizeof(MeshVertex));
+    (void)device.set_indices(indices_.get());
     return device.draw_indexed_primitive(PrimitiveType::TriangleList, 0, 0, vertex_count_, 0, face_count_);
 }
 

@@ -5,8 +5,11 @@
 // from documents or effect files need no translation. Only what the engine uses is named; the
 // device accepts any value of a state and ignores the ones it does not implement.
 //
-// Depends on nothing but the standard library. Plain data; no threading rules of its own.
+// Depends on platform/pixel_format.h and the standard library. Plain data; no threading rules
+// of its own.
 #pragma once
+
+#include "platform/pixel_format.h"
 
 #include <cstdint>
 
@@ -35,34 +38,8 @@ struct Rect {
     std::int32_t bottom = 0;  // exclusive
 };
 
-// Pixel formats (D3DFORMAT values).
-enum class Format : std::uint32_t {
-    Unknown = 0,
-    R8G8B8 = 20,
-    A8R8G8B8 = 21,
-    X8R8G8B8 = 22,
-    R5G6B5 = 23,
-    X1R5G5B5 = 24,
-    A1R5G5B5 = 25,
-    A4R4G4B4 = 26,
-    A8 = 28,
-    X4R4G4B4 = 30,
-    L8 = 50,
-    A8L8 = 51,
-    V8U8 = 60,
-    V16U16 = 64,
-    D32 = 71,
-    D15S1 = 73,
-    D24S8 = 75,
-    D24X8 = 77,
-    D24X4S4 = 79,
-    D16 = 80,
-    Index16 = 101,
-    Index32 = 102,
-    DXT1 = 0x31545844,  // MAKEFOURCC('D','X','T','1')
-    DXT3 = 0x33545844,
-    DXT5 = 0x35545844,
-};
+// Pixel formats (D3DFORMAT values): the engine's one enumeration, shared with the displays.
+using Format = platform::PixelFormat;
 
 // Memory pools (D3DPOOL values). Managed resources keep a system-memory copy and survive a
 // reset; default-pool resources must be released before a reset succeeds.

@@ -9,6 +9,7 @@
 // Threading: main thread only.
 #pragma once
 
+#include "platform/pixel_format.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -17,25 +18,6 @@
 #include <vector>
 
 namespace platform {
-
-// Pixel formats, numbered as Direct3D 9 numbers them so mode tables and logs read the same.
-enum class PixelFormat : std::uint32_t {
-    Unknown = 0,
-    R8G8B8 = 20,
-    A8R8G8B8 = 21,
-    X8R8G8B8 = 22,
-    R5G6B5 = 23,
-    X1R5G5B5 = 24,
-    A1R5G5B5 = 25,
-    A4R4G4B4 = 26,
-    X4R4G4B4 = 30,
-    D32 = 71,
-    D15S1 = 73,
-    D24S8 = 75,
-    D24X8 = 77,
-    D24X4S4 = 79,
-    D16 = 80,
-};
 
 // True for the two 32-bit colour formats (X8R8G8B8, A8R8G8B8).
 [[nodiscard]] bool is_32bit_colour(PixelFormat format);

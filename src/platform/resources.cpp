@@ -1,5 +1,7 @@
 #include "platform/resources.h"
 
+#include "platform/file_io.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -195,19 +197,6 @@ std::vector<std::byte> ResourceArchiveWriter::finish() const
 
 namespace {
 
-std::vector<std::byte> read_whole_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open '" + path.string() + "'");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw std::runtime_error("cannot read '" + path.string() + "'");
-    in.seekg(0);
-    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error("cannot read '" + path.string() + "'");
-    return bytes;
-}
-
 // Where the appended archive starts inside `file`, given the file's length and its trailer.
 // Returns nothing when there is no trailer; sets `error` when the trailer is inconsistent.
 std::optional<std::uint64_t> appended_start(std::span<const std::byte> trailer, std::uint64_t file_size, std::string* error)
@@ -228,7 +217,7 @@ std::optional<std::uint64_t> appended_start(std::span<const std::byte> trailer, 
 
 std::vector<std::byte> read_file_without_appended_archive(const std::filesystem::path& path)
 {
-    std::vector<std::byte> bytes = read_whole_file(path);
+    std::vector<std::byte> bytes = read_file(path);
     if (bytes.size() < appended_trailer_size) return bytes;
     auto trailer = std::span(bytes).last(appended_trailer_size);
     if (auto start = appended_start(trailer, bytes.size(), nullptr)) bytes.resize(static_cast<std::size_t>(*start));
@@ -243,29 +232,9 @@ void write_program_with_archive(const std::filesystem::path& out, std::span<cons
     auto magic = as_bytes(appended_archive_magic);
     trailer.insert(trailer.end(), magic.begin(), magic.end());
 
-    // Write beside the target and rename, so a failed write never leaves half a program.
-    std::filesystem::path temp = out;
-    temp += ".partial";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file) throw std::runtime_error("cannot write '" + out.string() + "'");
-        for (auto part : {program, archive, std::span<const std::byte>(trailer)})
-            file.write(reinterpret_cast<const char*>(part.data()), static_cast<std::streamsize>(part.size()));
-        if (!file.flush()) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw std::runtime_error("cannot write '" + out.string() + "'");
-        }
-    }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::permissions(temp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec, ec);
-    if (!ec) fs::rename(temp, out, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        throw std::runtime_error("cannot write '" + out.string() + "'");
-    }
+    // Written beside the target and renamed over it, so a failed write never leaves half a
+    // program; a device or a directory named as the output is refused, never replaced.
+    write_file(out, {program, archive, std::span<const std::byte>(trailer)}, FileKind::Program);
 }
 
 std::optional<std::vector<std::byte>> read_appended_archive(const std::filesystem::path& path, std::string* error)

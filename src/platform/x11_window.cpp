@@ -49,6 +49,13 @@ bool X11WindowWatch::alive()
     return status != 0 && !g_watched_window_gone;
 }
 
+bool x11_window_exists(std::uint64_t window)
+{
+    // The watch's error handler turns "no such window" into an answer instead of an exit.
+    X11WindowWatch watch(window);
+    return watch.alive();
+}
+
 std::optional<std::uint64_t> x11_root_window()
 {
     Display* display = XOpenDisplay(nullptr);

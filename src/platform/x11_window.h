@@ -32,6 +32,9 @@ private:
     std::uint64_t window_ = 0;
 };
 
+// True when `window` exists on $DISPLAY (false as well when no display can be opened).
+[[nodiscard]] bool x11_window_exists(std::uint64_t window);
+
 // The root window of the default screen of $DISPLAY; empty without a display.
 [[nodiscard]] std::optional<std::uint64_t> x11_root_window();
 

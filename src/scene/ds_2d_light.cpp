@@ -122,7 +122,7 @@ void DS_2D_Light::restore_device_objects()
     device->set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
     if (DS_DocResManager* manager = stage::current_resource_manager()) manager->on_reset_device();
     const gfx::SurfaceDesc bb = device->back_buffer_desc();
-    pair_.create(*device, bb.width, bb.height);
+    (void)pair_.create(*device, bb.width, bb.height);
 }
 
 void DS_2D_Light::release_device_objects()
@@ -145,11 +145,11 @@ void DS_2D_Light::draw_own_picture()
     if (device == nullptr) return;
     if (!quad_.picture.texture || quad_.picture.width == 0 || quad_.picture.height == 0) {
         // Nothing to show: a black screen rather than whatever the target held before.
-        device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+        (void)device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
         return;
     }
     scene::shared_view().apply(*device, quad_.frame);
-    device->set_texture(0, quad_.picture.texture.get());
+    (void)device->set_texture(0, quad_.picture.texture.get());
     quad_.draw(*device);
 }
 
@@ -235,7 +235,7 @@ stage::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
     recompute_view(layer_mode_, false);
     if (gfx::Device* device = stage::current_device()) {
         pair_.end(*device);
-        if (clear) device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
+        if (clear) (void)device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
     }
     return pair_;
 }

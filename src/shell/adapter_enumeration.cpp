@@ -2,9 +2,10 @@
 
 #include "shell/mode_rules.h"
 
-using platform::PixelFormat;
 
-std::uint32_t find_behaviour(const DeviceCaps& caps, PixelFormat format, const DevicePreferences& preferences,
+namespace shell {
+
+std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format, const DevicePreferences& preferences,
                              const AcceptDeviceFn& accept_device)
 {
     std::uint32_t found = 0;
@@ -26,10 +27,10 @@ std::uint32_t find_behaviour(const DeviceCaps& caps, PixelFormat format, const D
     return found;
 }
 
-PixelFormat find_depth_format(const Direct3D& d3d, std::uint32_t adapter, DeviceType type, PixelFormat format,
+gfx::Format find_depth_format(const Direct3D& d3d, std::uint32_t adapter, gfx::DeviceKind type, gfx::Format format,
                               const DevicePreferences& preferences)
 {
-    return choose_depth_format(preferences.min_depth_bits, preferences.min_stencil_bits, [&](PixelFormat depth) {
+    return choose_depth_format(preferences.min_depth_bits, preferences.min_stencil_bits, [&](gfx::Format depth) {
         return d3d.check_depth_stencil(adapter, type, format, format, depth);
     });
 }
@@ -56,9 +57,9 @@ std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<S
 
         const ListedModes listed = list_modes(record.desktop_mode.format, d3d.adapter_modes(a));
 
-        std::vector<DeviceType> types = {DeviceType::Hal, DeviceType::Sw};
-        if (preferences.allow_reference) types.push_back(DeviceType::Ref);
-        for (DeviceType type : types) {
+        std::vector<gfx::DeviceKind> types = {gfx::DeviceKind::Hardware, gfx::DeviceKind::Software};
+        if (preferences.allow_reference) types.push_back(gfx::DeviceKind::Reference);
+        for (gfx::DeviceKind type : types) {
             const auto caps = d3d.device_caps(a, type);
             if (!caps) continue;
             DeviceKind kind;
@@ -67,21 +68,21 @@ std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<S
             kind.name = kind_name(type);
 
             struct UsableFormat {
-                PixelFormat format;
+                gfx::Format format;
                 std::uint32_t behaviour;
-                PixelFormat depth;
+                gfx::Format depth;
             };
             std::vector<UsableFormat> usable;
-            for (PixelFormat f : listed.formats) {
+            for (gfx::Format f : listed.formats) {
                 if (!d3d.check_device_type(a, type, f, f, false)) continue;
-                if (type == DeviceType::Hal) record.hardware_present = true;
-                if (type == DeviceType::Sw) record.software_present = true;
+                if (type == gfx::DeviceKind::Hardware) record.hardware_present = true;
+                if (type == gfx::DeviceKind::Software) record.software_present = true;
                 const std::uint32_t b = find_behaviour(*caps, f, preferences, accept_device);
                 if (b == 0) continue;
-                PixelFormat depth = PixelFormat::Unknown;
+                gfx::Format depth = gfx::Format::Unknown;
                 if (preferences.use_depth_buffer) {
                     depth = find_depth_format(d3d, a, type, f, preferences);
-                    if (depth == PixelFormat::Unknown) continue;
+                    if (depth == gfx::Format::Unknown) continue;
                 }
                 usable.push_back({f, b, depth});
             }
@@ -95,11 +96,13 @@ std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<S
                 if (u.format == record.desktop_mode.format) kind.windowed_capable = true;
             }
             if (kind.modes.empty()) continue;
-            if (type == DeviceType::Hal) record.hardware_usable = true;
-            if (type == DeviceType::Sw) record.software_usable = true;
+            if (type == gfx::DeviceKind::Hardware) record.hardware_usable = true;
+            if (type == gfx::DeviceKind::Software) record.software_usable = true;
             record.kinds.push_back(std::move(kind));
         }
         adapters.push_back(std::move(record));
     }
     return adapters;
 }
+
+}  // namespace shell

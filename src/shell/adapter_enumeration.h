@@ -15,7 +15,9 @@
 #include <functional>
 #include <vector>
 
-using AcceptDeviceFn = std::function<platform::Result(const DeviceCaps&, std::uint32_t, platform::PixelFormat)>;
+namespace shell {
+
+using AcceptDeviceFn = std::function<platform::Result(const gfx::Caps&, std::uint32_t, gfx::Format)>;
 
 [[nodiscard]] std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<SaverMonitor>& monitors,
                                                             const DevicePreferences& preferences,
@@ -23,11 +25,13 @@ using AcceptDeviceFn = std::function<platform::Result(const DeviceCaps&, std::ui
 
 // The behaviour (create flags) accepted for `format`, trying pure, hardware and mixed vertex
 // processing when the caps have hardware transform and lighting, then software. 0 when none.
-[[nodiscard]] std::uint32_t find_behaviour(const DeviceCaps& caps, platform::PixelFormat format,
+[[nodiscard]] std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format,
                                            const DevicePreferences& preferences,
                                            const AcceptDeviceFn& accept_device);
 
 // The depth format for a render-target format on an adapter, or Unknown.
-[[nodiscard]] platform::PixelFormat find_depth_format(const Direct3D& d3d, std::uint32_t adapter, DeviceType type,
-                                                      platform::PixelFormat format,
+[[nodiscard]] gfx::Format find_depth_format(const Direct3D& d3d, std::uint32_t adapter, gfx::DeviceKind type,
+                                                      gfx::Format format,
                                                       const DevicePreferences& preferences);
+
+}  // namespace shell

@@ -12,26 +12,28 @@
 #include <string_view>
 #include <vector>
 
+namespace shell {
+
 struct ModeEntry {
     std::uint32_t width = 0;   // pixels
     std::uint32_t height = 0;
-    platform::PixelFormat format = platform::PixelFormat::Unknown;
+    gfx::Format format = gfx::Format::Unknown;
     std::uint32_t behaviour = 0;  // create flags for this format
-    platform::PixelFormat depth_format = platform::PixelFormat::Unknown;
+    gfx::Format depth_format = gfx::Format::Unknown;
 };
 
 // The name a device kind goes by in descriptions: "HAL", "SW" or "REF".
-[[nodiscard]] constexpr std::string_view kind_name(DeviceType type)
+[[nodiscard]] constexpr std::string_view kind_name(gfx::DeviceKind type)
 {
-    return type == DeviceType::Hal ? "HAL" : type == DeviceType::Sw ? "SW" : "REF";
+    return type == gfx::DeviceKind::Hardware ? "HAL" : type == gfx::DeviceKind::Software ? "SW" : "REF";
 }
 
 struct DeviceKind {
     static constexpr std::uint32_t max_modes = 150;  // further modes are dropped
     static constexpr std::uint32_t no_mode = 0xFFFF;
 
-    DeviceType device_type = DeviceType::Hal;
-    DeviceCaps caps;
+    gfx::DeviceKind device_type = gfx::DeviceKind::Hardware;
+    gfx::Caps caps;
     std::string name;  // "HAL", "SW" or "REF"
     bool windowed_capable = false;
     std::vector<ModeEntry> modes;  // sorted: width, height ascending, format descending
@@ -50,9 +52,11 @@ struct AdapterRecord {
     // The user's choices (per-screen settings). Width 0 means "Automatic".
     std::uint32_t chosen_width = 0;
     std::uint32_t chosen_height = 0;
-    platform::PixelFormat chosen_format = platform::PixelFormat::Unknown;
+    gfx::Format chosen_format = gfx::Format::Unknown;
     bool leave_black = false;
     bool disable_hardware = false;
     std::uint32_t chosen_kind = 0;  // kind used by a windowed device
     platform::Window* device_window = nullptr;
 };
+
+}  // namespace shell

@@ -1,10 +1,12 @@
 // shell/command_line.h: what the saver was asked to do, from its command line.
 //
-// Two layers. parse_saver_switches reads a whole command line the way screen-saver hosts write
-// it ("prog /p 1234", "prog -s", "prog /c:66"); parse_arguments takes argv, first removes the
-// options a Linux user and XScreenSaver give (--help, --version, --document FILE,
-// -window-id ID, -root, and the XSCREENSAVER_WINDOW variable), then reads the rest with
-// parse_saver_switches. No I/O here; main() prints help and errors.
+// parse_arguments takes argv: the screen-saver switches as hosts write them (/s, -s, /p 1234,
+// /p:1234, /c:66, either case) and the options a Linux user and XScreenSaver give (--help,
+// --version, --document FILE, -window-id ID, -root, the XSCREENSAVER_WINDOW variable). An
+// argument is a switch only when the whole argument is one: "/tmp/scene.vld" is not "/t", and
+// "/x" or "--verbose" is an error, not the full-screen saver. Window ids are decimal or
+// 0x-prefixed hexadecimal wherever one is taken; 0 names no window and is refused. No I/O here;
+// main() prints help and errors, and checks that a window to draw into exists.
 //
 // Threading: pure functions.
 #pragma once
@@ -17,15 +19,14 @@
 #include <string>
 #include <string_view>
 
+namespace shell {
+
 struct SaverSwitches {
     SaverMode mode = SaverMode::Configuration;
-    std::uint64_t parent_window = 0;  // window handle from /c, /p or /a; 0 = none (also when too large)
+    std::uint64_t parent_window = 0;  // window handle from /c, /p or /a; 0 = none
 
     friend bool operator==(const SaverSwitches&, const SaverSwitches&) = default;
 };
-
-// Reads a full command line whose first word is the program path (quoted or not).
-[[nodiscard]] SaverSwitches parse_saver_switches(std::string_view command_line);
 
 struct LaunchOptions {
     SaverSwitches switches;
@@ -36,8 +37,9 @@ struct LaunchOptions {
     // XSCREENSAVER_WINDOW. With it and no switch the saver runs as an XScreenSaver hack: test
     // mode (input does not end it) in that window, until the host sends SIGTERM.
     std::optional<std::uint64_t> embed_window;
-    bool embed_root = false;  // -root: the embed window is the screen's root window
-    std::string error;        // non-empty when an option could not be used; says why
+    std::string embed_source;  // where embed_window came from ("/p", "-window-id", ...), for messages
+    bool embed_root = false;   // -root: the embed window is the screen's root window
+    std::string error;         // non-empty when the command line cannot be used; says why
 
     [[nodiscard]] bool hosted() const { return embed_window.has_value() || embed_root; }
 };
@@ -51,3 +53,5 @@ struct LaunchOptions {
 
 // The --help text.
 [[nodiscard]] std::string usage_text(std::string_view program);
+
+}  // namespace shell

@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-using platform::PixelFormat;
+namespace shell {
+
 using platform::Result;
 namespace results = platform::results;
 
@@ -89,7 +90,8 @@ Result CD3DScreensaver::StartUp(const LaunchOptions& options)
         set_error(ERR_NO_COMPATIBLE_DEVICES);
         return results::ok;
     }
-    LoadSettings();
+    // Settings that cannot be read leave the defaults; there is nothing to report.
+    (void)LoadSettings();
     return results::ok;
 }
 
@@ -165,7 +167,7 @@ Result CD3DScreensaver::RunMode()
             LookUpErrorText(error_code_, text);
             platform::show_message_box(title_, text, platform::MessageKind::Error);
         } else {
-            ShowSettingsDialog();
+            (void)ShowSettingsDialog();
         }
         break;
     case SaverMode::Preview:
@@ -186,7 +188,7 @@ Result CD3DScreensaver::RunMode()
         // The password-change library of the original platform does not exist here; the
         // request is answered by doing nothing.
         break;
-    case SaverMode::ModeN: RunExtraMode(0); break;
+    case SaverMode::ModeN: (void)RunExtraMode(0); break;
     case SaverMode::ModeR: break;
     }
     adapters_.clear();
@@ -258,7 +260,7 @@ void CD3DScreensaver::setup_3d_environment()
 
 AcceptDeviceFn CD3DScreensaver::accept_device_hook()
 {
-    return [this](const DeviceCaps& caps, std::uint32_t b, PixelFormat f) { return AcceptDevice(caps, b, f); };
+    return [this](const gfx::Caps& caps, std::uint32_t b, gfx::Format f) { return AcceptDevice(caps, b, f); };
 }
 
 std::optional<std::uint32_t> CD3DScreensaver::choose_windowed_adapter() const
@@ -315,18 +317,18 @@ Result CD3DScreensaver::create_fullscreen_device(std::uint32_t a, std::uint32_t 
     Result r = results::fail;
     for (;;) {
         const ModeEntry& mode = kind->modes[index];
-        PresentParameters& pp = unit.present;
+        gfx::PresentParameters& pp = unit.present;
         pp = {};
         pp.back_buffer_width = mode.width;
         pp.back_buffer_height = mode.height;
         pp.back_buffer_format = mode.format;
         pp.back_buffer_count = 1;
         pp.swap_effect = preferences_.fullscreen_swap;
-        pp.device_window = adapter.device_window;
         pp.windowed = false;
-        pp.auto_depth_stencil = preferences_.use_depth_buffer;
-        pp.depth_format = preferences_.use_depth_buffer ? mode.depth_format : PixelFormat::Unknown;
-        pp.presentation_interval = 1;
+        pp.enable_auto_depth_stencil = preferences_.use_depth_buffer;
+        if (preferences_.use_depth_buffer) pp.auto_depth_stencil_format = mode.depth_format;
+        pp.presentation_interval = gfx::present_interval::one;
+        unit.device_window = adapter.device_window;
 
         // A mode the user chose is a real mode switch; "Automatic" keeps the desktop and the
         // back buffer is shown scaled to the monitor.
@@ -334,7 +336,8 @@ Result CD3DScreensaver::create_fullscreen_device(std::uint32_t a, std::uint32_t 
         if (adapter.chosen_width != 0 && adapter.device_window != nullptr) {
             switched = adapter.device_window->switch_display_mode({mode.width, mode.height, 0, mode.format});
         }
-        r = switched ? d3d_->create_device(a, kind->device_type, main_window_, mode.behaviour, pp, unit.device)
+        r = switched ? d3d_->create_device(a, kind->device_type, main_window_, mode.behaviour, pp,
+                                           unit.device_window, unit.device)
                      : results::not_available;
         if (platform::succeeded(r)) r = DeviceCreated(*unit.device);
         if (platform::succeeded(r)) {
@@ -380,27 +383,27 @@ void CD3DScreensaver::setup_windowed_device()
     adapter.chosen_kind = *kind_index;
     const DeviceKind& kind = adapter.kinds[*kind_index];
 
-    const PixelFormat tries[] = {adapter.desktop_mode.format, PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8,
-                                 PixelFormat::A1R5G5B5, PixelFormat::R5G6B5};
-    PixelFormat format = PixelFormat::Unknown;
-    PixelFormat depth = PixelFormat::Unknown;
+    const gfx::Format tries[] = {adapter.desktop_mode.format, gfx::Format::A8R8G8B8, gfx::Format::X8R8G8B8,
+                                 gfx::Format::A1R5G5B5, gfx::Format::R5G6B5};
+    gfx::Format format = gfx::Format::Unknown;
+    gfx::Format depth = gfx::Format::Unknown;
     std::uint32_t flags = 0;
     const AcceptDeviceFn accept = accept_device_hook();
-    for (PixelFormat f : tries) {
+    for (gfx::Format f : tries) {
         if (!d3d_->check_device_type(a, kind.device_type, adapter.desktop_mode.format, f, true)) continue;
         const std::uint32_t b = find_behaviour(kind.caps, f, preferences_, accept);
         if (b == 0) continue;
-        PixelFormat d = PixelFormat::Unknown;
+        gfx::Format d = gfx::Format::Unknown;
         if (preferences_.use_depth_buffer) {
             d = find_depth_format(*d3d_, a, kind.device_type, f, preferences_);
-            if (d == PixelFormat::Unknown) continue;
+            if (d == gfx::Format::Unknown) continue;
         }
         format = f;
         depth = d;
         flags = b;
         break;
     }
-    if (format == PixelFormat::Unknown) {
+    if (format == gfx::Format::Unknown) {
         set_error(results::fail);
         return;
     }
@@ -410,15 +413,17 @@ void CD3DScreensaver::setup_windowed_device()
     unit.monitor = static_cast<std::uint32_t>(std::max(adapter.monitor_index, 0));
     unit.device_type = kind.device_type;
     unit.behaviour = flags;
-    PresentParameters& pp = unit.present;
+    gfx::PresentParameters& pp = unit.present;
+    pp.back_buffer_width = 0;
+    pp.back_buffer_height = 0;
     pp.back_buffer_format = format;
     pp.back_buffer_count = 1;
     pp.swap_effect = preferences_.windowed_swap;
-    pp.device_window = main_window_;
     pp.windowed = true;
-    pp.auto_depth_stencil = preferences_.use_depth_buffer;
-    pp.depth_format = depth;
-    const Result r = d3d_->create_device(a, kind.device_type, main_window_, flags, pp, unit.device);
+    pp.enable_auto_depth_stencil = preferences_.use_depth_buffer;
+    if (preferences_.use_depth_buffer) pp.auto_depth_stencil_format = depth;
+    unit.device_window = main_window_;
+    const Result r = d3d_->create_device(a, kind.device_type, main_window_, flags, pp, unit.device_window, unit.device);
     if (platform::failed(r)) {
         set_error(failure);
         return;
@@ -473,12 +478,13 @@ void CD3DScreensaver::release_all_units()
     for (std::uint32_t i = 0; i < units_.size(); ++i) {
         select_unit(i);
         ScreenDevice& unit = units_[i];
+        // Releasing cannot be refused: whatever the application answers, the unit goes.
         if (unit.objects_restored) {
-            ReleaseUnitObjects();
+            (void)ReleaseUnitObjects();
             unit.objects_restored = false;
         }
         if (unit.objects_created) {
-            DestroyUnitObjects();
+            (void)DestroyUnitObjects();
             unit.objects_created = false;
         }
         unit.device.reset();
@@ -495,7 +501,9 @@ void CD3DScreensaver::run_frame_step()
     const SaverTimer::Reading reading = timer_.read();
     absolute_time_ = reading.absolute;
     elapsed_time_ = reading.elapsed;
-    AdvanceFrame();
+    // A frame the application could not advance or draw is simply a frame less; the loop goes
+    // on (an error that must stop it goes through set_error).
+    (void)AdvanceFrame();
     UpdateFrameRate();
 
     for (std::uint32_t i = 0; i < units_.size(); ++i) {
@@ -506,7 +514,7 @@ void CD3DScreensaver::run_frame_step()
         if (level == results::device_not_reset) {
             if (windowed() && d3d_) adapters_[unit.adapter].desktop_mode = d3d_->adapter_display_mode(unit.adapter);
             if (unit.objects_restored) {
-                ReleaseUnitObjects();
+                (void)ReleaseUnitObjects();
                 unit.objects_restored = false;
             }
             Result r = unit.device->reset(unit.present);
@@ -520,9 +528,10 @@ void CD3DScreensaver::run_frame_step()
             unit.objects_restored = true;
             current_back_buffer_ = unit.device->back_buffer();
         }
-        RenderUnit();
+        (void)RenderUnit();
     }
-    for (ScreenDevice& unit : units_) unit.device->present();
+    // A present that fails is a lost device, which the next frame's cooperative level finds.
+    for (ScreenDevice& unit : units_) (void)unit.device->present();
 }
 
 platform::WindowRect CD3DScreensaver::status_bounds(const SaverMonitor& monitor) const
@@ -594,7 +603,7 @@ void CD3DScreensaver::HandleMessage(const platform::Event& event)
         SaverMonitor* monitor = monitor_of_window(event.window);
         if (monitor == nullptr) break;
         const bool has_device = std::any_of(units_.begin(), units_.end(), [&](const ScreenDevice& unit) {
-            return unit.present.device_window == monitor->window;
+            return unit.device_window == monitor->window;
         });
         if (!has_device) PaintStatus(*monitor);
         break;
@@ -622,7 +631,7 @@ void CD3DScreensaver::shut_down()
 {
     if (finished_) return;
     release_all_units();
-    ShutDownScene();
+    (void)ShutDownScene();
     if (mode_ == SaverMode::FullScreen) platform::set_cursor_visible(true);
     finished_ = true;
 }
@@ -637,7 +646,7 @@ void CD3DScreensaver::set_error(Result code)
 
 bool CD3DScreensaver::LookUpErrorText(Result code, std::string& text)
 {
-    const ErrorText found = ::error_text(code);
+    const ErrorText found = shell::error_text(code);
     text.assign(found.text.substr(0, 399));
     return found.known;
 }
@@ -662,7 +671,7 @@ void CD3DScreensaver::UpdateFrameRate()
     for (ScreenDevice& unit : units_) {
         const platform::DisplayMode& mode = adapters_[unit.adapter].desktop_mode;
         format_frame_rate(unit.frame_rate_text, frame_rate_, mode,
-                          unit.present.auto_depth_stencil ? unit.present.depth_format : PixelFormat::Unknown);
+                          unit.present.enable_auto_depth_stencil ? unit.present.auto_depth_stencil_format : gfx::Format::Unknown);
     }
 }
 
@@ -693,7 +702,7 @@ Result CD3DScreensaver::RunExtraMode(std::uint64_t) { return results::ok; }
 Result CD3DScreensaver::LoadSettings() { return results::ok; }
 void CD3DScreensaver::SelectUnit(std::uint32_t) {}
 Result CD3DScreensaver::PrepareScene() { return results::ok; }
-Result CD3DScreensaver::AcceptDevice(const DeviceCaps&, std::uint32_t, PixelFormat) { return results::ok; }
+Result CD3DScreensaver::AcceptDevice(const gfx::Caps&, std::uint32_t, gfx::Format) { return results::ok; }
 Result CD3DScreensaver::DeviceCreated(SaverDevice&) { return results::ok; }
 Result CD3DScreensaver::BeforeDevices() { return results::ok; }
 Result CD3DScreensaver::CreateUnitObjects() { return results::ok; }
@@ -704,3 +713,5 @@ Result CD3DScreensaver::ReleaseUnitObjects() { return results::ok; }
 Result CD3DScreensaver::DestroyUnitObjects() { return results::ok; }
 Result CD3DScreensaver::ShutDownScene() { return results::ok; }
 void CD3DScreensaver::HandleMediaEvent(std::int32_t) {}
+
+}  // namespace shell

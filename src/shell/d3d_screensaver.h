@@ -48,6 +48,8 @@ class StatusPainter;
 class X11WindowWatch;
 }  // namespace platform
 
+namespace shell {
+
 // ---- 1. ScreenDevice and ShellPlatform ----------------------------------------------------
 
 struct ScreenDevice {
@@ -55,10 +57,11 @@ struct ScreenDevice {
 
     std::uint32_t adapter = 0;
     std::uint32_t monitor = 0;
-    DeviceType device_type = DeviceType::Hal;
+    gfx::DeviceKind device_type = gfx::DeviceKind::Hardware;
     std::uint32_t behaviour = 0;
     std::unique_ptr<SaverDevice> device;
-    PresentParameters present;       // kept for resets
+    gfx::PresentParameters present;  // kept for resets
+    platform::Window* device_window = nullptr;  // the window the device presents to
     bool objects_created = false;    // CreateUnitObjects succeeded
     bool objects_restored = false;   // RestoreUnitObjects succeeded, no release since
     std::string description;         // see describe_device
@@ -102,8 +105,8 @@ public:
     virtual bool LookUpErrorText(platform::Result code, std::string& text);
     virtual void SelectUnit(std::uint32_t index);
     virtual platform::Result PrepareScene();
-    virtual platform::Result AcceptDevice(const DeviceCaps& caps, std::uint32_t behaviour,
-                                          platform::PixelFormat format);
+    virtual platform::Result AcceptDevice(const gfx::Caps& caps, std::uint32_t behaviour,
+                                          gfx::Format format);
     virtual platform::Result DeviceCreated(SaverDevice& device);
     virtual platform::Result BeforeDevices();
     virtual platform::Result CreateUnitObjects();
@@ -152,7 +155,7 @@ protected:
 
     // The selected unit (valid between SelectUnit calls).
     SaverDevice* current_device_ = nullptr;
-    BackBufferDesc current_back_buffer_;
+    gfx::SurfaceDesc current_back_buffer_;
     std::string current_description_;
     std::string current_frame_rate_text_;
     platform::WindowRect client_rect_;        // the main window's client area (desktop pixels)
@@ -206,3 +209,5 @@ private:
     std::uint32_t frames_since_rate_ = 0;
     float last_rate_time_ = 0.0f;
 };
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 struct DevicePreferences {
     bool use_depth_buffer = false;     // the application turns it on
     bool allow_reference = false;      // REF kinds are never used unless set
@@ -14,6 +16,8 @@ struct DevicePreferences {
     bool one_screen_only = false;
     std::uint32_t min_depth_bits = 16;
     std::uint32_t min_stencil_bits = 0;
-    SwapEffect fullscreen_swap = SwapEffect::Discard;
-    SwapEffect windowed_swap = SwapEffect::Copy;
+    gfx::SwapEffect fullscreen_swap = gfx::SwapEffect::Discard;
+    gfx::SwapEffect windowed_swap = gfx::SwapEffect::Copy;
 };
+
+}  // namespace shell

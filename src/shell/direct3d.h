@@ -7,7 +7,9 @@
 // fake. GlDirect3D (shell/gl_direct3d.h) is the real one over SDL displays and gfx::Device.
 // SaverDevice is the shell's view of one device: the loop needs the cooperative level, reset,
 // present and the back-buffer description, nothing else; the application reaches the real
-// gfx::Device through gfx().
+// gfx::Device through gfx(). Device kinds, capabilities, present parameters, surface
+// descriptions and formats are the device's own types (gfx::DeviceKind, gfx::Caps, ...): the
+// shell's choices reach the device unchanged.
 //
 // Threading: main thread only.
 #pragma once
@@ -27,7 +29,7 @@ namespace platform {
 class Window;
 }
 
-enum class DeviceType : std::uint32_t { Hal = 1, Ref = 2, Sw = 3 };
+namespace shell {
 
 // Create flags (the vertex-processing behaviour of a device).
 namespace behaviour {
@@ -46,45 +48,14 @@ struct AdapterIdentifier {
     DeviceGuid device_id{};   // stable for one kind of adapter and driver
 };
 
-struct DeviceCaps {
-    std::uint32_t adapter = 0;
-    DeviceType device_type = DeviceType::Hal;
-    bool hardware_transform_and_lighting = false;
-    bool pure_device = false;
-    bool bump_env_map = false;  // texture stages can do bump environment mapping
-};
-
-// The device's own swap effects, so the shell's choice reaches it unchanged.
-using SwapEffect = gfx::SwapEffect;
-
-struct PresentParameters {
-    std::uint32_t back_buffer_width = 0;   // 0 = the window's size (windowed)
-    std::uint32_t back_buffer_height = 0;
-    platform::PixelFormat back_buffer_format = platform::PixelFormat::Unknown;
-    std::uint32_t back_buffer_count = 1;
-    SwapEffect swap_effect = SwapEffect::Discard;
-    platform::Window* device_window = nullptr;
-    bool windowed = true;
-    bool auto_depth_stencil = false;
-    platform::PixelFormat depth_format = platform::PixelFormat::Unknown;
-    std::uint32_t refresh_hz = 0;               // 0 = default
-    std::uint32_t presentation_interval = 0;    // 0 = default, 1 = one retrace
-};
-
-struct BackBufferDesc {
-    platform::PixelFormat format = platform::PixelFormat::Unknown;
-    std::uint32_t width = 0;   // pixels
-    std::uint32_t height = 0;
-};
-
 class SaverDevice {
 public:
     virtual ~SaverDevice() = default;
     // ok, device_lost or device_not_reset.
     [[nodiscard]] virtual platform::Result cooperative_level() = 0;
-    virtual platform::Result reset(const PresentParameters& parameters) = 0;
+    virtual platform::Result reset(const gfx::PresentParameters& parameters) = 0;
     virtual platform::Result present() = 0;
-    [[nodiscard]] virtual BackBufferDesc back_buffer() const = 0;
+    [[nodiscard]] virtual gfx::SurfaceDesc back_buffer() const = 0;
     // The drawing device; null for devices that do not draw (tests).
     [[nodiscard]] virtual gfx::Device* gfx() = 0;
 };
@@ -101,21 +72,23 @@ public:
     // The adapter's X8R8G8B8 display modes, in the system's order.
     [[nodiscard]] virtual std::vector<platform::DisplayMode> adapter_modes(std::uint32_t adapter) const = 0;
     // Empty when the adapter has no device of this type.
-    [[nodiscard]] virtual std::optional<DeviceCaps> device_caps(std::uint32_t adapter, DeviceType type) const = 0;
-    [[nodiscard]] virtual bool check_device_type(std::uint32_t adapter, DeviceType type,
-                                                 platform::PixelFormat display_format,
-                                                 platform::PixelFormat back_buffer_format, bool windowed) const = 0;
+    [[nodiscard]] virtual std::optional<gfx::Caps> device_caps(std::uint32_t adapter, gfx::DeviceKind kind) const = 0;
+    [[nodiscard]] virtual bool check_device_type(std::uint32_t adapter, gfx::DeviceKind kind,
+                                                 gfx::Format display_format,
+                                                 gfx::Format back_buffer_format, bool windowed) const = 0;
     // The depth format is usable as a depth-stencil surface with this adapter format and
     // matches the render-target format.
-    [[nodiscard]] virtual bool check_depth_stencil(std::uint32_t adapter, DeviceType type,
-                                                   platform::PixelFormat adapter_format,
-                                                   platform::PixelFormat render_target_format,
-                                                   platform::PixelFormat depth_format) const = 0;
-    [[nodiscard]] virtual bool check_texture_format(std::uint32_t adapter, DeviceType type,
-                                                    platform::PixelFormat adapter_format,
-                                                    platform::PixelFormat texture_format) const = 0;
-    // Creates a device presenting to `parameters.device_window`.
-    virtual platform::Result create_device(std::uint32_t adapter, DeviceType type, platform::Window* focus_window,
-                                           std::uint32_t behaviour, const PresentParameters& parameters,
-                                           std::unique_ptr<SaverDevice>& device) = 0;
+    [[nodiscard]] virtual bool check_depth_stencil(std::uint32_t adapter, gfx::DeviceKind kind,
+                                                   gfx::Format adapter_format,
+                                                   gfx::Format render_target_format,
+                                                   gfx::Format depth_format) const = 0;
+    [[nodiscard]] virtual bool check_texture_format(std::uint32_t adapter, gfx::DeviceKind kind,
+                                                    gfx::Format adapter_format,
+                                                    gfx::Format texture_format) const = 0;
+    // Creates a device presenting to `device_window`.
+    virtual platform::Result create_device(std::uint32_t adapter, gfx::DeviceKind kind, platform::Window* focus_window,
+                                           std::uint32_t behaviour, const gfx::PresentParameters& parameters,
+                                           platform::Window* device_window, std::unique_ptr<SaverDevice>& device) = 0;
 };
+
+}  // namespace shell

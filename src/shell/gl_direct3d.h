@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace shell {
+
 // A gfx::Device as the shell sees it.
 class GlSaverDevice final : public SaverDevice {
 public:
@@ -29,17 +31,14 @@ public:
     ~GlSaverDevice() override;
 
     [[nodiscard]] platform::Result cooperative_level() override;
-    platform::Result reset(const PresentParameters& parameters) override;
+    platform::Result reset(const gfx::PresentParameters& parameters) override;
     platform::Result present() override;
-    [[nodiscard]] BackBufferDesc back_buffer() const override;
+    [[nodiscard]] gfx::SurfaceDesc back_buffer() const override;
     [[nodiscard]] gfx::Device* gfx() override { return device_.get(); }
 
 private:
     std::unique_ptr<gfx::Device> device_;
 };
-
-// The device settings the shell asks for, as the device takes them.
-[[nodiscard]] gfx::PresentParameters to_gfx(const PresentParameters& parameters);
 
 class GlDirect3D final : public Direct3D {
 public:
@@ -52,28 +51,30 @@ public:
     [[nodiscard]] platform::DisplayMode adapter_display_mode(std::uint32_t adapter) const override;
     [[nodiscard]] std::uint32_t adapter_monitor(std::uint32_t adapter) const override;
     [[nodiscard]] std::vector<platform::DisplayMode> adapter_modes(std::uint32_t adapter) const override;
-    [[nodiscard]] std::optional<DeviceCaps> device_caps(std::uint32_t adapter, DeviceType type) const override;
-    [[nodiscard]] bool check_device_type(std::uint32_t adapter, DeviceType type, platform::PixelFormat display_format,
-                                         platform::PixelFormat back_buffer_format, bool windowed) const override;
-    [[nodiscard]] bool check_depth_stencil(std::uint32_t adapter, DeviceType type, platform::PixelFormat adapter_format,
-                                           platform::PixelFormat render_target_format,
-                                           platform::PixelFormat depth_format) const override;
-    [[nodiscard]] bool check_texture_format(std::uint32_t adapter, DeviceType type,
-                                            platform::PixelFormat adapter_format,
-                                            platform::PixelFormat texture_format) const override;
-    platform::Result create_device(std::uint32_t adapter, DeviceType type, platform::Window* focus_window,
-                                   std::uint32_t behaviour, const PresentParameters& parameters,
-                                   std::unique_ptr<SaverDevice>& device) override;
+    [[nodiscard]] std::optional<gfx::Caps> device_caps(std::uint32_t adapter, gfx::DeviceKind type) const override;
+    [[nodiscard]] bool check_device_type(std::uint32_t adapter, gfx::DeviceKind type, gfx::Format display_format,
+                                         gfx::Format back_buffer_format, bool windowed) const override;
+    [[nodiscard]] bool check_depth_stencil(std::uint32_t adapter, gfx::DeviceKind type, gfx::Format adapter_format,
+                                           gfx::Format render_target_format,
+                                           gfx::Format depth_format) const override;
+    [[nodiscard]] bool check_texture_format(std::uint32_t adapter, gfx::DeviceKind type,
+                                            gfx::Format adapter_format,
+                                            gfx::Format texture_format) const override;
+    platform::Result create_device(std::uint32_t adapter, gfx::DeviceKind type, platform::Window* focus_window,
+                                   std::uint32_t behaviour, const gfx::PresentParameters& parameters,
+                                   platform::Window* device_window, std::unique_ptr<SaverDevice>& device) override;
 
 private:
     struct Adapter {
         std::uint32_t handle = 0;
         platform::DisplayInfo display;
     };
-    [[nodiscard]] bool offers(DeviceType type) const;
+    [[nodiscard]] bool offers(gfx::DeviceKind type) const;
 
     std::vector<Adapter> adapters_;
     gfx::AdapterInfo gl_;
     bool gl_usable_ = false;
     DeviceGuid device_id_{};
 };
+
+}  // namespace shell

@@ -2,27 +2,28 @@
 
 #include <algorithm>
 
+namespace shell {
+
 using platform::DisplayMode;
-using platform::PixelFormat;
 
 namespace {
 
-bool is_16bit(PixelFormat format)
+bool is_16bit(gfx::Format format)
 {
-    return format == PixelFormat::R5G6B5 || format == PixelFormat::X1R5G5B5 || format == PixelFormat::A1R5G5B5 ||
-           format == PixelFormat::A4R4G4B4 || format == PixelFormat::X4R4G4B4;
+    return format == gfx::Format::R5G6B5 || format == gfx::Format::X1R5G5B5 || format == gfx::Format::A1R5G5B5 ||
+           format == gfx::Format::A4R4G4B4 || format == gfx::Format::X4R4G4B4;
 }
 
 std::uint32_t area(const ModeEntry& mode) { return mode.width * mode.height; }  // unsigned 32-bit product
 
 }  // namespace
 
-ListedModes list_modes(PixelFormat desktop_format, const std::vector<DisplayMode>& adapter_modes)
+ListedModes list_modes(gfx::Format desktop_format, const std::vector<DisplayMode>& adapter_modes)
 {
     ListedModes listed;
     listed.formats.push_back(desktop_format);
     for (const DisplayMode& mode : adapter_modes) {
-        if (mode.format != PixelFormat::X8R8G8B8) continue;
+        if (mode.format != gfx::Format::X8R8G8B8) continue;
         if (mode.width < 640 || mode.height < 400) continue;
         const bool known = std::any_of(listed.modes.begin(), listed.modes.end(), [&](const DisplayMode& m) {
             return m.width == mode.width && m.height == mode.height && m.format == mode.format;
@@ -53,7 +54,7 @@ std::uint32_t choose_fullscreen_mode(const DeviceKind& kind, const AdapterRecord
                 break;
             }
         }
-    } else if (kind.device_type == DeviceType::Sw) {
+    } else if (kind.device_type == gfx::DeviceKind::Software) {
         for (std::uint32_t i = 0; i < modes.size(); ++i) {
             if (modes[i].height == 400) continue;
             if (!chosen || modes[i].height < modes[*chosen].height) {
@@ -81,9 +82,9 @@ std::optional<std::uint32_t> choose_device_kind(const AdapterRecord& adapter, bo
     for (std::uint32_t k = 0; k < adapter.kinds.size(); ++k) {
         const DeviceKind& kind = adapter.kinds[k];
         if (windowed && !kind.windowed_capable) continue;
-        if (kind.device_type == DeviceType::Hal && !adapter.disable_hardware) return k;
-        if (kind.device_type == DeviceType::Sw && !chosen) chosen = k;
-        if (kind.device_type == DeviceType::Ref && allow_reference && !chosen) chosen = k;
+        if (kind.device_type == gfx::DeviceKind::Hardware && !adapter.disable_hardware) return k;
+        if (kind.device_type == gfx::DeviceKind::Software && !chosen) chosen = k;
+        if (kind.device_type == gfx::DeviceKind::Reference && allow_reference && !chosen) chosen = k;
     }
     return chosen;
 }
@@ -113,19 +114,21 @@ std::optional<std::uint32_t> next_mode(const DeviceKind& kind, std::uint32_t cur
     return best;
 }
 
-PixelFormat choose_depth_format(std::uint32_t d, std::uint32_t s, const std::function<bool(PixelFormat)>& accepted)
+gfx::Format choose_depth_format(std::uint32_t d, std::uint32_t s, const std::function<bool(gfx::Format)>& accepted)
 {
     struct Candidate {
-        PixelFormat format;
+        gfx::Format format;
         bool fits;
     };
     const Candidate candidates[] = {
-        {PixelFormat::D16, d <= 16 && s == 0},     {PixelFormat::D15S1, d <= 15 && s <= 1},
-        {PixelFormat::D24X8, d <= 24 && s == 0},   {PixelFormat::D24S8, d <= 24 && s <= 8},
-        {PixelFormat::D24X4S4, d <= 24 && s <= 4}, {PixelFormat::D32, d <= 32 && s == 0},
+        {gfx::Format::D16, d <= 16 && s == 0},     {gfx::Format::D15S1, d <= 15 && s <= 1},
+        {gfx::Format::D24X8, d <= 24 && s == 0},   {gfx::Format::D24S8, d <= 24 && s <= 8},
+        {gfx::Format::D24X4S4, d <= 24 && s <= 4}, {gfx::Format::D32, d <= 32 && s == 0},
     };
     for (const Candidate& c : candidates) {
         if (c.fits && accepted(c.format)) return c.format;
     }
-    return PixelFormat::Unknown;
+    return gfx::Format::Unknown;
 }
+
+}  // namespace shell

@@ -11,14 +11,16 @@
 #include <optional>
 #include <vector>
 
+namespace shell {
+
 struct ListedModes {
     std::vector<platform::DisplayMode> modes;     // refresh 0, sorted
-    std::vector<platform::PixelFormat> formats;   // the desktop format first, then each new one
+    std::vector<gfx::Format> formats;   // the desktop format first, then each new one
 };
 
 // Keeps the X8R8G8B8 modes at least 640 x 400 once each (refresh rates do not count) and sorts
 // them by width, then height ascending, then format descending.
-[[nodiscard]] ListedModes list_modes(platform::PixelFormat desktop_format,
+[[nodiscard]] ListedModes list_modes(gfx::Format desktop_format,
                                      const std::vector<platform::DisplayMode>& adapter_modes);
 
 // The full-screen mode of a kind: the user's mode when one is chosen; otherwise for a software
@@ -37,5 +39,7 @@ struct ListedModes {
 
 // The first depth format of D16, D15S1, D24X8, D24S8, D24X4S4, D32 that meets the minimum depth
 // and stencil bits and that `accepted` takes; Unknown when none does.
-[[nodiscard]] platform::PixelFormat choose_depth_format(std::uint32_t min_depth_bits, std::uint32_t min_stencil_bits,
-                                                        const std::function<bool(platform::PixelFormat)>& accepted);
+[[nodiscard]] gfx::Format choose_depth_format(std::uint32_t min_depth_bits, std::uint32_t min_stencil_bits,
+                                                        const std::function<bool(gfx::Format)>& accepted);
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 class MouseMoves {
 public:
     static constexpr std::uint32_t limit = 5;  // the saver ends when the count exceeds this
@@ -27,3 +29,5 @@ private:
     int last_y_ = -1;
     std::uint32_t count_ = 0;
 };
+
+}  // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/saver_errors.h"
 
+namespace shell {
+
 namespace {
 
 struct Entry {
@@ -37,3 +39,5 @@ ErrorText error_text(platform::Result code)
     }
     return {unspecified, false};
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+namespace shell {
+
 inline constexpr platform::Result ERR_NO_DIRECT3D = platform::code(0x82000001u);
 inline constexpr platform::Result ERR_NO_COMPATIBLE_DEVICES = platform::code(0x82000003u);
 inline constexpr platform::Result ERR_NO_DEVICE_KIND = platform::code(0x82000005u);
@@ -28,3 +30,5 @@ struct ErrorText {
 };
 
 [[nodiscard]] ErrorText error_text(platform::Result code);
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 enum class SaverMode : std::uint32_t {
     Configuration = 0,  // /c: the settings dialog
     Preview = 1,        // /p: draw into a small window someone else owns
@@ -13,3 +15,5 @@ enum class SaverMode : std::uint32_t {
     ModeR = 5,          // /r: does nothing
     ModeN = 6,          // /n: the application's extra mode
 };
+
+}  // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/saver_monitor.h"
 
+namespace shell {
+
 std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::DisplayInfo>& displays)
 {
     std::vector<SaverMonitor> monitors;
@@ -17,3 +19,5 @@ std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::Display
     }
     return monitors;
 }
+
+}  // namespace shell

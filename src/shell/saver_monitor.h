@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 struct StatusBox {
     float x = 0.0f;       // window client pixels
     float y = 0.0f;
@@ -36,3 +38,5 @@ struct SaverMonitor {
 };
 
 [[nodiscard]] std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::DisplayInfo>& displays);
+
+}  // namespace shell

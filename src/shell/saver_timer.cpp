@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+namespace shell {
+
 SaverTimer::SaverTimer() : SaverTimer(&platform::counter_ticks, platform::counter_frequency()) {}
 
 SaverTimer::SaverTimer(TickSource ticks, std::uint64_t frequency) : ticks_(ticks), frequency_(frequency) {}
@@ -35,3 +37,5 @@ SaverTimer::Reading SaverTimer::read()
     last_ = now;
     return reading;
 }
+
+}  // namespace shell

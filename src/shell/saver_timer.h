@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 class SaverTimer {
 public:
     using TickSource = std::uint64_t (*)();
@@ -35,3 +37,5 @@ private:
     std::uint64_t stop_time_ = 0;
     std::uint64_t last_ = 0;
 };
+
+}  // namespace shell

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace shell {
+
 namespace {
 
 void write_mode_values(platform::SettingsStore& store, const std::string& screen, const AdapterRecord& adapter)
@@ -39,7 +41,7 @@ void read_screen_settings(const platform::SettingsStore& store, std::string_view
         if (const auto value = store.read_dword(screen, "Width")) adapter.chosen_width = *value;
         if (const auto value = store.read_dword(screen, "Height")) adapter.chosen_height = *value;
         if (const auto value = store.read_dword(screen, "Format")) {
-            adapter.chosen_format = static_cast<platform::PixelFormat>(*value);
+            adapter.chosen_format = static_cast<gfx::Format>(*value);
         }
     }
 }
@@ -69,3 +71,5 @@ bool write_screen_mode(platform::SettingsStore& store, std::string_view key, std
     write_mode_values(store, screen, adapter);
     return store.save();
 }
+
+}  // namespace shell

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace shell {
+
 void read_screen_settings(const platform::SettingsStore& store, std::string_view key,
                           const std::vector<SaverMonitor>& monitors, std::vector<AdapterRecord>& adapters,
                           bool& reverse_order);
@@ -33,3 +35,5 @@ bool write_screen_mode(platform::SettingsStore& store, std::string_view key, std
 
 // "Screen N" for monitor index N - 1.
 [[nodiscard]] std::string screen_key_name(std::size_t monitor_index);
+
+}  // namespace shell

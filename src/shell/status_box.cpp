@@ -1,5 +1,7 @@
 #include "shell/status_box.h"
 
+namespace shell {
+
 bool step_status_box(StatusBox& box, const platform::WindowRect& bounds, float seconds, bool preview)
 {
     const float left = static_cast<float>(bounds.x);
@@ -36,3 +38,5 @@ bool step_status_box(StatusBox& box, const platform::WindowRect& bounds, float s
     box.y += box.vy * seconds;
     return static_cast<int>(box.x) != old_x || static_cast<int>(box.y) != old_y;
 }
+
+}  // namespace shell

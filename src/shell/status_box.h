@@ -8,5 +8,9 @@
 #include "platform/window.h"
 #include "shell/saver_monitor.h"
 
+namespace shell {
+
 // Moves `box` by `seconds` inside `bounds`; true when the window must be repainted.
 bool step_status_box(StatusBox& box, const platform::WindowRect& bounds, float seconds, bool preview);
+
+}  // namespace shell

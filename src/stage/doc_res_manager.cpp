@@ -1,6 +1,7 @@
 #include "stage/doc_res_manager.h"
 
 #include "document/ds_iof_r.h"
+#include "document/ds_string.h"
 #include "gfx/effect.h"
 #include "gfx/mesh.h"
 #include "document/record_writer.h"
@@ -126,6 +127,9 @@ void DS_DocResManager::make_frames(const params::FileKey& key, const std::vector
     list.frames.resize(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TextureRecord made = cache_.create_from_record(device_, records[i]);
+        if (device_ != nullptr && !made.texture && !records[i].data.empty()) {
+            note_picture_problem(records[i].file_name.empty() ? key.name : records[i].file_name, records[i].data);
+        }
         list.frames[i] = made.texture;
         list.width = made.width;
         list.height = made.height;
@@ -134,6 +138,13 @@ void DS_DocResManager::make_frames(const params::FileKey& key, const std::vector
     if (records.size() > 1) {
         if (auto it = frame_times_.find(key); it != frame_times_.end()) list.frame_times = it->second;
     }
+}
+
+void DS_DocResManager::note_picture_problem(const ds_string& name, std::span<const std::byte> bytes)
+{
+    std::string reason = stage::picture_problem(bytes);
+    if (reason.empty()) reason = "the graphics device could not make a texture of it";
+    picture_problems_.push_back({document::to_utf8(name), std::move(reason)});
 }
 
 bool DS_DocResManager::is_image_key(const params::FileKey& key) const
@@ -259,6 +270,9 @@ void DS_DocResManager::set_frame_times(const params::FileKey& key, std::vector<f
 void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImage image)
 {
     const stage::LoadedPicture picture = stage::load_picture(device_, image.image.data);
+    if (device_ != nullptr && !picture.texture && !image.image.data.empty()) {
+        note_picture_problem(image.image.name.empty() ? image.name : image.image.name, image.image.data);
+    }
     TextureRecord made;
     made.texture = picture.texture;
     made.width = picture.width;

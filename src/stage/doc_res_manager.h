@@ -7,8 +7,9 @@
 // that name the authoring tool's resource module ("*.dll") are answered from the document's
 // copies, else from a module file if one is found, else from the program's own resources.
 // What it does not do: decide what a picture is for, or draw. A lookup never fails harder than
-// an empty result. The manager writes its record back for the authoring tools (`vlx`), keeping
-// the files it read and the painted images as they came.
+// an empty result; pictures that give no texture are listed with the reason
+// (picture_problems()) for the player to report. The manager writes its record back for the
+// authoring tools (`vlx`), keeping the files it read and the painted images as they came.
 // Depends on document/ (reader, writer, file records), params/file_key.h, gfx (device,
 // textures, effects, meshes), platform/resources.h, stage/current.h.
 // Threading: the render thread only, like every device call.
@@ -16,6 +17,8 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
+#include <string>
 #include <string_view>
 #include <memory>
 #include <vector>
@@ -48,6 +51,12 @@ struct PaintedImage {
     ds_string name;
     bool flag = true;            // stored and written back, never consulted
     document::NamedBlob image;   // an image file (DDS in practice)
+};
+
+// A picture of the document that gave no texture, and why; the player says so once.
+struct PictureProblem {
+    std::string name;    // the file name the document stored, else the key's name
+    std::string reason;  // the decoder's reason, or that the device could not make the texture
 };
 
 class DS_DocResManager final : public DS_IOF_Item {
@@ -110,9 +119,13 @@ public:
     // and meshes (the third).
     [[nodiscard]] bool is_image_key(const params::FileKey& key) const;
     [[nodiscard]] std::int32_t version_read() const { return version_read_; }
+    // The pictures (and painted masks) that could not be made into textures on the device,
+    // in the order they were tried. Empty without a device (nothing is made then).
+    [[nodiscard]] const std::vector<PictureProblem>& picture_problems() const { return picture_problems_; }
 
 private:
     void make_frames(const params::FileKey& key, const std::vector<document::FileRecord>& records);
+    void note_picture_problem(const ds_string& name, std::span<const std::byte> bytes);
     // The key's raw files; a module key without any gets one record filled from the module's
     // (or the program's) resource of `type`.
     const std::vector<document::FileRecord>& files_for(const params::FileKey& key, std::string_view type);
@@ -126,6 +139,7 @@ private:
     std::map<params::FileKey, std::shared_ptr<gfx::Effect>> effects_;  // null: tried and failed
     std::map<params::FileKey, std::shared_ptr<gfx::Mesh>> meshes_;     // null: tried and failed
     TextureCache cache_;
+    std::vector<PictureProblem> picture_problems_;
     gfx::Device* device_ = nullptr;  // the device current when the manager was made
     std::int32_t version_read_ = current_version;
 };

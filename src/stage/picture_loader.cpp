@@ -1,6 +1,8 @@
 #include "stage/picture_loader.h"
 
+#include "gfx/image_decode.h"
 #include "gfx/image_texture.h"
+
 
 namespace stage {
 namespace {
@@ -50,6 +52,15 @@ LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path
     gfx::ImageInfo info;
     const platform::Result r = gfx::create_texture_from_file(*device, path, options_for(MipChain::Single), texture, &info);
     return result_of(r, std::move(texture), info);
+}
+
+std::string picture_problem(std::span<const std::byte> bytes)
+{
+    if (bytes.empty()) return "the file is empty";
+    std::string error;
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (gfx::decode_image(data, error)) return {};
+    return error.empty() ? "it cannot be decoded" : error;
 }
 
 }  // namespace stage

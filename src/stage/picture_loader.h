@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace gfx {
 class Device;
@@ -34,5 +35,9 @@ LoadedPicture load_picture(gfx::Device* device, std::span<const std::byte> bytes
 // A picture file on disk. Only regular files up to 256 MiB are read: the path comes from a
 // document, and a document must not make the player read a device or a pipe.
 LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path& path);
+
+// Why the bytes of a picture file cannot be shown ("not a PNG, JPEG, ...", "20000 x 20000
+// pixels is larger than ..."), or empty when they decode. Decodes on the CPU; no device needed.
+[[nodiscard]] std::string picture_problem(std::span<const std::byte> bytes);
 
 }  // namespace stage

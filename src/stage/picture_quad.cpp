@@ -22,16 +22,16 @@ void PictureQuad::build(gfx::Device* device, TextureRecord record)
     void* data = nullptr;
     if (platform::succeeded(buffer->lock(0, size, &data))) {
         std::memcpy(data, vertices.data(), size);
-        buffer->unlock();
+        (void)buffer->unlock();
     }
 }
 
 void PictureQuad::draw(gfx::Device& device) const
 {
     if (!buffer) return;
-    device.set_fvf(gfx::fvf::pt);
-    device.set_stream_source(0, buffer.get(), 0, sizeof(PictureVertex));
-    device.draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+    (void)device.set_fvf(gfx::fvf::pt);
+    (void)device.set_stream_source(0, buffer.get(), 0, sizeof(PictureVertex));
+    (void)device.draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
 }
 
 }  // namespace stage

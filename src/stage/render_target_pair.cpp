@@ -36,11 +36,11 @@ void RenderTargetPair::release()
 
 void RenderTargetPair::begin(gfx::Device& device)
 {
-    device.get_render_target(0, saved_target_);
-    device.get_depth_stencil_surface(saved_depth_);
+    (void)device.get_render_target(0, saved_target_);
+    (void)device.get_depth_stencil_surface(saved_depth_);
     if (!valid()) return;
-    device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
-    device.set_depth_stencil_surface(nullptr);
+    (void)device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
+    (void)device.set_depth_stencil_surface(nullptr);
 }
 
 const std::shared_ptr<gfx::Texture>& RenderTargetPair::next(gfx::Device& device)
@@ -49,15 +49,15 @@ const std::shared_ptr<gfx::Texture>& RenderTargetPair::next(gfx::Device& device)
     if (!valid()) return none;
     const std::shared_ptr<gfx::Texture>& before = textures_[static_cast<std::size_t>(current_)];
     current_ = 1 - current_;
-    device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
-    device.clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+    (void)device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
+    (void)device.clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
     return before;
 }
 
 void RenderTargetPair::end(gfx::Device& device)
 {
-    if (saved_target_) device.set_render_target(0, saved_target_.get());
-    device.set_depth_stencil_surface(saved_depth_.get());
+    if (saved_target_) (void)device.set_render_target(0, saved_target_.get());
+    (void)device.set_depth_stencil_surface(saved_depth_.get());
     saved_target_.reset();
     saved_depth_.reset();
 }

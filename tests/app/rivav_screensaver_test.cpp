@@ -1,4 +1,4 @@
-// The application on the shell: one scene per unit on its own device, PicPos, ERR_MEDIA.
+// The application on the shell: one scene per unit on its own device, PicPos, shell::ERR_MEDIA.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,36 +10,49 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/settings_store.h"
+#include "stage/doc_res_manager.h"
+#include "scene/ds_2d_light.h"
+#include "scene/ds_slide_container.h"
 #include "scene/ds_slide_show_light.h"
+#include "scene/scene_document.h"
 #include "shell/saver_errors.h"
 
+namespace app {
 namespace {
+
+using shell::AdapterIdentifier;
+using shell::Direct3D;
+using shell::LaunchOptions;
+using shell::SaverDevice;
+using shell::SaverMode;
+using shell::ShellPlatform;
 
 // A unit's device: a small headless graphics device, never lost.
 class HeadlessUnitDevice final : public SaverDevice {
 public:
-    explicit HeadlessUnitDevice(const PresentParameters& p) : present_(p)
+    explicit HeadlessUnitDevice(const gfx::PresentParameters& p) : present_(p)
     {
         gfx::PresentParameters params;
         params.back_buffer_width = p.back_buffer_width;
         params.back_buffer_height = p.back_buffer_height;
-        gfx::Device::create_headless(params, device_);
+        (void)gfx::Device::create_headless(params, device_);  // a null device draws nothing; the test sees it
     }
     platform::Result cooperative_level() override { return platform::results::ok; }
-    platform::Result reset(const PresentParameters& p) override
+    platform::Result reset(const gfx::PresentParameters& p) override
     {
         present_ = p;
         return platform::results::ok;
     }
     platform::Result present() override { return platform::results::ok; }
-    BackBufferDesc back_buffer() const override
+    gfx::SurfaceDesc back_buffer() const override
     {
-        return {present_.back_buffer_format, present_.back_buffer_width, present_.back_buffer_height};
+        return {.format = present_.back_buffer_format, .width = present_.back_buffer_width,
+                .height = present_.back_buffer_height};
     }
     gfx::Device* gfx() override { return device_.get(); }
 
 private:
-    PresentParameters present_;
+    gfx::PresentParameters present_;
     std::unique_ptr<gfx::Device> device_;
 };
 
@@ -58,34 +71,33 @@ public:
     platform::DisplayMode adapter_display_mode(std::uint32_t) const override { return mode(); }
     std::uint32_t adapter_monitor(std::uint32_t a) const override { return a + 1; }
     std::vector<platform::DisplayMode> adapter_modes(std::uint32_t) const override { return {mode()}; }
-    std::optional<DeviceCaps> device_caps(std::uint32_t a, DeviceType type) const override
+    std::optional<gfx::Caps> device_caps(std::uint32_t, gfx::DeviceKind type) const override
     {
-        if (type != DeviceType::Hal) return std::nullopt;
-        DeviceCaps caps;
-        caps.adapter = a;
-        caps.device_type = type;
+        if (type != gfx::DeviceKind::Hardware) return std::nullopt;
+        gfx::Caps caps;
+        caps.kind = type;
         caps.hardware_transform_and_lighting = true;
         caps.bump_env_map = true;
         return caps;
     }
-    bool check_device_type(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat b, bool) const override
+    bool check_device_type(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format b, bool) const override
     {
         return platform::is_32bit_colour(b);
     }
-    bool check_depth_stencil(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat, platform::PixelFormat d) const override
+    bool check_depth_stencil(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format, gfx::Format d) const override
     {
-        return d == platform::PixelFormat::D24X8 || d == platform::PixelFormat::D16;
+        return d == gfx::Format::D24X8 || d == gfx::Format::D16;
     }
-    bool check_texture_format(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat) const override { return true; }
-    platform::Result create_device(std::uint32_t, DeviceType, platform::Window*, std::uint32_t, const PresentParameters& p,
-                                   std::unique_ptr<SaverDevice>& device) override
+    bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override { return true; }
+    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t, const gfx::PresentParameters& p,
+                                   platform::Window*, std::unique_ptr<SaverDevice>& device) override
     {
         device = std::make_unique<HeadlessUnitDevice>(p);
         return platform::results::ok;
     }
 
 private:
-    static platform::DisplayMode mode() { return {640, 480, 60, platform::PixelFormat::X8R8G8B8}; }
+    static platform::DisplayMode mode() { return {640, 480, 60, gfx::Format::X8R8G8B8}; }
     std::uint32_t count_;
 };
 
@@ -112,7 +124,7 @@ protected:
             info.monitor_name = "Monitor " + std::to_string(i + 1);
             info.attached = true;
             info.bounds = {i * 640, 0, 640, 480};
-            info.desktop = {640, 480, 60, platform::PixelFormat::X8R8G8B8};
+            info.desktop = {640, 480, 60, gfx::Format::X8R8G8B8};
             displays_.push_back(info);
         }
         source_ = std::make_unique<platform::StaticDisplays>(displays_);
@@ -129,7 +141,7 @@ protected:
         options.switches.mode = SaverMode::FullScreen;
         options.document = document;
         EXPECT_TRUE(platform::succeeded(saver_->StartUp(options)));
-        saver_->start_render_loop();
+        EXPECT_TRUE(platform::succeeded(saver_->start_render_loop()));
         return *saver_;
     }
 
@@ -145,8 +157,8 @@ TEST_F(Application, EachUnitLoadsItsOwnCopyAndAllPlayOnOneClock)
     CRivavScreensaver& saver = start(2);
     ASSERT_FALSE(saver.has_error()) << saver.error_text();
     ASSERT_EQ(saver.units().size(), 2u);
-    const app::SceneRecord& a = saver.scene(0);
-    const app::SceneRecord& b = saver.scene(1);
+    const SceneRecord& a = saver.scene(0);
+    const SceneRecord& b = saver.scene(1);
     ASSERT_TRUE(a.loaded() && b.loaded());
     EXPECT_NE(a.show(), b.show());
     EXPECT_NE(a.resources(), b.resources());
@@ -171,21 +183,64 @@ TEST_F(Application, PicPosChoosesThePicturePosition)
     for (const auto& slide : saver.scene(0).show()->slides()) EXPECT_EQ(slide->layer->layer_mode(), 1);
 }
 
-TEST_F(Application, ADocumentThatCannotBeLoadedShowsTheMediaError)
+TEST_F(Application, ADocumentThatCannotBeLoadedShowsTheMediaErrorAndSaysWhyOnStderr)
 {
     const auto bad = folder_ / "bad.vld";
     std::ofstream(bad, std::ios::binary) << "definitely not a scene";
-    CRivavScreensaver& saver = start(1, bad.string());
-    EXPECT_TRUE(saver.has_error());
-    EXPECT_EQ(saver.error_code(), ERR_MEDIA);
-    saver.run_error_step();
-    EXPECT_EQ(saver.error_text(), "Could not load required media.");
-    EXPECT_FALSE(saver.scene(0).loaded());
+    const auto zeros = folder_ / "zeros.vld";
+    std::ofstream(zeros, std::ios::binary) << std::string(4096, '\0');
+    struct Case {
+        std::filesystem::path document;
+        std::string says;  // on stderr, once for both monitors
+    };
+    const Case cases[] = {
+        {bad, "vistaloom: cannot play '" + bad.string() + "': "},
+        {zeros, "vistaloom: cannot play '" + zeros.string() + "': the document holds no slide show"},
+        {folder_ / "missing.vld", "vistaloom: cannot read '" + (folder_ / "missing.vld").string() + "': No such file"},
+        {folder_, "vistaloom: cannot read '" + folder_.string() + "': it is a directory"},
+        {"/dev/zero", "vistaloom: cannot read '/dev/zero': it is a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document.string());
+        saver_.reset();
+        displays_.clear();
+        testing::internal::CaptureStderr();
+        CRivavScreensaver& saver = start(2, c.document.string());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saver.error_code(), shell::ERR_MEDIA);
+        EXPECT_FALSE(saver.scene(0).loaded());
+        EXPECT_EQ(said.find(c.says), 0u) << said;
+        EXPECT_EQ(said.find("vistaloom:", 1), std::string::npos) << "said more than once: " << said;
+        // The error box keeps the program's own text.
+        saver.run_error_step();
+        EXPECT_EQ(saver.error_text(), "Could not load required media.");
+    }
+}
 
-    saver_.reset();
-    displays_.clear();
-    CRivavScreensaver& missing = start(1, (folder_ / "missing.vld").string());
-    EXPECT_EQ(missing.error_code(), ERR_MEDIA);
+TEST_F(Application, APictureThatCannotBeShownIsNamedOnceForAllMonitors)
+{
+    DS_SlideShow_Light show;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    slide->layer->background_picture.store_without_notify(params::FileKey{u"beach.png", 1});
+    show.slides().push_back(slide);
+    DS_DocResManager resources;
+    document::FileRecord record;
+    record.file_name = u"beach.png";
+    const std::string_view text = "a text file renamed .png";
+    record.data.assign(reinterpret_cast<const std::byte*>(text.data()), reinterpret_cast<const std::byte*>(text.data() + text.size()));
+    resources.add_image_entry(params::FileKey{u"beach.png", 1}, {record});
+    const std::vector<std::byte> bytes = scene::save_scene_document(show, resources);
+    const auto doc = folder_ / "beach.vld";
+    std::ofstream(doc, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    testing::internal::CaptureStderr();
+    CRivavScreensaver& saver = start(2, doc.string());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saver.has_error()) << "a missing picture is drawn as black, not an error";
+    EXPECT_EQ(said.find("vistaloom: picture 'beach.png' is not shown: "), 0u) << said;
+    EXPECT_EQ(said.find("vistaloom:", 1), std::string::npos) << "said more than once: " << said;
 }
 
 }  // namespace
+}  // namespace app

@@ -173,7 +173,8 @@ TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
 TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
 {
     const std::uint64_t host = session.create_host_window(200, 150, 152, 112, green);
-    const pid_t saver = session.start_saver({"/p", std::to_string(host)}, no_devices);
+    // Hosts print window ids in hexadecimal as often as in decimal; both are taken.
+    const pid_t saver = session.start_saver({"/p", hex(host)}, no_devices);
     ASSERT_TRUE(session.wait_for_screen(
         [](const Screenshot& s) { return s.count(white) > 100 * 60 && s.count(green) == 0; }, start_limit));
     const auto box = session.screenshot().bounds_of(white);
@@ -206,15 +207,22 @@ TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
         const pid_t saver = session.start_saver({mode});
         EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
     }
-    const pid_t bad = session.start_saver({"--document"});
-    EXPECT_EQ(session.wait_exit(bad, end_limit), 2);
-    // A host window that does not exist: nothing to draw into, nothing to wait for.
-    for (const char* id : {"/p 123456", "-window-id 0x7654321"}) {
+    // A command line that is not wholly understood ends with the usage, never the saver.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--document"}, {"--verbose"}, {"-x"},
+                                                 {"/z"}, {"/tmp/scene.vld"}, {"/s", "/t"}}) {
+        SCOPED_TRACE(args[0]);
+        const pid_t bad = session.start_saver(args);
+        EXPECT_EQ(session.wait_exit(bad, end_limit), 2);
+    }
+    // A host window that does not exist, or 0: a message and an error status, not a window of
+    // our own.
+    for (const char* id : {"/p 123456", "/p 0x7654321", "-window-id 0x7654321", "/p 0"}) {
         SCOPED_TRACE(id);
         const std::string text(id);
         const std::size_t blank = text.find(' ');
         const pid_t saver = session.start_saver({text.substr(0, blank), text.substr(blank + 1)});
-        EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
+        EXPECT_NE(session.wait_exit(saver, end_limit).value_or(0), 0);
+        EXPECT_TRUE(session.windows_named("Vistaloom").empty());
     }
 }
 

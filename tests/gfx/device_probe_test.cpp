@@ -17,7 +17,7 @@ namespace results = platform::results;
 
 void colour_from_vertices(gfx::Device& device)
 {
-    device.set_render_state(RenderState::Lighting, 0);
+    (void)device.set_render_state(RenderState::Lighting, 0);
     set_stage(device, 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
     set_stage(device, 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg2));
 }
@@ -33,16 +33,16 @@ TEST_F(StencilProbe, MaskDrawnIntoStencilLimitsTheNextDraw)
     ASSERT_EQ(device().clear(gfx::clear::target | gfx::clear::zbuffer | gfx::clear::stencil, 0xFF000000u, 1.0f, 0),
               results::ok);
     // Write 1 into the stencil of the left half, leaving the colour alone.
-    device().set_render_state(RenderState::StencilEnable, 1);
-    device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
-    device().set_render_state(RenderState::StencilRef, 1);
-    device().set_render_state(RenderState::StencilPass, 3);  // replace
-    device().set_render_state(RenderState::ColorWriteEnable, 0);
+    (void)device().set_render_state(RenderState::StencilEnable, 1);
+    (void)device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
+    (void)device().set_render_state(RenderState::StencilRef, 1);
+    (void)device().set_render_state(RenderState::StencilPass, 3);  // replace
+    (void)device().set_render_state(RenderState::ColorWriteEnable, 0);
     draw_screen_quad(device(), screen_quad(0, 0, width / 2, height, 0xFFFFFFFFu));
     // Red where the stencil equals 1.
-    device().set_render_state(RenderState::ColorWriteEnable, 0xF);
-    device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Equal));
-    device().set_render_state(RenderState::StencilPass, 1);  // keep
+    (void)device().set_render_state(RenderState::ColorWriteEnable, 0xF);
+    (void)device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Equal));
+    (void)device().set_render_state(RenderState::StencilPass, 1);  // keep
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFF0000u));
     const gfx::PixelImage image = frame();
     EXPECT_PIXEL_NEAR(image, 4, 4, 0xFFFF0000u, 0);
@@ -67,10 +67,10 @@ TEST(TwoDevices, EachDrawsIntoItsOwnContextAndFreesItsOwnObjects)
     auto first_texture = argb_texture(*first, 1, 1, {0xFF0000FFu});
     const auto second_texture = argb_texture(*second, 1, 1, {0xFF00FF00u});
     set_stage(*second, 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
-    second->set_texture(0, second_texture.get());
+    (void)second->set_texture(0, second_texture.get());
 
-    first->clear(gfx::clear::target, 0xFF101010u, 1.0f, 0);
-    second->clear(gfx::clear::target, 0xFF202020u, 1.0f, 0);
+    (void)first->clear(gfx::clear::target, 0xFF101010u, 1.0f, 0);
+    (void)second->clear(gfx::clear::target, 0xFF202020u, 1.0f, 0);
     draw_screen_quad(*first, screen_quad(0, 0, 4, 8, 0xFFFF0000u));
     draw_screen_quad(*second, screen_quad(4, 0, 8, 8, 0xFFFFFFFFu));
     // Destroying the first device's texture while the second's context is current must not
@@ -118,7 +118,7 @@ using ProgramState = test_support::HeadlessDeviceTest;
 TEST_F(ProgramState, CreatingAProgramBetweenDrawsLeavesTheDrawProgramInPlace)
 {
     colour_from_vertices(device());
-    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFF0000u));
     // Linking a program (here a green one) must not leave it bound for the next fixed-function draw.
     std::shared_ptr<gfx::ShaderProgram> green;
@@ -144,13 +144,13 @@ TEST_F(UserVertexProgram, OwnVertexStageTakesTheDeviceTransformsAndItsUniforms)
     ASSERT_GE(colour, 0);
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     program->set_floats(colour, blue, 4);
-    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
-    device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    (void)device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     // The right half of clip space, moved there by the world transform.
-    device().set_transform(gfx::TransformType::World, gfx::matrix_translation(0.5f, 0.0f, 0.0f));
+    (void)device().set_transform(gfx::TransformType::World, gfx::matrix_translation(0.5f, 0.0f, 0.0f));
     const PosTex quad[4] = {{-0.5f, 1, 0.5f, 0, 0}, {0.5f, 1, 0.5f, 0, 0}, {-0.5f, -1, 0.5f, 0, 0}, {0.5f, -1, 0.5f, 0, 0}};
-    device().set_fvf(gfx::fvf::pt);
-    device().set_shader_program(program.get());
+    (void)device().set_fvf(gfx::fvf::pt);
+    (void)device().set_shader_program(program.get());
     ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(PosTex)), results::ok);
     const gfx::PixelImage image = frame();
     EXPECT_PIXEL_NEAR(image, width - 4, height / 2, 0xFF0000FFu, 0);

@@ -59,13 +59,13 @@ TEST_F(DeviceFrame, ClearRectanglesUseTopLeftOrigin)
 
 TEST_F(DeviceFrame, PreTransformedQuadsCoverPixelsByTheirCentres)
 {
-    device().set_render_state(gfx::RenderState::Lighting, 0);
+    (void)device().set_render_state(gfx::RenderState::Lighting, 0);
     // Pixels 4..11 horizontally and 8..9 vertically, from edges between pixel centres (-0.5)
     // and from edges running exactly through them (0), where the top and left edges take those
     // pixels and the bottom and right ones leave them, as Direct3D 9 rasterises.
     for (const float edge : {-0.5f, 0.0f}) {
         SCOPED_TRACE(edge);
-        device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+        (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
         draw_rhw_quad(device(), 4.0f + edge, 8.0f + edge, 12.0f + edge, 10.0f + edge, 0xFF00FF00u);
         const gfx::PixelImage image = frame();
         EXPECT_EQ(image.at(4, 8), 0xFF00FF00u);
@@ -79,12 +79,12 @@ TEST_F(DeviceFrame, PreTransformedQuadsCoverPixelsByTheirCentres)
 
 TEST_F(DeviceFrame, LostDeviceDropsDrawsAndRefusesPresentUntilReset)
 {
-    device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+    (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
     device().simulate_loss(false);
     EXPECT_EQ(device().test_cooperative_level(), results::device_lost);
     EXPECT_EQ(device().present(), results::device_lost);
     EXPECT_EQ(device().reset(device().present_parameters()), results::device_lost);
-    device().clear(gfx::clear::target, 0xFFFFFFFFu, 1.0f, 0);
+    (void)device().clear(gfx::clear::target, 0xFFFFFFFFu, 1.0f, 0);
     EXPECT_EQ(pixel(0, 0), 0xFF0000FFu);
 
     device().make_resettable();
@@ -97,7 +97,7 @@ TEST_F(DeviceFrame, LostDeviceDropsDrawsAndRefusesPresentUntilReset)
     EXPECT_EQ(device().back_buffer_desc().width, 16u);
     EXPECT_EQ(device().back_buffer_desc().height, 8u);
     EXPECT_EQ(device().viewport().width, 16u);
-    device().clear(gfx::clear::target, 0xFF112233u, 1.0f, 0);
+    (void)device().clear(gfx::clear::target, 0xFF112233u, 1.0f, 0);
     EXPECT_EQ(pixel(15, 7), 0xFF112233u);
     EXPECT_EQ(device().present(), results::ok);
 }
@@ -108,7 +108,7 @@ TEST_F(DeviceFrame, ResetNeedsDefaultPoolResourcesReleasedAndKeepsManagedOnes)
     std::shared_ptr<gfx::Texture> managed;
     ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target), results::ok);
     ASSERT_EQ(device().create_texture(8, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, managed), results::ok);
-    device().set_render_state(gfx::RenderState::Lighting, 0);
+    (void)device().set_render_state(gfx::RenderState::Lighting, 0);
     device().simulate_loss();
     EXPECT_EQ(device().reset(device().present_parameters()), results::invalid_call);
     EXPECT_EQ(device().test_cooperative_level(), results::device_not_reset);

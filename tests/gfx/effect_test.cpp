@@ -52,7 +52,7 @@ protected:
                 if (format == gfx::Format::A8) row[x] = static_cast<std::uint8_t>(pixels[y * w + x]);
                 else std::memcpy(row + x * 4, &pixels[y * w + x], 4);
             }
-        t->unlock_rect(0);
+        (void)t->unlock_rect(0);
         return t;
     }
 
@@ -65,14 +65,14 @@ protected:
         ASSERT_TRUE(platform::succeeded(effect.begin(&passes, 0)));
         for (std::uint32_t i = 0; i < passes; ++i) {
             ASSERT_TRUE(platform::succeeded(effect.begin_pass(i)));
-            device().set_fvf(gfx::fvf::rhw_t);
-            device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwVertex));
-            effect.end_pass();
+            (void)device().set_fvf(gfx::fvf::rhw_t);
+            (void)device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwVertex));
+            (void)effect.end_pass();
         }
-        effect.end();
+        (void)effect.end();
     }
 
-    void clear_blue() { device().clear(gfx::clear::target, argb(255, 0, 0, 255), 1.0f, 0); }
+    void clear_blue() { (void)device().clear(gfx::clear::target, argb(255, 0, 0, 255), 1.0f, 0); }
 
     std::shared_ptr<gfx::Effect> worked_example()
     {
@@ -99,9 +99,9 @@ TEST_F(EffectRender, WorkedExampleFromTheDocs)
     const auto effect = worked_example();
     ASSERT_NE(effect, nullptr);
     clear_blue();
-    device().begin_scene();
+    (void)device().begin_scene();
     draw_full_quad(*effect);
-    device().end_scene();
+    (void)device().end_scene();
     const gfx::PixelImage image = frame();
     EXPECT_PIXEL_NEAR(image, 4, 4, argb(255, 128, 0, 0), 2);       // red, tinted to half
     EXPECT_PIXEL_NEAR(image, 4, 20, argb(255, 128, 255, 255), 2);  // white, tinted
@@ -122,9 +122,9 @@ TEST_F(EffectRender, StrengthBlendsHalfwayAndUnknownNamesAreIgnored)
     effect->set_technique("NoSuchTechnique");
     EXPECT_EQ(effect->technique(), "Main");
     clear_blue();
-    device().begin_scene();
+    (void)device().begin_scene();
     draw_full_quad(*effect);
-    device().end_scene();
+    (void)device().end_scene();
     // Half red over half blue; alpha blends the same way: 0.5 * 0.5 + 1 * 0.5.
     EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(191, 64, 0, 128), 3);
 }
@@ -157,16 +157,16 @@ TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
     struct Vertex { float x, y, z, u, v; };
     const Vertex quad[4] = {{0, 0, 0, 0, 0}, {16, 0, 0, 1, 0}, {0, 32, 0, 0, 1}, {16, 32, 0, 1, 1}};
     clear_blue();
-    device().begin_scene();
+    (void)device().begin_scene();
     std::uint32_t passes = 0;
-    effect->begin(&passes, 0);
+    (void)effect->begin(&passes, 0);
     ASSERT_EQ(passes, 1u);
     ASSERT_TRUE(platform::succeeded(effect->begin_pass(0)));
-    device().set_fvf(gfx::fvf::pt);
-    device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
-    effect->end_pass();
-    effect->end();
-    device().end_scene();
+    (void)device().set_fvf(gfx::fvf::pt);
+    (void)device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+    (void)effect->end_pass();
+    (void)effect->end();
+    (void)device().end_scene();
     const gfx::PixelImage image = frame();
     EXPECT_PIXEL_NEAR(image, 2, 2, argb(255, 128, 0, 0), 2);     // top-left texel, mask opaque
     EXPECT_PIXEL_NEAR(image, 10, 2, argb(255, 0, 0, 255), 2);    // mask clear on its right half
@@ -184,9 +184,9 @@ TEST_F(EffectRender, EndPutsBackTheStatesThePassesSetUnlessToldNotToSave)
     const auto src = [&] { return device().render_state(RenderState::SrcBlend); };
     const auto address = [&] { return device().sampler_state(0, SamplerState::AddressU); };  // Picture's stage
     const auto cull = [&] { return device().render_state(RenderState::CullMode); };
-    device().set_render_state(RenderState::AlphaBlendEnable, 0);
-    device().set_render_state(RenderState::SrcBlend, 2);      // One
-    device().set_sampler_state(0, SamplerState::AddressU, 1);  // Wrap
+    (void)device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    (void)device().set_render_state(RenderState::SrcBlend, 2);      // One
+    (void)device().set_sampler_state(0, SamplerState::AddressU, 1);  // Wrap
     const std::uint32_t cull_before = cull();
     for (const std::uint32_t flags : {0u, gfx::effect_begin::do_not_save_state}) {
         SCOPED_TRACE(flags);
@@ -196,8 +196,8 @@ TEST_F(EffectRender, EndPutsBackTheStatesThePassesSetUnlessToldNotToSave)
         EXPECT_EQ(blend(), 1u);
         EXPECT_EQ(src(), 5u);      // SrcAlpha
         EXPECT_EQ(address(), 3u);  // Clamp
-        effect->end_pass();
-        effect->end();
+        (void)effect->end_pass();
+        (void)effect->end();
         const bool restored = flags == 0;
         EXPECT_EQ(blend(), restored ? 0u : 1u);
         EXPECT_EQ(src(), restored ? 2u : 5u);
@@ -212,16 +212,16 @@ TEST_F(EffectRender, LostDeviceDrawsNothingAndResetBringsItBack)
     ASSERT_NE(effect, nullptr);
     effect->on_lost_device();
     std::uint32_t passes = 0;
-    effect->begin(&passes, 0);
+    (void)effect->begin(&passes, 0);
     EXPECT_FALSE(platform::succeeded(effect->begin_pass(0)));
-    effect->end();
+    (void)effect->end();
     device().simulate_loss(true);
     ASSERT_TRUE(platform::succeeded(device().reset(device().present_parameters())));
     effect->on_reset_device();
     clear_blue();
-    device().begin_scene();
+    (void)device().begin_scene();
     draw_full_quad(*effect);
-    device().end_scene();
+    (void)device().end_scene();
     EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(255, 128, 0, 0), 2);
 }
 

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> level_bytes(gfx::Texture& texture, std::uint32_t level
     std::vector<std::uint8_t> out(pitch * rows);
     for (std::size_t r = 0; r < rows; ++r)
         std::memcpy(&out[r * pitch], static_cast<const std::uint8_t*>(locked.bits) + r * static_cast<std::size_t>(locked.pitch), pitch);
-    texture.unlock_rect(level);
+    (void)texture.unlock_rect(level);
     return out;
 }
 
@@ -126,11 +126,11 @@ TEST_F(TextureServices, RenderTargetResamplesIntoAManagedDuDvTexture)
     ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target),
               results::ok);
     std::shared_ptr<gfx::Surface> back_buffer;
-    device().get_render_target(0, back_buffer);
+    (void)device().get_render_target(0, back_buffer);
     const auto target_surface = target->surface_level(0);  // the device holds no reference to its target
-    device().set_render_target(0, target_surface.get());
-    device().clear(gfx::clear::target, gfx::argb(255, 255, 0, 128), 1.0f, 0);  // u +1, v -1
-    device().set_render_target(0, back_buffer.get());
+    (void)device().set_render_target(0, target_surface.get());
+    (void)device().clear(gfx::clear::target, gfx::argb(255, 255, 0, 128), 1.0f, 0);  // u +1, v -1
+    (void)device().set_render_target(0, back_buffer.get());
 
     std::shared_ptr<gfx::Texture> dudv;
     ASSERT_EQ(gfx::create_texture(device(), 4, 4, 1, 0, gfx::Format::V8U8, gfx::Pool::Managed, dudv), results::ok);
@@ -150,7 +150,7 @@ TEST_F(TextureServices, NormalMapOfAFlatHeightPointsUp)
     gfx::LockedRect locked;
     ASSERT_EQ(heights->lock_rect(0, locked), results::ok);
     for (int y = 0; y < 4; ++y) std::memset(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch, 77, 4);
-    heights->unlock_rect(0);
+    (void)heights->unlock_rect(0);
     ASSERT_EQ(gfx::create_texture(device(), 4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, normals), results::ok);
     ASSERT_EQ(gfx::compute_normal_map(device(), *normals, *heights, 0, gfx::normal_map_channel::red, 3.0f), results::ok);
     const auto bytes = level_bytes(*normals, 0);
@@ -168,11 +168,11 @@ TEST_F(TextureServices, SavedDdsHoldsEveryLevel)
         gfx::LockedRect locked;
         ASSERT_EQ(mask->lock_rect(level, locked), results::ok);
         gfx::SurfaceDesc desc;
-        mask->get_level_desc(level, desc);
+        (void)mask->get_level_desc(level, desc);
         for (std::uint32_t y = 0; y < desc.height; ++y)
             for (std::uint32_t x = 0; x < desc.width; ++x)
                 static_cast<std::uint8_t*>(locked.bits)[y * static_cast<std::uint32_t>(locked.pitch) + x] = static_cast<std::uint8_t>(level * 60 + x + y);
-        mask->unlock_rect(level);
+        (void)mask->unlock_rect(level);
     }
     std::vector<std::uint8_t> file;
     ASSERT_EQ(gfx::save_texture_to_dds(device(), *mask, file), results::ok);

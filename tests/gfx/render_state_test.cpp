@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         HeadlessDeviceTest::SetUp();
-        device().set_render_state(RenderState::Lighting, 0);
-        device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+        (void)device().set_render_state(RenderState::Lighting, 0);
+        (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
         // Colour and alpha from the vertex.
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
         set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg2));
@@ -42,16 +42,16 @@ TEST_F(RenderStates, BlendModesMixWithTheTarget)
         {"additive", gfx::Blend::SrcAlpha, gfx::Blend::One, 0xFF8000FFu},
         {"replace", gfx::Blend::One, gfx::Blend::Zero, 0x80FF0000u},
     };
-    device().set_render_state(RenderState::AlphaBlendEnable, 1);
+    (void)device().set_render_state(RenderState::AlphaBlendEnable, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
-        device().set_render_state(RenderState::SrcBlend, v(c.src));
-        device().set_render_state(RenderState::DestBlend, v(c.dest));
+        (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+        (void)device().set_render_state(RenderState::SrcBlend, v(c.src));
+        (void)device().set_render_state(RenderState::DestBlend, v(c.dest));
         draw_screen_quad(device(), screen_quad(0, 0, width, height, 0x80FF0000u));
         EXPECT_PIXEL_NEAR(frame(), 5, 5, c.expected, 2);
     }
-    device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    (void)device().set_render_state(RenderState::AlphaBlendEnable, 0);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0x80FF0000u));
     EXPECT_PIXEL_NEAR(frame(), 5, 5, 0x80FF0000u, 0);
 }
@@ -68,11 +68,11 @@ TEST_F(RenderStates, CullModesFollowScreenWinding)
     } cases[] = {{gfx::Cull::CCW, true, false}, {gfx::Cull::CW, false, true}, {gfx::Cull::None, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(c.mode));
-        device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+        (void)device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(c.mode));
+        (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
         draw_screen_quad(device(), cw);
         EXPECT_EQ(pixel(4, 4) == 0xFFFF0000u, c.cw_drawn);
-        device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+        (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
         draw_screen_quad(device(), ccw);
         EXPECT_EQ(pixel(4, 4) == 0xFFFF0000u, c.ccw_drawn);
     }
@@ -80,10 +80,10 @@ TEST_F(RenderStates, CullModesFollowScreenWinding)
 
 TEST_F(RenderStates, AlphaTestDiscardsBelowTheReference)
 {
-    device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
-    device().set_render_state(RenderState::AlphaTestEnable, 1);
-    device().set_render_state(RenderState::AlphaFunc, static_cast<std::uint32_t>(gfx::Cmp::GreaterEqual));
-    device().set_render_state(RenderState::AlphaRef, 0x80);
+    (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    (void)device().set_render_state(RenderState::AlphaTestEnable, 1);
+    (void)device().set_render_state(RenderState::AlphaFunc, static_cast<std::uint32_t>(gfx::Cmp::GreaterEqual));
+    (void)device().set_render_state(RenderState::AlphaRef, 0x80);
     draw_screen_quad(device(), screen_quad(0, 0, 8, 8, 0x7FFF0000u));
     draw_screen_quad(device(), screen_quad(8, 0, 16, 8, 0x80FF0000u));
     const gfx::PixelImage image = frame();
@@ -99,7 +99,7 @@ protected:
 TEST_F(DepthStates, DepthTestKeepsTheNearerSurface)
 {
     EXPECT_EQ(device().render_state(RenderState::ZEnable), 1u);  // on with an automatic depth buffer
-    device().clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
+    (void)device().clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
     auto near_quad = screen_quad(0, 0, 16, 16, 0xFFFF0000u);
     auto far_quad = screen_quad(0, 0, 16, 16, 0xFF00FF00u);
     for (auto& vertex : near_quad) vertex.z = 0.25f;
@@ -107,7 +107,7 @@ TEST_F(DepthStates, DepthTestKeepsTheNearerSurface)
     draw_screen_quad(device(), near_quad);
     draw_screen_quad(device(), far_quad);
     EXPECT_EQ(pixel(4, 4), 0xFFFF0000u);
-    device().set_render_state(RenderState::ZEnable, 0);
+    (void)device().set_render_state(RenderState::ZEnable, 0);
     draw_screen_quad(device(), far_quad);
     EXPECT_EQ(pixel(4, 4), 0xFF00FF00u);
 }
@@ -126,7 +126,7 @@ TEST_F(Sampling, AddressModesRepeatMirrorAndClamp)
 {
     // u runs 0..2 across the quad over a red | green texture.
     const auto texture = argb_texture(device(), 2, 1, {0xFFFF0000u, 0xFF00FF00u});
-    device().set_texture(0, texture.get());
+    (void)device().set_texture(0, texture.get());
     struct Case {
         gfx::TextureAddress mode;
         Color at_1_28;  // pixel 20
@@ -148,11 +148,11 @@ TEST_F(Sampling, AddressModesRepeatMirrorAndClamp)
 TEST_F(Sampling, LinearFilteringBlendsNeighbouringTexels)
 {
     const auto texture = argb_texture(device(), 2, 1, {0xFF000000u, 0xFFFFFFFFu});
-    device().set_texture(0, texture.get());
+    (void)device().set_texture(0, texture.get());
     point_sampling(device(), 0, gfx::TextureAddress::Clamp);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     EXPECT_EQ(pixel(15, 4), 0xFF000000u);
-    device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    (void)device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     // Pixel 15's centre is at u = 15.5 / 32, texel position 0.46875: that share of white.
     EXPECT_PIXEL_NEAR(frame(), 15, 4, 0xFF777777u, 2);
@@ -168,7 +168,7 @@ TEST_F(Sampling, RenderTargetTextureRoundTripKeepsItsOrientation)
     ASSERT_EQ(device().get_render_target(0, saved), results::ok);
     ASSERT_EQ(device().set_render_target(0, surface.get()), results::ok);
     EXPECT_EQ(device().viewport().width, 16u);
-    device().clear(gfx::clear::target, 0xFF00FF00u, 1.0f, 0);
+    (void)device().clear(gfx::clear::target, 0xFF00FF00u, 1.0f, 0);
     set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
     draw_screen_quad(device(), screen_quad(0, 0, 8, 4, 0xFFFF0000u));  // top-left corner
 
@@ -179,7 +179,7 @@ TEST_F(Sampling, RenderTargetTextureRoundTripKeepsItsOrientation)
 
     ASSERT_EQ(device().set_render_target(0, saved.get()), results::ok);
     set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
-    device().set_texture(0, target.get());
+    (void)device().set_texture(0, target.get());
     point_sampling(device(), 0);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     const gfx::PixelImage image = frame();
@@ -219,14 +219,14 @@ TEST_F(Sampling, TextureFormatsSampleAsTheirChannelsSay)
         // Explicit alpha 0x8 everywhere, colour block as above.
         {"DXT3", gfx::Format::DXT3, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0x88FF0000u},
     };
-    device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    (void)device().set_render_state(RenderState::AlphaBlendEnable, 0);
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool block = c.format == gfx::Format::DXT1 || c.format == gfx::Format::DXT3;
         const std::uint32_t size = block ? 4 : 1;
         const auto texture = raw_texture(device(), size, size, c.format, c.texel);
         ASSERT_NE(texture, nullptr);
-        device().set_texture(0, texture.get());
+        (void)device().set_texture(0, texture.get());
         draw_screen_quad(device(), screen_quad(0, 0, 8, 8, 0xFFFFFFFFu));
         EXPECT_PIXEL_NEAR(frame(), 4, 4, c.expected, 3);
     }
@@ -276,9 +276,9 @@ TEST_F(RenderStates, IndexedDrawsFromDynamicBuffersAndRefusesIndicesPastTheVerti
     std::memcpy(data, indices, sizeof indices);
     ASSERT_EQ(ib->unlock(), results::ok);
 
-    device().set_fvf(gfx::fvf::rhw_dt);
-    device().set_stream_source(0, vb.get(), 0, sizeof(RhwColorTex));
-    device().set_indices(ib.get());
+    (void)device().set_fvf(gfx::fvf::rhw_dt);
+    (void)device().set_stream_source(0, vb.get(), 0, sizeof(RhwColorTex));
+    (void)device().set_indices(ib.get());
     ASSERT_EQ(device().draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, 4, 0, 2), results::ok);
     EXPECT_EQ(pixel(4, 4), 0xFFFFFF00u);
     // Base vertex 1 would read vertex 4 of a 4-vertex buffer.

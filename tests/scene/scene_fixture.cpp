@@ -98,7 +98,7 @@ void Stage::play_to(double time)
 gfx::PixelImage Stage::frame()
 {
     gfx::PixelImage image;
-    device_->read_pixels(nullptr, image);
+    (void)device_->read_pixels(nullptr, image);
     return image;
 }
 

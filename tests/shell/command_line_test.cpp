@@ -4,78 +4,115 @@
 
 #include <vector>
 
+namespace shell {
 namespace {
-
-struct SwitchCase {
-    const char* line;
-    SaverMode mode;
-    std::uint64_t parent;
-};
-
-TEST(SaverSwitches, ReadEveryFormHostsWrite)
-{
-    const SwitchCase cases[] = {
-        {"vistaloom", SaverMode::Configuration, 0},
-        {"\"C:\\Program Files\\vistaloom.scr\"", SaverMode::Configuration, 0},
-        {"\"C:\\Program Files\\v-s.scr\" /s", SaverMode::FullScreen, 0},
-        {"vistaloom /s", SaverMode::FullScreen, 0},
-        {"vistaloom /S", SaverMode::FullScreen, 0},
-        {"vistaloom /x", SaverMode::FullScreen, 0},
-        {"vistaloom -s", SaverMode::FullScreen, 0},
-        {"vistaloom /", SaverMode::FullScreen, 0},
-        {"vistaloom /c", SaverMode::Configuration, 0},
-        {"vistaloom /c:1234", SaverMode::Configuration, 1234},
-        {"vistaloom /c 1234", SaverMode::Configuration, 1234},
-        {"vistaloom /C1234", SaverMode::Configuration, 1234},
-        {"vistaloom /p 1234", SaverMode::Preview, 1234},
-        {"vistaloom /p:1234", SaverMode::Preview, 1234},
-        {"vistaloom /p1234", SaverMode::Preview, 1234},
-        {"vistaloom -p 66", SaverMode::Preview, 66},
-        {"vistaloom /p", SaverMode::Preview, 0},
-        {"vistaloom /a 77", SaverMode::PasswordChange, 77},
-        {"vistaloom /t", SaverMode::Test, 0},
-        {"vistaloom /T 55", SaverMode::Test, 0},
-        {"vistaloom /r", SaverMode::ModeR, 0},
-        {"vistaloom /n", SaverMode::ModeN, 0},
-        {"vistaloom plain words", SaverMode::Configuration, 0},
-        // The program path is skipped up to the first blank, so a dash inside it is not a switch.
-        {"/usr/bin/vista-loom /t", SaverMode::Test, 0},
-        // X11 window ids are 32 bits; a longer number names no window rather than a wrapped one.
-        {"vistaloom /p 4294967295", SaverMode::Preview, 4294967295u},
-        {"vistaloom /p 4294967296", SaverMode::Preview, 0},
-        {"vistaloom /p 18446744073709551617", SaverMode::Preview, 0},
-    };
-    for (const SwitchCase& c : cases) {
-        SCOPED_TRACE(c.line);
-        const SaverSwitches s = parse_saver_switches(c.line);
-        EXPECT_EQ(s.mode, c.mode);
-        EXPECT_EQ(s.parent_window, c.parent);
-    }
-}
 
 LaunchOptions parse(std::vector<const char*> args, const char* env = nullptr)
 {
     return parse_arguments(std::span<const char* const>(args.data(), args.size()), env);
 }
 
+struct SwitchCase {
+    std::vector<const char*> args;
+    SaverMode mode;
+    std::uint64_t parent;
+};
+
+TEST(LaunchOptions, ReadEverySwitchFormHostsWrite)
+{
+    const SwitchCase cases[] = {
+        {{}, SaverMode::Configuration, 0},
+        {{"/s"}, SaverMode::FullScreen, 0},
+        {{"/S"}, SaverMode::FullScreen, 0},
+        {{"-s"}, SaverMode::FullScreen, 0},
+        {{"/c"}, SaverMode::Configuration, 0},
+        {{"/c:1234"}, SaverMode::Configuration, 1234},
+        {{"/c", "1234"}, SaverMode::Configuration, 1234},
+        {{"/C1234"}, SaverMode::Configuration, 1234},
+        {{"/p", "1234"}, SaverMode::Preview, 1234},
+        {{"/p:1234"}, SaverMode::Preview, 1234},
+        {{"/p1234"}, SaverMode::Preview, 1234},
+        {{"-p", "66"}, SaverMode::Preview, 66},
+        {{"/p", "0x200031"}, SaverMode::Preview, 0x200031},
+        {{"/p:0X200031"}, SaverMode::Preview, 0x200031},
+        {{"/p"}, SaverMode::Preview, 0},
+        {{"/a", "77"}, SaverMode::PasswordChange, 77},
+        {{"/t"}, SaverMode::Test, 0},
+        {{"/r"}, SaverMode::ModeR, 0},
+        {{"/n"}, SaverMode::ModeN, 0},
+        {{"/p", "4294967295"}, SaverMode::Preview, 4294967295u},
+        // A switch may stand anywhere among the Linux options.
+        {{"--document", "/tmp/a-b/scene.vld", "/s"}, SaverMode::FullScreen, 0},
+    };
+    for (const SwitchCase& c : cases) {
+        const LaunchOptions o = parse(c.args);
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.switches.mode, c.mode);
+        EXPECT_EQ(o.switches.parent_window, c.parent);
+    }
+}
+
+struct RefusedCase {
+    std::vector<const char*> args;
+    const char* says;  // a part of the message
+};
+
+TEST(LaunchOptions, RefuseWhatIsNotWhollyASwitchOrOptionAndSayWhy)
+{
+    const RefusedCase cases[] = {
+        {{"--foo"}, "unknown option '--foo'"},
+        {{"--verbose"}, "unknown option '--verbose'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"/z"}, "unknown switch '/z'"},
+        {{"/x"}, "unknown switch '/x'"},
+        // A path that starts like /t, /s or /c is a file, not a mode.
+        {{"/tmp/scene.vld"}, "use --document /tmp/scene.vld"},
+        {{"/srv/show.vld"}, "use --document /srv/show.vld"},
+        {{"scene.vld"}, "use --document scene.vld"},
+        {{"words"}, "unexpected argument 'words'"},
+        {{"/scr"}, "unexpected argument '/scr'"},
+        {{"/s", "/t"}, "more than one mode: '/s' and '/t'"},
+        {{"/T", "55"}, "unexpected argument '55'"},
+        {{"/p:zz"}, "'/p:zz': the window id"},
+        {{"/p:4294967296"}, "'/p:4294967296': the window id"},
+        {{"/p", "0"}, "'/p 0': window id 0 names no window"},
+        {{"/p:0x0"}, "window id 0 names no window"},
+        {{"-window-id", "0"}, "'-window-id': window id 0 names no window"},
+        {{"-window-id", "zebra"}, "-window-id needs a window id"},
+        {{"-window-id"}, "-window-id needs a window id"},
+        {{"--document"}, "--document needs a file name"},
+        {{"--document", ""}, "--document needs a file name"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        EXPECT_NE(parse(c.args).error.find(c.says), std::string::npos) << parse(c.args).error;
+    }
+    EXPECT_NE(parse({}, "zz").error.find("XSCREENSAVER_WINDOW is 'zz'"), std::string::npos);
+    EXPECT_NE(parse({}, "0").error.find("window id 0"), std::string::npos);
+}
+
 TEST(LaunchOptions, LinuxOptionsAreTakenOutBeforeTheSwitches)
 {
-    const LaunchOptions doc = parse({"--document", "/tmp/a-b/scene.vld", "/s"});
+    const LaunchOptions doc = parse({"--document", "/tmp/a-b/scene.vld"});
     EXPECT_EQ(doc.document, "/tmp/a-b/scene.vld");
-    EXPECT_EQ(doc.switches.mode, SaverMode::FullScreen);
+    EXPECT_EQ(doc.switches.mode, SaverMode::Configuration);
+    EXPECT_EQ(parse({"--document=/t/x.vld", "/t"}).document, "/t/x.vld");
 
     EXPECT_TRUE(parse({"--help"}).show_help);
     EXPECT_TRUE(parse({"--version"}).show_version);
-    EXPECT_FALSE(parse({"--document"}).error.empty());
-    EXPECT_FALSE(parse({"-window-id", "zebra"}).error.empty());
 }
 
-TEST(LaunchOptions, PreviewDrawsIntoTheWindowAfterP)
+TEST(LaunchOptions, PreviewDrawsIntoTheWindowAfterPInEitherBase)
 {
-    const LaunchOptions o = parse({"/p", "4242"});
-    EXPECT_EQ(o.switches.mode, SaverMode::Preview);
-    ASSERT_TRUE(o.embed_window.has_value());
-    EXPECT_EQ(*o.embed_window, 4242u);
+    for (const auto& args : {std::vector<const char*>{"/p", "4242"}, std::vector<const char*>{"/p:0x1092"}}) {
+        const LaunchOptions o = parse(args);
+        EXPECT_EQ(o.switches.mode, SaverMode::Preview);
+        EXPECT_EQ(o.embed_window.value_or(0), 4242u);
+    }
+    EXPECT_EQ(parse({"/p", "0x10"}).embed_source, "/p 0x10");
+    // /p alone has nowhere to draw: the saver opens a small window of its own.
+    EXPECT_FALSE(parse({"/p"}).embed_window.has_value());
 }
 
 TEST(LaunchOptions, XScreenSaverFormsRunTheTestModeInTheHostWindow)
@@ -97,6 +134,7 @@ TEST(LaunchOptions, XScreenSaverFormsRunTheTestModeInTheHostWindow)
     const LaunchOptions variable_only = parse({}, "12345");
     EXPECT_EQ(variable_only.switches.mode, SaverMode::Test);
     EXPECT_EQ(variable_only.embed_window.value_or(0), 12345u);
+    EXPECT_EQ(variable_only.embed_source, "XSCREENSAVER_WINDOW");
 
     // An explicit switch wins over a leftover variable in the environment.
     const LaunchOptions explicit_switch = parse({"/s"}, "12345");
@@ -117,3 +155,4 @@ TEST(LaunchOptions, WindowIdsAreDecimalOrHexadecimal)
 }
 
 }  // namespace
+}  // namespace shell

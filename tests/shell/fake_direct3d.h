@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-namespace fake {
+namespace shell::fake {
 
 struct Adapter {
     AdapterIdentifier identifier;
-    platform::DisplayMode desktop{1280, 1024, 0, platform::PixelFormat::X8R8G8B8};
+    platform::DisplayMode desktop{1280, 1024, 0, gfx::Format::X8R8G8B8};
     std::vector<platform::DisplayMode> modes;
     bool has_hal = true;
     bool has_sw = false;
@@ -27,14 +27,14 @@ struct DeviceState {
     platform::Result reset_result = platform::results::ok;
     int presents = 0;
     int resets = 0;
-    PresentParameters present;
+    gfx::PresentParameters present;
 };
 
 class Device final : public SaverDevice {
 public:
     explicit Device(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
     platform::Result cooperative_level() override { return state_->level; }
-    platform::Result reset(const PresentParameters& p) override
+    platform::Result reset(const gfx::PresentParameters& p) override
     {
         ++state_->resets;
         state_->present = p;
@@ -46,10 +46,10 @@ public:
         ++state_->presents;
         return platform::results::ok;
     }
-    BackBufferDesc back_buffer() const override
+    gfx::SurfaceDesc back_buffer() const override
     {
-        return {state_->present.back_buffer_format, state_->present.back_buffer_width,
-                state_->present.back_buffer_height};
+        return {.format = state_->present.back_buffer_format, .width = state_->present.back_buffer_width,
+                .height = state_->present.back_buffer_height};
     }
     gfx::Device* gfx() override { return nullptr; }
 
@@ -57,7 +57,7 @@ private:
     std::shared_ptr<DeviceState> state_;
 };
 
-class Direct3D final : public ::Direct3D {
+class Direct3D final : public shell::Direct3D {
 public:
     std::vector<Adapter> adapters;
     // Creation fails for modes with more pixels than this (0 = no limit).
@@ -70,36 +70,36 @@ public:
     platform::DisplayMode adapter_display_mode(std::uint32_t a) const override { return adapters[a].desktop; }
     std::uint32_t adapter_monitor(std::uint32_t a) const override { return adapters[a].monitor; }
     std::vector<platform::DisplayMode> adapter_modes(std::uint32_t a) const override { return adapters[a].modes; }
-    std::optional<DeviceCaps> device_caps(std::uint32_t a, DeviceType type) const override
+    std::optional<gfx::Caps> device_caps(std::uint32_t a, gfx::DeviceKind type) const override
     {
         const Adapter& adapter = adapters[a];
-        if ((type == DeviceType::Hal && !adapter.has_hal) || (type == DeviceType::Sw && !adapter.has_sw)) {
+        if ((type == gfx::DeviceKind::Hardware && !adapter.has_hal) || (type == gfx::DeviceKind::Software && !adapter.has_sw)) {
             return std::nullopt;
         }
-        DeviceCaps caps;
-        caps.adapter = a;
-        caps.device_type = type;
-        caps.hardware_transform_and_lighting = adapter.hardware_tnl && type == DeviceType::Hal;
+        gfx::Caps caps;
+        caps.kind = type;
+        caps.hardware_transform_and_lighting = adapter.hardware_tnl && type == gfx::DeviceKind::Hardware;
         caps.pure_device = caps.hardware_transform_and_lighting;
         caps.bump_env_map = true;
         return caps;
     }
-    bool check_device_type(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat back_buffer,
+    bool check_device_type(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format back_buffer,
                            bool) const override
     {
         return platform::is_32bit_colour(back_buffer);
     }
-    bool check_depth_stencil(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat,
-                             platform::PixelFormat depth) const override
+    bool check_depth_stencil(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format,
+                             gfx::Format depth) const override
     {
-        return depth == platform::PixelFormat::D24X8 || depth == platform::PixelFormat::D16;
+        return depth == gfx::Format::D24X8 || depth == gfx::Format::D16;
     }
-    bool check_texture_format(std::uint32_t, DeviceType, platform::PixelFormat, platform::PixelFormat) const override
+    bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override
     {
         return true;
     }
-    platform::Result create_device(std::uint32_t, DeviceType, platform::Window*, std::uint32_t,
-                                   const PresentParameters& p, std::unique_ptr<SaverDevice>& device) override
+    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t,
+                                   const gfx::PresentParameters& p, platform::Window*,
+                                   std::unique_ptr<SaverDevice>& device) override
     {
         attempts.emplace_back(p.back_buffer_width, p.back_buffer_height);
         if (max_area != 0 && p.back_buffer_width * p.back_buffer_height > max_area) {
@@ -114,9 +114,9 @@ public:
 };
 
 inline platform::DisplayMode mode(std::uint32_t w, std::uint32_t h,
-                                  platform::PixelFormat f = platform::PixelFormat::X8R8G8B8)
+                                  gfx::Format f = gfx::Format::X8R8G8B8)
 {
     return {w, h, 60, f};
 }
 
-}  // namespace fake
+}  // namespace shell::fake

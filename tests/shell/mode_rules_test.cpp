@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+namespace shell {
 namespace {
 
 using platform::DisplayMode;
-using platform::PixelFormat;
-constexpr PixelFormat X8 = PixelFormat::X8R8G8B8;
-constexpr PixelFormat A8 = PixelFormat::A8R8G8B8;
-constexpr PixelFormat R565 = PixelFormat::R5G6B5;
+constexpr gfx::Format X8 = gfx::Format::X8R8G8B8;
+constexpr gfx::Format A8 = gfx::Format::A8R8G8B8;
+constexpr gfx::Format R565 = gfx::Format::R5G6B5;
 
 TEST(ModeList, KeepsLargeEnough32BitModesOnceAndSortsThem)
 {
@@ -23,10 +23,10 @@ TEST(ModeList, KeepsLargeEnough32BitModesOnceAndSortsThem)
     const std::vector<DisplayMode> expected = {{640, 400, 0, X8}, {640, 480, 0, X8}, {1024, 768, 0, X8}};
     EXPECT_EQ(listed.modes, expected);
     // The desktop's own format heads the format list even though no listed mode has it.
-    EXPECT_EQ(listed.formats, (std::vector<PixelFormat>{R565, X8}));
+    EXPECT_EQ(listed.formats, (std::vector<gfx::Format>{R565, X8}));
 }
 
-DeviceKind kind_with(DeviceType type, std::vector<ModeEntry> modes)
+DeviceKind kind_with(gfx::DeviceKind type, std::vector<ModeEntry> modes)
 {
     DeviceKind kind;
     kind.device_type = type;
@@ -43,7 +43,7 @@ AdapterRecord desktop(std::uint32_t w, std::uint32_t h)
 
 TEST(FullScreenMode, HardwareTakesTheDesktopSizePreferring32Bit)
 {
-    const DeviceKind hal = kind_with(DeviceType::Hal, {{640, 480, X8}, {1280, 1024, R565}, {1280, 1024, A8}});
+    const DeviceKind hal = kind_with(gfx::DeviceKind::Hardware, {{640, 480, X8}, {1280, 1024, R565}, {1280, 1024, A8}});
     EXPECT_EQ(choose_fullscreen_mode(hal, desktop(1280, 1024)), 2u);
     // A desktop size that is not listed falls back to the first (smallest) mode.
     EXPECT_EQ(choose_fullscreen_mode(hal, desktop(1366, 768)), 0u);
@@ -51,16 +51,16 @@ TEST(FullScreenMode, HardwareTakesTheDesktopSizePreferring32Bit)
 
 TEST(FullScreenMode, SoftwareTakesTheLowestModeThatIsNot400High)
 {
-    const DeviceKind sw = kind_with(DeviceType::Sw, {{640, 400, X8}, {640, 480, X8}, {800, 600, X8}, {1024, 480, X8}});
+    const DeviceKind sw = kind_with(gfx::DeviceKind::Software, {{640, 400, X8}, {640, 480, X8}, {800, 600, X8}, {1024, 480, X8}});
     // 640x400 is skipped; among the 480-high modes the later one wins unless the best is 16-bit.
     EXPECT_EQ(choose_fullscreen_mode(sw, desktop(1280, 1024)), 3u);
-    const DeviceKind sw16 = kind_with(DeviceType::Sw, {{640, 480, R565}, {1024, 480, X8}});
+    const DeviceKind sw16 = kind_with(gfx::DeviceKind::Software, {{640, 480, R565}, {1024, 480, X8}});
     EXPECT_EQ(choose_fullscreen_mode(sw16, desktop(1280, 1024)), 0u);
 }
 
 TEST(FullScreenMode, TheUsersModeWinsWhenListed)
 {
-    const DeviceKind hal = kind_with(DeviceType::Hal, {{640, 480, X8}, {800, 600, X8}, {1280, 1024, X8}});
+    const DeviceKind hal = kind_with(gfx::DeviceKind::Hardware, {{640, 480, X8}, {800, 600, X8}, {1280, 1024, X8}});
     AdapterRecord adapter = desktop(1280, 1024);
     adapter.chosen_width = 800;
     adapter.chosen_height = 600;
@@ -72,7 +72,7 @@ TEST(FullScreenMode, TheUsersModeWinsWhenListed)
 
 TEST(NextMode, SameSizeWithout32BitFirstThenTheLargestSmallerMode)
 {
-    const DeviceKind kind = kind_with(DeviceType::Hal, {{640, 480, X8},
+    const DeviceKind kind = kind_with(gfx::DeviceKind::Hardware, {{640, 480, X8},
                                                         {800, 600, R565},
                                                         {800, 600, X8},
                                                         {1024, 768, X8},
@@ -87,17 +87,18 @@ TEST(NextMode, A32BitCandidateBeatsA16BitOneOfTheSameOrLargerArea)
 {
     // From 1024x768x16: 640x480x32, then the larger 800x600x16, then 800x600x32 of the same
     // area replaces it because it is 32-bit.
-    const DeviceKind kind = kind_with(DeviceType::Hal, {{640, 480, X8}, {800, 600, R565}, {800, 600, X8}, {1024, 768, R565}});
+    const DeviceKind kind = kind_with(gfx::DeviceKind::Hardware, {{640, 480, X8}, {800, 600, R565}, {800, 600, X8}, {1024, 768, R565}});
     EXPECT_EQ(next_mode(kind, 3), 2u);
 }
 
 TEST(DepthFormat, FirstAcceptedFormatThatMeetsTheMinimums)
 {
-    const auto only = [](PixelFormat wanted) { return [wanted](PixelFormat f) { return f == wanted; }; };
-    EXPECT_EQ(choose_depth_format(16, 0, [](PixelFormat) { return true; }), PixelFormat::D16);
-    EXPECT_EQ(choose_depth_format(16, 0, only(PixelFormat::D24X8)), PixelFormat::D24X8);
-    EXPECT_EQ(choose_depth_format(24, 8, [](PixelFormat) { return true; }), PixelFormat::D24S8);
-    EXPECT_EQ(choose_depth_format(32, 1, [](PixelFormat) { return true; }), PixelFormat::Unknown);
+    const auto only = [](gfx::Format wanted) { return [wanted](gfx::Format f) { return f == wanted; }; };
+    EXPECT_EQ(choose_depth_format(16, 0, [](gfx::Format) { return true; }), gfx::Format::D16);
+    EXPECT_EQ(choose_depth_format(16, 0, only(gfx::Format::D24X8)), gfx::Format::D24X8);
+    EXPECT_EQ(choose_depth_format(24, 8, [](gfx::Format) { return true; }), gfx::Format::D24S8);
+    EXPECT_EQ(choose_depth_format(32, 1, [](gfx::Format) { return true; }), gfx::Format::Unknown);
 }
 
 }  // namespace
+}  // namespace shell

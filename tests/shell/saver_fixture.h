@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace fake {
+namespace shell::fake {
 
 // A folder of the test's own, removed with everything in it when the test ends.
 class TempFolder {
@@ -50,7 +50,7 @@ inline platform::DisplayInfo display(int index, bool attached = true)
     info.monitor_name = "Monitor " + std::to_string(index + 1);
     info.attached = attached;
     info.bounds = {index * 1280, 0, 1280, 1024};
-    info.desktop = {1280, 1024, 60, platform::PixelFormat::X8R8G8B8};
+    info.desktop = {1280, 1024, 60, gfx::Format::X8R8G8B8};
     return info;
 }
 
@@ -89,14 +89,14 @@ public:
     platform::Result CreateUnitObjects() override { return note("create"); }
     platform::Result RestoreUnitObjects() override
     {
-        note("restore");
+        (void)note("restore");
         return refuse_restore ? platform::results::fail : platform::results::ok;
     }
     platform::Result RenderUnit() override { return note("render"); }
     platform::Result ReleaseUnitObjects() override { return note("release"); }
     platform::Result DestroyUnitObjects() override { return note("destroy"); }
     platform::Result ShutDownScene() override { return note("shutdown"); }
-    void SelectUnit(std::uint32_t index) override { note("select " + std::to_string(index)); }
+    void SelectUnit(std::uint32_t index) override { (void)note("select " + std::to_string(index)); }
 
 private:
     platform::Result note(std::string what)
@@ -127,7 +127,7 @@ struct Machine {
         source = std::make_unique<platform::StaticDisplays>(displays);
         ShellPlatform shell;
         shell.displays = source.get();
-        shell.create_direct3d = [this](const std::vector<platform::DisplayInfo>&) -> std::unique_ptr<::Direct3D> {
+        shell.create_direct3d = [this](const std::vector<platform::DisplayInfo>&) -> std::unique_ptr<shell::Direct3D> {
             return std::move(d3d_owner);
         };
         shell.events = &events;
@@ -142,4 +142,4 @@ struct Machine {
     }
 };
 
-}  // namespace fake
+}  // namespace shell::fake

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+namespace shell {
 namespace {
 
 using fake::Machine;
@@ -37,7 +38,7 @@ TEST(SaverSetUp, FullScreenMakesOneDevicePerMonitorAndRestoresEach)
         SCOPED_TRACE(monitors);
         Machine machine(monitors);
         auto saver = machine.start(SaverMode::FullScreen);
-        saver->start_render_loop();
+        EXPECT_TRUE(saver->start_render_loop().succeeded());
         const std::size_t expected = std::min(monitors, 9);
         ASSERT_EQ(saver->units().size(), expected);
         EXPECT_FALSE(saver->has_error());
@@ -62,7 +63,7 @@ TEST(SaverSetUp, LeftBlackAndDisabledHardwareMonitorsGetNoDevice)
     }
     auto saver = machine.start(SaverMode::FullScreen, registry_path);
     saver->load();
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     ASSERT_EQ(saver->units().size(), 1u);
     EXPECT_EQ(saver->units()[0].monitor, 0u);
     EXPECT_TRUE(saver->adapters()[2].leave_black);  // no software kind to fall back to
@@ -74,7 +75,7 @@ TEST(SaverSetUp, SoftwareOnlyAdaptersUseTheLowestModeScaledToTheDesktop)
     machine.d3d->adapters[0].has_hal = false;
     machine.d3d->adapters[0].has_sw = true;
     auto saver = machine.start(SaverMode::FullScreen);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     ASSERT_EQ(saver->units().size(), 1u);
     EXPECT_EQ(saver->units()[0].present.back_buffer_width, 640u);
     EXPECT_EQ(saver->units()[0].description, "SW (sw vp)");
@@ -87,7 +88,7 @@ TEST(SaverSetUp, NoUsableDeviceShowsTheNoCompatibleDevicesText)
     auto saver = machine.start(SaverMode::FullScreen);
     EXPECT_TRUE(saver->has_error());
     EXPECT_EQ(saver->error_code(), ERR_NO_COMPATIBLE_DEVICES);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     EXPECT_TRUE(saver->units().empty());
     saver->run_error_step();
     EXPECT_EQ(saver->error_text(), "Could not find any compatible Direct3D devices.");
@@ -99,7 +100,7 @@ TEST(SaverSetUp, AFailingModeFallsBackToSmallerOnesAndRemembersTheOneThatWorked)
     fake::Direct3D* d3d = machine.d3d;
     d3d->max_area = 800 * 600;
     auto saver = machine.start(SaverMode::FullScreen, registry_path);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     ASSERT_EQ(saver->units().size(), 2u);
     EXPECT_EQ(saver->units()[0].present.back_buffer_width, 800u);
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> tried = {{1280, 1024}, {1024, 768}, {800, 600}};
@@ -122,7 +123,7 @@ TEST(SaverSetUp, NoModeLeftGivesTheCreateDeviceError)
     Machine machine(1);
     machine.d3d->max_area = 100;
     auto saver = machine.start(SaverMode::FullScreen);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     EXPECT_TRUE(saver->units().empty());
     EXPECT_EQ(saver->error_code(), ERR_CREATE_DEVICE);
 }
@@ -142,7 +143,7 @@ TEST(SaverLoop, ALostDeviceSkipsTheWholeFrameIncludingOtherPresents)
     Machine machine(2);
     fake::Direct3D* d3d = machine.d3d;
     auto saver = machine.start(SaverMode::FullScreen);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     saver->run_frame_step();
     EXPECT_EQ(d3d->devices[0]->presents, 1);
     EXPECT_EQ(d3d->devices[1]->presents, 1);
@@ -160,7 +161,7 @@ TEST(SaverLoop, ADeviceThatCanBeResetIsReleasedResetAndRestored)
     Machine machine(1);
     fake::Direct3D* d3d = machine.d3d;
     auto saver = machine.start(SaverMode::FullScreen);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     d3d->devices[0]->level = platform::results::device_not_reset;
     saver->calls.clear();
     saver->run_frame_step();
@@ -174,7 +175,7 @@ TEST(SaverLoop, AFailedResetSwitchesToTheErrorStepKeepingTheCode)
     Machine machine(1);
     fake::Direct3D* d3d = machine.d3d;
     auto saver = machine.start(SaverMode::FullScreen);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     d3d->devices[0]->level = platform::results::device_not_reset;
     d3d->devices[0]->reset_result = platform::results::fail;
     saver->run_frame_step();
@@ -193,7 +194,7 @@ TEST(SaverLoop, FailedRestoreAtSetUpIsTheObjectsError)
     Machine machine(1);
     auto saver = machine.start(SaverMode::FullScreen);
     saver->refuse_restore = true;
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     EXPECT_EQ(saver->error_code(), ERR_OBJECTS);
     saver->run_error_step();
     EXPECT_EQ(saver->error_text(), "There was an unspecified problem with this screen saver.");
@@ -203,7 +204,7 @@ TEST(SaverInput, TheSixthDistinctMousePositionEndsTheSaver)
 {
     Machine machine(1);
     auto saver = machine.start(SaverMode::FullScreen);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     const int positions[][2] = {{10, 10}, {10, 10}, {11, 10}, {12, 10}, {12, 10}, {13, 10}, {14, 10}};
     for (const auto& p : positions) saver->HandleMessage({Event::Type::MouseMove, 0, p[0], p[1]});
     EXPECT_EQ(saver->mouse_moves().count(), 5u);
@@ -221,13 +222,13 @@ TEST(SaverInput, KeysClicksFocusAndSuspendEndFullScreenButNotTestMode)
                              Event::Type::Suspend}) {
         Machine full(1);
         auto saver = full.start(SaverMode::FullScreen);
-        saver->start_render_loop();
+        EXPECT_TRUE(saver->start_render_loop().succeeded());
         saver->HandleMessage({type});
         EXPECT_TRUE(saver->finished());
 
         Machine test(1);
         auto windowed = test.start(SaverMode::Test);
-        windowed->start_render_loop();
+        EXPECT_TRUE(windowed->start_render_loop().succeeded());
         for (int i = 0; i < 10; ++i) windowed->HandleMessage({Event::Type::MouseMove, 0, i, i});
         windowed->HandleMessage({type});
         EXPECT_EQ(windowed->finished(), type == Event::Type::Suspend);
@@ -239,7 +240,7 @@ TEST(SaverInput, ClosingTheWindowEndsTestAndPreview)
     for (SaverMode mode : {SaverMode::Test, SaverMode::Preview}) {
         Machine machine(1);
         auto saver = machine.start(mode);
-        saver->start_render_loop();
+        EXPECT_TRUE(saver->start_render_loop().succeeded());
         ASSERT_EQ(saver->units().size(), 1u);
         saver->HandleMessage({Event::Type::KeyDown});
         EXPECT_FALSE(saver->finished());
@@ -254,7 +255,7 @@ TEST(SaverInput, MovesDuringStartUpDoNotCount)
     Machine machine(1);
     auto saver = machine.start(SaverMode::FullScreen);
     for (int i = 0; i < 5; ++i) saver->HandleMessage({Event::Type::MouseMove, 0, i, 0});
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     EXPECT_EQ(saver->mouse_moves().count(), 0u);
 }
 
@@ -263,7 +264,7 @@ TEST(SaverLoop, EventsComeFirstAndEachQuietPassDrawsOneFrame)
     Machine machine(1);
     fake::Direct3D* d3d = machine.d3d;
     auto saver = machine.start(SaverMode::Test);
-    saver->start_render_loop();
+    EXPECT_TRUE(saver->start_render_loop().succeeded());
     machine.events.push({Event::Type::MouseMove, 0, 1, 1});
     saver->run_loop_pass();  // the event, no frame
     EXPECT_EQ(d3d->devices[0]->presents, 0);
@@ -286,3 +287,4 @@ TEST(SaverErrors, EveryCodeHasItsTextWordForWord)
 }
 
 }  // namespace
+}  // namespace shell

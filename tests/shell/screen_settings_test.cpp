@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+namespace shell {
 namespace {
 
 constexpr const char* key = "Software\\Quillmark\\Vistaloom Maker\\Screensaver\\";
@@ -72,7 +73,7 @@ TEST(ScreenSettings, WrittenSettingsReadBackAndUseTheExactNames)
     screens.adapters[1].leave_black = true;
     screens.adapters[0].chosen_width = 1024;
     screens.adapters[0].chosen_height = 768;
-    screens.adapters[0].chosen_format = platform::PixelFormat::X8R8G8B8;
+    screens.adapters[0].chosen_format = gfx::Format::X8R8G8B8;
     {
         platform::SettingsStore store(file);
         ASSERT_TRUE(write_screen_settings(store, key, screens.monitors, screens.adapters, true));
@@ -84,7 +85,7 @@ TEST(ScreenSettings, WrittenSettingsReadBackAndUseTheExactNames)
     EXPECT_TRUE(reverse);
     EXPECT_TRUE(read.adapters[1].leave_black);
     EXPECT_EQ(read.adapters[0].chosen_width, 1024u);
-    EXPECT_EQ(read.adapters[0].chosen_format, platform::PixelFormat::X8R8G8B8);
+    EXPECT_EQ(read.adapters[0].chosen_format, gfx::Format::X8R8G8B8);
 
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -109,3 +110,4 @@ TEST(ScreenSettings, MonitorsWithoutAnAdapterAreNeitherReadNorWritten)
 }
 
 }  // namespace
+}  // namespace shell

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace shell {
 namespace {
 
 TEST(StatusBox, StartsCentredAndBouncesOffTheEdges)
@@ -58,3 +59,4 @@ TEST(SaverTimer, StartsAtZeroAndSkipsStoppedTime)
 }
 
 }  // namespace
+}  // namespace shell

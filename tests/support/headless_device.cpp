@@ -15,7 +15,7 @@ std::unique_ptr<gfx::Device> make_headless_device(std::uint32_t width, std::uint
     params.auto_depth_stencil_format = gfx::Format::D24S8;
     std::unique_ptr<gfx::Device> device;
     const platform::Result r = gfx::Device::create_headless(params, device);
-    EXPECT_TRUE(platform::succeeded(r)) << "no headless device: result " << std::hex << r;
+    EXPECT_TRUE(platform::succeeded(r)) << "no headless device: result " << std::hex << r.bits();
     return device;
 }
 

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "document_file.h"
 #include "scene/scene_document.h"
+#include "png_file.h"
 #include "scene_json.h"
 
 namespace {
@@ -18,7 +20,11 @@ protected:
     {
         dir_ = std::filesystem::temp_directory_path() / ("vlx-json-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        std::ofstream(dir_ / "a.jpg", std::ios::binary) << "not really a picture";
+        // A real (if tiny) picture: compose refuses files that do not decode.
+        const auto png = vlx::encode_png(2, 2, std::vector<std::uint8_t>(16, 0x80));
+        std::ofstream(dir_ / "a.jpg", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(dir_ / "text.png", std::ios::binary) << "not really a picture";
+        std::ofstream(dir_ / "cut.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size() / 2));
         std::ofstream(dir_ / "tune.ogg", std::ios::binary) << "sound bytes";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -100,6 +106,13 @@ TEST_F(SceneJson, MistakesAreNamedWithTheirPlace)
         {R"({"slides": [{"objects": [{"class": "DS_Nothing"}]}]})", "unknown scene-object class 'DS_Nothing'"},
         {R"({"sounds": [{"name": 3}]})", "scene.sounds[0].name: has the wrong type"},
         {R"({"slide": []})", "scene.slide: is not a known key"},
+        // Pictures the player could not show are refused with their file and place.
+        {R"({"slides": [{"layer": {"picture": {"file": "text.png"}}}]})",
+         "scene.slides[0].layer.picture.file: picture 'text.png' cannot be used: "},
+        {R"({"resources": {"images": [{"key": {"name": "k", "stamp": 1}, "files": [{"file": "cut.png"}]}]}})",
+         "scene.resources.images[0].files[0]: picture 'cut.png' cannot be used: "},
+        {R"({"resources": {"painted_images": [{"guid": "{12345678-9ABC-DEF0-1234-56789ABCDEF0}", "file": "text.png"}]}})",
+         "scene.resources.painted_images[0]: picture 'text.png' cannot be used: "},
     };
     for (const Case& c : cases) {
         try {
@@ -117,6 +130,16 @@ TEST_F(SceneJson, AnUnreadableDocumentIsRefusedClearly)
     EXPECT_THROW((void)vlx::dump_document(truncated, std::nullopt), std::exception);
     EXPECT_THROW(vlx::check_document(truncated, "cut.vld"), std::runtime_error);
     EXPECT_NO_THROW(vlx::check_document(scene::embedded_document(), "embedded"));
+
+    // Zeros read as a document with empty class names: no slide show at all, not an empty one.
+    const std::vector<std::byte> zeros(4096);
+    try {
+        vlx::check_document(zeros, "'zeros.vld'");
+        ADD_FAILURE() << "a file of zeros was accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("'zeros.vld' is not a playable scene document: the document holds no slide show"),
+                  std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

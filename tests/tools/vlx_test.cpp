@@ -4,11 +4,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <vector>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/file_io.h"
 #include "platform/resources.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+#include "scene/ds_2d_light.h"
+#include "scene/ds_slide_container.h"
+#include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 
 namespace {
@@ -30,6 +40,22 @@ Outcome run(const std::string& command)
     return r;
 }
 
+// The peak resident memory of one run of `command` (through /bin/sh), in KiB.
+long peak_kib(const std::string& command)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+std::string vlx(const std::string& args) { return std::string(VLX_PROGRAM) + " " + args; }
+
 class Vlx : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +66,15 @@ protected:
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Writes `bytes` as a file of the test's folder and returns its path.
+    std::string file(const std::string& name, std::span<const std::byte> bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return (dir_ / name).string();
+    }
+    std::string embedded_copy() { return file("doc.vld", scene::embedded_document()); }
+
     std::filesystem::path dir_;
 };
 
@@ -104,6 +139,124 @@ TEST_F(Vlx, PackMakesASaverThatCarriesTheDocument)
     const Outcome version = run(saver.string() + " --version");
     EXPECT_EQ(version.status, 0) << version.output;
     EXPECT_NE(version.output.find("vistaloom"), std::string::npos);
+}
+
+TEST_F(Vlx, DocumentsThatAreNotRegularFilesOrTooBigAreRefusedByName)
+{
+    std::filesystem::create_directories(dir_ / "folder");
+    const std::string folder = (dir_ / "folder").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"dump /dev/zero", "vlx dump: cannot read '/dev/zero': it is a character device, not a regular file"},
+        {"render /dev/zero --at 1 --size 8x8 -o " + (dir_ / "z.png").string(), "cannot read '/dev/zero'"},
+        {"pack /dev/zero -o " + (dir_ / "z").string() + " --saver " + VISTALOOM_PROGRAM, "cannot read '/dev/zero'"},
+        {"dump " + folder, "vlx dump: cannot read '" + folder + "': it is a directory"},
+        {"compose " + folder + " -o " + (dir_ / "x.vld").string(), "cannot read '" + folder + "': it is a directory"},
+        {"dump " + (dir_ / "missing.vld").string(), "cannot read '" + (dir_ / "missing.vld").string() + "': No such file"},
+    };
+    for (const auto& [args, says] : cases) {
+        const Outcome r = run(vlx(args));
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.output.find(says), std::string::npos) << args << "\n" << r.output;
+    }
+    EXPECT_EQ(platform::max_document_bytes, 1u << 30) << "the limit the help and the docs state";
+}
+
+TEST_F(Vlx, AFileOfZerosIsNoDocumentAndAnEmptySlideShowIsWarnedAbout)
+{
+    const std::string zeros = file("zeros.vld", std::vector<std::byte>(65536));
+    for (const std::string& args : {"dump " + zeros, "render " + zeros + " --at 1 --size 8x8 -o " + (dir_ / "z.png").string(),
+                                    "pack " + zeros + " -o " + (dir_ / "z").string() + " --saver " + VISTALOOM_PROGRAM}) {
+        const Outcome r = run(vlx(args));
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.output.find("the document holds no slide show"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "z.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "z"));
+
+    std::ofstream(dir_ / "empty.json") << R"({"slides": []})";
+    const Outcome composed = run(vlx("compose " + (dir_ / "empty.json").string() + " -o " + (dir_ / "empty.vld").string()));
+    EXPECT_EQ(composed.status, 0) << composed.output;
+    EXPECT_NE(composed.output.find("warning: '" + (dir_ / "empty.vld").string() + "' holds a slide show without slides"),
+              std::string::npos) << composed.output;
+    const Outcome dumped = run(vlx("dump " + (dir_ / "empty.vld").string()));
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_NE(dumped.output.find("warning: '" + (dir_ / "empty.vld").string() + "' holds a slide show without slides"),
+              std::string::npos) << dumped.output;
+}
+
+TEST_F(Vlx, FailedWritesAreFailuresThatNameTheOutput)
+{
+    const std::string doc = embedded_copy();
+    ::mkfifo((dir_ / "fifo").c_str(), 0600);
+    std::filesystem::create_directories(dir_ / "folder");
+    // Files may not grow past 4 KiB here, as on a disk that is full; SIGXFSZ is ignored so the
+    // write fails instead of ending the program.
+    const std::string full = "trap '' XFSZ; ulimit -f 8; ";
+    const std::string png = (dir_ / "f.png").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {vlx("render " + doc + " --at 0 --size 64x64 -o /dev/full"), "will not write '/dev/full': it is a character device"},
+        {full + vlx("render " + doc + " --at 5 --size 256x256 -o " + png), "cannot write '" + png + "': File too large"},
+        {full + vlx("dump " + doc + " -o " + (dir_ / "dump").string()), "cannot write '" + (dir_ / "dump").string()},
+        {vlx("dump " + doc + " -o " + doc), "cannot write into '" + doc + "': it is not a folder"},
+        {"{ " + vlx("dump " + doc + " > /dev/full; }"), "vlx dump: cannot write to the standard output: No space left"},
+        {vlx("pack " + doc + " -o " + (dir_ / "fifo").string() + " --saver " + VISTALOOM_PROGRAM), "it is a FIFO"},
+        {vlx("pack " + doc + " -o " + (dir_ / "folder").string() + " --saver " + VISTALOOM_PROGRAM), "it is a directory"},
+        {vlx("compose /dev/null -o " + (dir_ / "x.vld").string()), "cannot read '/dev/null'"},
+    };
+    for (const auto& [command, says] : cases) {
+        const Outcome r = run(command);
+        EXPECT_EQ(r.status, 1) << command << "\n" << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << command << "\n" << r.output;
+        EXPECT_EQ(r.output.find("cannot read '" + doc), std::string::npos) << "blames the input: " << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(png)) << "no partial picture left";
+    EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "fifo"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 4)
+        << "doc.vld, fifo, folder and the dump folder; no temporary files";
+}
+
+TEST_F(Vlx, LateFramesPlayQuicklyInFlatMemory)
+{
+    const std::string doc = embedded_copy();
+    const std::string out = (dir_ / "late.png").string();
+    const long early = peak_kib(vlx("render " + doc + " --at 1 --size 320x180 -o " + out));
+    const long late = peak_kib(vlx("render " + doc + " --at 240 --size 320x180 -o " + out));
+    ASSERT_GT(early, 0);
+    ASSERT_GT(late, 0);
+    // Four minutes are 7200 steps: growing by even 10 KiB a step would show as 70 MiB.
+    EXPECT_LT(late - early, 16 * 1024) << "early " << early << " KiB, late " << late << " KiB";
+}
+
+TEST_F(Vlx, PicturesThePlayerCannotShowAreNamed)
+{
+    // compose refuses them (see the scene description tests); a document made another way
+    // plays, and says which picture it could not show and why, without VISTALOOM_VERBOSE.
+    DS_SlideShow_Light show;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    slide->layer->background_picture.store_without_notify(params::FileKey{u"text.png", 1});
+    show.slides().push_back(slide);
+    DS_DocResManager resources;
+    document::FileRecord record;
+    record.file_name = u"text.png";
+    const std::string_view text = "a text file renamed";
+    record.data.assign(reinterpret_cast<const std::byte*>(text.data()), reinterpret_cast<const std::byte*>(text.data() + text.size()));
+    resources.add_image_entry(params::FileKey{u"text.png", 1}, {record});
+    const std::string doc = file("bad-picture.vld", scene::save_scene_document(show, resources));
+    ::unsetenv("VISTALOOM_VERBOSE");
+    const Outcome r = run(vlx("render " + doc + " --at 0 --size 16x16 -o " + (dir_ / "b.png").string()));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("vlx: picture 'text.png' is not shown: "), std::string::npos) << r.output;
+}
+
+TEST_F(Vlx, TheReadmePackExampleWorksInTheBuildTree)
+{
+    // `vlx pack scene.vld -o my-saver`, with no --saver: the saver is found beside vlx or, in a
+    // build tree, in apps/vistaloom/.
+    const Outcome r = run("cd " + dir_.string() + " && " + vlx("pack " + embedded_copy() + " -o my-saver"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "my-saver"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "command.h"
+#include "document_file.h"
 #include "player.h"
 #include "scene/ds_slide_show_light.h"
 
@@ -45,7 +46,8 @@ int run(std::span<char* const> raw)
     const Size size = parse_size(args.value("--size").value_or("1920x1080"));
     const long frames = parse_integer(args.value("--frames").value_or("300"), "--frames", 10, 1000000);
     const auto position = static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
-    const std::vector<std::byte> bytes = document_bytes(args.positional().empty() ? std::string() : args.positional()[0]);
+    const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
+    const std::vector<std::byte> bytes = document_bytes(doc);
 
     Clock::time_point load_start = Clock::now();
     Player player(bytes, size.width, size.height, position);
@@ -54,6 +56,7 @@ int run(std::span<char* const> raw)
     app::SceneRecord& record = player.record();
     record.select(device);
     DS_SlideShow_Light& show = *record.show();
+    if (show.slides().empty()) warn_no_slides(document_name(doc));
 
     std::vector<double> update, draw, whole, raw_draw, cpu;
     gfx::PixelImage sink;
@@ -64,11 +67,13 @@ int run(std::span<char* const> raw)
         show.advance(t);
         update.push_back(ms_since(start));
         Clock::time_point draw_start = Clock::now();
-        if (platform::succeeded(device.begin_scene())) show.draw();
-        device.end_scene();
+        if (device.begin_scene().succeeded()) {
+            show.draw();
+            (void)device.end_scene();
+        }
         draw.push_back(ms_since(draw_start));
         cpu.push_back(cpu_ms() - cpu_start);
-        device.present();
+        (void)device.present();  // a headless device is never lost
         whole.push_back(ms_since(start));
     }
     // The baseline: the same picture drawn once over the whole target, nothing else.
@@ -81,9 +86,11 @@ int run(std::span<char* const> raw)
         quad.texture = slide->layer->full_screen_quad().picture.texture.get();
         for (long i = 0; i < frames; ++i) {
             Clock::time_point start = Clock::now();
-            if (platform::succeeded(device.begin_scene())) slide->layer->draw_textured_screen_quad(quad);
-            device.end_scene();
-            device.present();
+            if (device.begin_scene().succeeded()) {
+                slide->layer->draw_textured_screen_quad(quad);
+                (void)device.end_scene();
+            }
+            (void)device.present();
             raw_draw.push_back(ms_since(start));
         }
     }

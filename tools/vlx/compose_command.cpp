@@ -1,8 +1,9 @@
 // vlx compose: a document from a JSON scene description and the files it names.
 #include <cstdio>
-#include <fstream>
 
 #include "command.h"
+#include "document_file.h"
+#include "platform/file_io.h"
 #include "scene_json.h"
 
 namespace vlx {
@@ -12,8 +13,13 @@ constexpr std::string_view help = R"(usage: vlx compose SCENE.json -o DOC
 
 Builds the scene document DOC from the description SCENE.json. Files the description names
 (pictures, sounds, effects, meshes, masks) are read relative to the description's folder.
-A slide's layer picture may be given simply as {"file": "picture.jpg"}. The description's
-format is the one 'vlx dump' writes; see tools/vlx/scene_json.h for every field.
+A slide's layer picture may be given simply as {"file": "picture.jpg"}. Every picture is
+decoded first: one the player could not show (not a picture, cut short, larger than 16384
+pixels a side or 64 Mi pixels) is refused with its file and the reason.
+
+The description's format is the one 'vlx dump' writes; docs/scene-description.md describes
+every field. DOC is replaced only once wholly written; a DOC that exists and is not a regular
+file is refused.
 )";
 
 int run(std::span<char* const> raw)
@@ -23,16 +29,19 @@ int run(std::span<char* const> raw)
     const auto out = args.value("-o");
     if (!out) throw UsageError("-o DOC is required");
     const std::filesystem::path scene = args.positional()[0];
-    std::ifstream in(scene);
-    if (!in) throw std::runtime_error("cannot read '" + scene.string() + "'");
+    const std::vector<std::byte> text = platform::read_file(scene);
     nlohmann::json description;
     try {
-        description = nlohmann::json::parse(in);
+        description = nlohmann::json::parse(reinterpret_cast<const char*>(text.data()),
+                                            reinterpret_cast<const char*>(text.data() + text.size()));
     } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(scene.string() + " is not valid JSON: " + e.what());
+        throw std::runtime_error("'" + scene.string() + "' is not valid JSON: " + e.what());
     }
     const std::vector<std::byte> document = compose_document(description, scene.parent_path());
-    write_file_bytes(*out, document);
+    if (!description.is_object() || !description.contains("slides") || description["slides"].empty()) {
+        warn_no_slides("'" + *out + "'");
+    }
+    platform::write_file(*out, {document});
     std::printf("%s: %zu bytes\n", out->c_str(), document.size());
     return 0;
 }

@@ -1,6 +1,7 @@
 // vlx: the authoring and inspection tool for scene documents.
 //
 // vlx compose | dump | render | pack | bench; `vlx COMMAND --help` explains each.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -54,7 +55,14 @@ int main(int argc, char** argv)
             }
         }
         try {
-            return c->run(args);
+            const int status = c->run(args);
+            // What went to stdout (a description, the paths written) is output too: a full
+            // disk or a closed pipe there is a failure, not a success.
+            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+                std::fprintf(stderr, "vlx %s: cannot write to the standard output: %s\n", argv[1], std::strerror(errno));
+                return 1;
+            }
+            return status;
         } catch (const vlx::UsageError& e) {
             std::fprintf(stderr, "vlx %s: %s\n(see 'vlx %s --help')\n", argv[1], e.what(), argv[1]);
             return 2;

@@ -3,27 +3,38 @@
 #include <stdexcept>
 
 #include "command.h"
+#include "document_file.h"
 #include "platform/resources.h"
-#include "scene_json.h"
 
 namespace vlx {
 namespace {
 
 constexpr std::string_view help = R"(usage: vlx pack DOC -o SAVER [--saver PROGRAM]
 
-Writes SAVER: a copy of the saver program (PROGRAM, by default the 'vistaloom' beside this
-vlx) that plays DOC in place of its built-in scene. The document travels in a resource
-archive appended to the copy; every other resource still comes from the program itself.
-Packing an already packed saver replaces its document. DOC is loaded first, so a file that is
-not a playable document is refused.
+Writes SAVER: a copy of the saver program that plays DOC in place of its built-in scene.
+PROGRAM is the saver to copy; by default the 'vistaloom' beside this vlx, or, in a build
+tree, the one in apps/vistaloom/. The document travels in a resource archive appended to the
+copy; every other resource still comes from the program itself. Packing an already packed
+saver replaces its document. DOC is loaded first, so a file that is not a playable document
+is refused.
+
+SAVER is replaced only once wholly written; a SAVER that exists and is not a regular file (a
+device, a FIFO, a directory) is refused, and a symbolic link is followed.
 )";
 
+// The saver beside this program (an installed pair), else where a build tree puts it.
 std::filesystem::path default_saver()
 {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) throw std::runtime_error("cannot find this program's folder; name the saver with --saver");
-    return self.parent_path() / "vistaloom";
+    if (ec) throw std::runtime_error("cannot find this program's folder; name the saver with --saver PROGRAM");
+    const std::filesystem::path candidates[] = {self.parent_path() / "vistaloom",
+                                                self.parent_path().parent_path().parent_path() / "apps" / "vistaloom" / "vistaloom"};
+    for (const auto& candidate : candidates) {
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    throw std::runtime_error("cannot find the saver program ('" + candidates[0].string() + "' nor '" + candidates[1].string() +
+                             "'); name it with --saver PROGRAM");
 }
 
 int run(std::span<char* const> raw)
@@ -32,11 +43,11 @@ int run(std::span<char* const> raw)
     if (args.positional().size() != 1) throw UsageError("expected one document");
     const auto out = args.value("-o");
     if (!out) throw UsageError("-o SAVER is required");
-    const std::filesystem::path doc = args.positional()[0];
-    const std::filesystem::path saver = args.value("--saver").value_or(default_saver().string());
+    const std::string doc = args.positional()[0];
+    const std::filesystem::path saver = args.value("--saver") ? std::filesystem::path(*args.value("--saver")) : default_saver();
 
-    const std::vector<std::byte> document = read_file_bytes(doc);
-    check_document(document, doc.string());
+    const std::vector<std::byte> document = document_bytes(doc);
+    check_document(document, document_name(doc));
 
     // Keep whatever else an earlier pack appended; replace only the document.
     platform::ResourceArchiveWriter archive;

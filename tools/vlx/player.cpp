@@ -3,18 +3,8 @@
 #include <stdexcept>
 
 #include "stage/current.h"
-#include "scene/scene_document.h"
-#include "scene_json.h"
 
 namespace vlx {
-
-std::vector<std::byte> document_bytes(const std::string& path)
-{
-    if (!path.empty()) return read_file_bytes(path);
-    const auto embedded = scene::embedded_document();
-    if (embedded.empty()) throw std::runtime_error("this program carries no embedded document; name one");
-    return {embedded.begin(), embedded.end()};
-}
 
 Player::Player(std::span<const std::byte> document, std::uint32_t width, std::uint32_t height, std::int32_t picture_position)
 {
@@ -22,13 +12,14 @@ Player::Player(std::span<const std::byte> document, std::uint32_t width, std::ui
     params.back_buffer_width = width;
     params.back_buffer_height = height;
     params.back_buffer_format = gfx::Format::X8R8G8B8;
-    if (platform::failed(gfx::Device::create_headless(params, device_)) || !device_)
+    if (gfx::Device::create_headless(params, device_).failed() || !device_)
         throw std::runtime_error("cannot create a headless graphics device");
     try {
         record_.load(*device_, document, picture_position);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("cannot load the document: ") + e.what());
     }
+    record_.report_picture_problems("vlx");
 }
 
 Player::~Player()
@@ -43,24 +34,31 @@ void Player::frame(double time)
 {
     record_.select(*device_);
     record_.render(*device_, static_cast<float>(time));
+    // A headless device cannot be lost; a failed present only means nothing was shown.
+    (void)device_->present();
     last_time_ = time;
 }
 
-void Player::play_to(double time, double fps)
+void Player::play_to(double time, double fps, const std::function<void(double)>& progress)
 {
+    record_.select(*device_);
     for (;;) {
         const double t = static_cast<double>(step_) / fps;
         if (t >= time) break;
-        if (t > last_time_) frame(t);
+        if (t > last_time_) {
+            record_.advance(static_cast<float>(t));
+            last_time_ = t;
+        }
+        if (progress) progress(t);
         ++step_;
     }
-    if (time > last_time_ || last_time_ < 0) frame(time);
+    frame(time);
 }
 
 gfx::PixelImage Player::read_frame()
 {
     gfx::PixelImage image;
-    device_->read_pixels(nullptr, image);
+    (void)device_->read_pixels(nullptr, image);  // the back buffer always reads; an empty image is caught by the writer
     return image;
 }
 

@@ -1,12 +1,16 @@
 // vlx render: frames of a document, played headless, as PNG files.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 #include "command.h"
+#include "document_file.h"
 #include "player.h"
 #include "png_file.h"
+#include "scene/ds_slide_show_light.h"
 
 namespace vlx {
 namespace {
@@ -16,9 +20,15 @@ constexpr std::string_view help = R"(usage: vlx render [DOC] --at SECONDS[,SECON
 
 Plays DOC (the embedded document when DOC is left out) headless from time 0 with a fixed
 frame step of 1/N seconds (N = 30 unless --fps says otherwise), exactly as the saver would,
-and writes the frame at each requested time. With several times, each file is named after
-OUT with the time added: OUT-2.5s.png. The picture position is 0 stretch, 1 fit or 2 fill
-(the saver's default). A document that cannot be loaded ends with a message and exit code 1.
+and writes the frame at each requested time. The steps before a requested time are played
+without being drawn, so late times are quick; on a terminal, renders that take a while show
+their progress on stderr. With several times, each file is named after OUT with the time
+added: OUT-2.5s.png. The picture position is 0 stretch, 1 fit or 2 fill (the saver's
+default).
+
+OUT is replaced only once its frame is wholly written; an OUT that exists and is not a regular
+file (a device, a FIFO, a directory) is refused, and a symbolic link is followed. A document
+that cannot be loaded, or a frame that cannot be written, ends with a message and exit code 1.
 )";
 
 std::string frame_path(const std::string& out, double t, bool several)
@@ -29,6 +39,40 @@ std::string frame_path(const std::string& out, double t, bool several)
     name << (dot == std::string::npos ? out : out.substr(0, dot)) << '-' << t << 's' << (dot == std::string::npos ? ".png" : out.substr(dot));
     return name.str();
 }
+
+// Progress of a long render on a terminal: silent for the first second, then a line that
+// rewrites itself a few times a second, cleared when the frame is reached.
+class Progress {
+public:
+    explicit Progress(double target) : target_(target), shown_(::isatty(STDERR_FILENO) != 0) {}
+    ~Progress() { clear(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void operator()(double reached)
+    {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) return;
+        last_ = now;
+        std::fprintf(stderr, "\rvlx render: %.1f of %.1f s played", reached, target_);
+        std::fflush(stderr);
+        written_ = true;
+    }
+    void clear()
+    {
+        if (written_) std::fputs("\r\033[K", stderr);
+        written_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double target_;
+    bool shown_;
+    bool written_ = false;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point last_ = start_;
+};
 
 int run(std::span<char* const> raw)
 {
@@ -46,12 +90,16 @@ int run(std::span<char* const> raw)
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
     const std::vector<std::byte> bytes = document_bytes(doc);
     Player player(bytes, size.width, size.height, position);
+    if (player.record().show()->slides().empty()) warn_no_slides(document_name(doc));
 
     std::vector<std::size_t> order(times.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
     for (std::size_t i : order) {
-        player.play_to(times[i], fps);
+        {
+            Progress progress(times[i]);
+            player.play_to(times[i], fps, [&progress](double t) { progress(t); });
+        }
         const gfx::PixelImage image = player.read_frame();
         const std::string path = frame_path(*out, times[i], times.size() > 1);
         write_png(path, image.width, image.height, image.rgba8());

@@ -1,11 +1,11 @@
 #include "scene_json.h"
 
+#include "picture_check.h"
+
 #include <cctype>
 #include <climits>
 #include <limits>
-#include <fstream>
 #include <map>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,6 +13,7 @@
 #include "document/class_registry.h"
 #include "document/ds_string.h"
 #include "json_fields.h"
+#include "platform/file_io.h"
 #include "platform/guid.h"
 #include "stage/current.h"
 #include "scene/scene_document.h"
@@ -21,22 +22,9 @@ namespace vlx {
 
 using nlohmann::json;
 
-std::vector<std::byte> read_file_bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read '" + path.string() + "'");
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(chars.size());
-    std::copy(chars.begin(), chars.end(), reinterpret_cast<char*>(bytes.data()));
-    return bytes;
-}
+std::vector<std::byte> read_file_bytes(const std::filesystem::path& path) { return platform::read_file(path); }
 
-void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write '" + path.string() + "'");
-}
+void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes) { platform::write_file(path, {bytes}); }
 
 namespace {
 
@@ -122,6 +110,7 @@ public:
     {
         document::FileRecord record;
         record.data = read(file["file"], at / "file");
+        if (kind == params::KeyKind::Picture) check_picture(record.data, file["file"].get<std::string>(), (at / "file").path);
         record.file_name = document::from_utf8(std::filesystem::path(file["file"].get<std::string>()).filename().string());
         params::FileKey key{record.file_name, 1};
         while (pending_images_.count(key) != 0 || pending_others_.count(key) != 0 || used_keys_.count(key) != 0) ++key.stamp;
@@ -136,6 +125,7 @@ public:
         const std::string path = file["file"].get<std::string>();
         PaintedImage image;
         image.image.data = read(file["file"], at / "file");
+        check_picture(image.image.data, path, (at / "file").path);
         image.name = document::from_utf8(std::filesystem::path(path).stem().string());
         image.image.name = document::from_utf8(std::filesystem::path(path).filename().string());
         std::uint64_t h1 = 1469598103934665603ull, h2 = 0x9E3779B97F4A7C15ull;
@@ -211,6 +201,7 @@ private:
             params::FileKey key = read_key(key_json != nullptr ? *key_json : json::object(), p / "key");
             used_keys_.insert(key);
             pending_images_[key] = file_records(images[i], p);
+            check_pictures(images[i], pending_images_[key], p.path);
         }
         const json& times = get_array(j, "frame_times", at);
         for (std::size_t i = 0; i < times.size(); ++i) {
@@ -244,7 +235,10 @@ private:
                 image.flag = flag->get<bool>();
             }
             image.image.name = document::from_utf8(get_string(painted[i], "image_name", "", p));
-            if (const json* file = member(painted[i], "file", p); file != nullptr && !file->is_null()) image.image.data = read(*file, p / "file");
+            if (const json* file = member(painted[i], "file", p); file != nullptr && !file->is_null()) {
+                image.image.data = read(*file, p / "file");
+                check_picture(image.image.data, painted[i].value("file", std::string()), p.path);
+            }
             const platform::Guid guid = platform::guid_from_text(document::from_utf8(get_string(painted[i], "guid", "", p)));
             resources_->add_painted_image(guid, std::move(image));
         }
@@ -378,16 +372,3 @@ json dump_document(std::span<const std::byte> document, const std::optional<std:
 
 }  // namespace vlx
 
-namespace vlx {
-
-void check_document(std::span<const std::byte> document, const std::string& name)
-{
-    try {
-        const stage::CurrentScope none(nullptr, nullptr);
-        (void)scene::load_scene_document(document);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("'" + name + "' is not a playable scene document: " + e.what());
-    }
-}
-
-}  // namespace vlx

@@ -42,15 +42,9 @@ namespace vlx {
 // it); without it, each embedded file is described by its size only.
 [[nodiscard]] nlohmann::json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files);
 
+// Whole files with the platform's checks (platform/file_io.h); errors name the file.
 std::vector<std::byte> read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes);
 
 }  // namespace vlx
 
-namespace vlx {
-
-// Loads `document` (without a device) to make sure it is a playable document; throws
-// std::runtime_error naming `name` and the reason when it is not.
-void check_document(std::span<const std::byte> document, const std::string& name);
-
-}  // namespace vlx
