@@ -30,7 +30,7 @@ WindowDevice make_window_device(std::uint32_t width, std::uint32_t height, bool 
     params.enable_auto_depth_stencil = depth;
     params.auto_depth_stencil_format = gfx::Format::D24S8;
     const platform::Result r = gfx::Device::create(*made.window, params, made.device);
-    EXPECT_TRUE(platform::succeeded(r)) << "no window device: result " << std::hex << r;
+    EXPECT_TRUE(platform::succeeded(r)) << "no window device: result " << std::hex << r.bits();
     return made;
 }
 

@@ -220,7 +220,9 @@ TEST_F(Vlx, LateFramesPlayQuicklyInFlatMemory)
 {
     const std::string doc = embedded_copy();
     const std::string out = (dir_ / "late.png").string();
-    const long early = peak_kib(vlx("render " + doc + " --at 1 --size 320x180 -o " + out));
+    // Both times lie past the first round of slides, so both have made every slide's effects
+    // and targets; what differs is only how long they played.
+    const long early = peak_kib(vlx("render " + doc + " --at 40 --size 320x180 -o " + out));
     const long late = peak_kib(vlx("render " + doc + " --at 240 --size 320x180 -o " + out));
     ASSERT_GT(early, 0);
     ASSERT_GT(late, 0);
