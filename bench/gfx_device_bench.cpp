@@ -181,11 +181,11 @@ void BM_FullScreenPass_Device(benchmark::State& state)
 {
     auto device = make_device(screen_w, screen_h);
     auto texture = noise_texture(*device, screen_w, screen_h);
-    (void)device->set_render_state(gfx::RenderState::Lighting, 0);
-    (void)device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    (void)device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    device->set_render_state(gfx::RenderState::Lighting, 0);
+    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
     (void)device->set_texture(0, texture.get());
-    (void)device->set_fvf(gfx::fvf::rhw_dt);
+    device->set_fvf(gfx::fvf::rhw_dt);
     const float w = screen_w - 0.5f;
     const float h = screen_h - 0.5f;
     const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
@@ -246,21 +246,21 @@ void BM_Sprites_Device(benchmark::State& state)
     std::memcpy(data, indices.data(), indices.size() * 2);
     (void)ib->unlock();
     // The layers' 2D view: target pixels, y down.
-    (void)device->set_transform(gfx::TransformType::Projection,
+    device->set_transform(gfx::TransformType::Projection,
                           gfx::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
-    (void)device->set_transform(gfx::TransformType::View, gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
-    (void)device->set_render_state(gfx::RenderState::Lighting, 0);
-    (void)device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
-    (void)device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
-    (void)device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
-    (void)device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
-    (void)device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
-    (void)device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg2, gfx::ta::diffuse);
-    (void)device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg2, gfx::ta::diffuse);
-    (void)device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    (void)device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    device->set_transform(gfx::TransformType::View, gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
+    device->set_render_state(gfx::RenderState::Lighting, 0);
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+    device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg2, gfx::ta::diffuse);
+    device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg2, gfx::ta::diffuse);
+    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
     (void)device->set_texture(0, texture.get());
-    (void)device->set_fvf(gfx::fvf::pct);
+    device->set_fvf(gfx::fvf::pct);
     (void)device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
     (void)device->set_indices(ib.get());
     std::vector<Sprite> vertices(sprite_count * 4);
@@ -333,18 +333,18 @@ void BM_DrawCall_Device(benchmark::State& state)
     const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     std::memcpy(data, quad, sizeof quad);
     (void)vb->unlock();
-    (void)device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
-    (void)device->set_render_state(gfx::RenderState::Lighting, 0);
-    (void)device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
+    device->set_render_state(gfx::RenderState::Lighting, 0);
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     (void)device->set_texture(0, texture.get());
-    (void)device->set_fvf(gfx::fvf::pct);
+    device->set_fvf(gfx::fvf::pct);
     (void)device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
     // What each sprite set does per draw: its world transform, texture and blend state.
     std::uint32_t n = 0;
     for (auto _ : state) {
-        (void)device->set_transform(gfx::TransformType::World, gfx::matrix_translation(static_cast<float>(n % 60), 0, 0));
+        device->set_transform(gfx::TransformType::World, gfx::matrix_translation(static_cast<float>(n % 60), 0, 0));
         (void)device->set_texture(0, texture.get());
-        (void)device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+        device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
         (void)device->draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
         if (++n % 256 == 0) glFlush();
     }

@@ -28,7 +28,7 @@ struct Scene {
         gfx::PresentParameters p;
         p.back_buffer_width = width;
         p.back_buffer_height = height;
-        gfx::Device::create_headless(p, device);
+        (void)gfx::Device::create_headless(p, device);
         record.load(*device, scene::embedded_document(), 2);
         record.select(*device);
         record.show()->advance(0);
@@ -68,10 +68,10 @@ void BM_PictureSlideFrame(benchmark::State& state) {
     float t = 0;
     for (auto _ : state) {
         s.record.show()->advance(t += 1.0f / 30);
-        s.device->begin_scene();
+        (void)s.device->begin_scene();
         s.record.show()->draw();
-        s.device->end_scene();
-        s.device->present();
+        (void)s.device->end_scene();
+        (void)s.device->present();
         glFinish();
     }
     state.counters["gl_calls_per_frame"] = benchmark::Counter(static_cast<double>(s.device->stats().gl_calls),

@@ -416,12 +416,12 @@ Result Device::set_scissor_rect(const Rect& rect)
 
 // ---- states --------------------------------------------------------------------------------
 
-Result Device::set_render_state(RenderState state, std::uint32_t value)
+void Device::set_render_state(RenderState state, std::uint32_t value)
 {
     const auto index = static_cast<std::uint32_t>(state);
-    if (index >= render_state_count) return results::invalid_call;
+    if (index >= render_state_count) return;
     detail::DeviceCore& c = *core_;
-    if (c.state.render[index] == value) return results::ok;
+    if (c.state.render[index] == value) return;
     c.state.render[index] = value;
     c.dirty |= detail::render_state_dirty(state);
     switch (state) {
@@ -430,7 +430,6 @@ Result Device::set_render_state(RenderState state, std::uint32_t value)
     case RenderState::Ambient: ++c.versions.lighting; break;
     default: break;
     }
-    return results::ok;
 }
 
 std::uint32_t Device::render_state(RenderState state) const
@@ -439,17 +438,16 @@ std::uint32_t Device::render_state(RenderState state) const
     return index < render_state_count ? core_->state.render[index] : 0;
 }
 
-Result Device::set_texture_stage_state(std::uint32_t stage, TextureStageState state, std::uint32_t value)
+void Device::set_texture_stage_state(std::uint32_t stage, TextureStageState state, std::uint32_t value)
 {
     const auto index = static_cast<std::uint32_t>(state);
-    if (!stage_ok(stage) || index >= texture_stage_state_count) return results::invalid_call;
+    if (!stage_ok(stage) || index >= texture_stage_state_count) return;
     detail::DeviceCore& c = *core_;
     std::uint32_t& slot = c.state.stage[stage][index];
-    if (slot == value) return results::ok;
+    if (slot == value) return;
     slot = value;
     c.dirty |= stage_state_dirty(state);
     if (state >= TextureStageState::BumpEnvMat00 && state <= TextureStageState::BumpEnvMat11) ++c.versions.stage_constants;
-    return results::ok;
 }
 
 std::uint32_t Device::texture_stage_state(std::uint32_t stage, TextureStageState state) const
@@ -458,16 +456,15 @@ std::uint32_t Device::texture_stage_state(std::uint32_t stage, TextureStageState
     return stage_ok(stage) && index < texture_stage_state_count ? core_->state.stage[stage][index] : 0;
 }
 
-Result Device::set_sampler_state(std::uint32_t sampler, SamplerState state, std::uint32_t value)
+void Device::set_sampler_state(std::uint32_t sampler, SamplerState state, std::uint32_t value)
 {
     const auto index = static_cast<std::uint32_t>(state);
-    if (sampler >= static_cast<std::uint32_t>(max_samplers) || index >= sampler_state_count) return results::invalid_call;
+    if (sampler >= static_cast<std::uint32_t>(max_samplers) || index >= sampler_state_count) return;
     detail::DeviceCore& c = *core_;
     std::uint32_t& slot = c.state.sampler[sampler][index];
-    if (slot == value) return results::ok;
+    if (slot == value) return;
     slot = value;
     c.sampler_dirty_ |= 1u << sampler;
-    return results::ok;
 }
 
 std::uint32_t Device::sampler_state(std::uint32_t sampler, SamplerState state) const
@@ -493,7 +490,7 @@ Result Device::set_texture(std::uint32_t stage, Texture* texture)
 
 Texture* Device::texture(std::uint32_t stage) const { return stage_ok(stage) ? core_->state.textures[stage] : nullptr; }
 
-Result Device::set_transform(TransformType type, const Matrix& matrix)
+void Device::set_transform(TransformType type, const Matrix& matrix)
 {
     detail::DeviceCore& c = *core_;
     switch (type) {
@@ -501,21 +498,20 @@ Result Device::set_transform(TransformType type, const Matrix& matrix)
     case TransformType::View:
     case TransformType::Projection: {
         Matrix& slot = type == TransformType::World ? c.state.world : type == TransformType::View ? c.state.view : c.state.projection;
-        if (same(slot, matrix)) return results::ok;
+        if (same(slot, matrix)) return;
         slot = matrix;
         break;
     }
     default: {
         const auto t = static_cast<std::uint32_t>(type) - static_cast<std::uint32_t>(TransformType::Texture0);
-        if (t >= static_cast<std::uint32_t>(max_texture_stages)) return results::invalid_call;
-        if (same(c.state.texture_matrix[t], matrix)) return results::ok;
+        if (t >= static_cast<std::uint32_t>(max_texture_stages)) return;
+        if (same(c.state.texture_matrix[t], matrix)) return;
         c.state.texture_matrix[t] = matrix;
         ++c.versions.texture_matrices;
-        return results::ok;
+        return;
     }
     }
     ++c.versions.transforms;
-    return results::ok;
 }
 
 const Matrix& Device::transform(TransformType type) const
@@ -532,48 +528,44 @@ const Matrix& Device::transform(TransformType type) const
     }
 }
 
-Result Device::set_light(std::uint32_t index, const Light& light)
+void Device::set_light(std::uint32_t index, const Light& light)
 {
-    if (index >= static_cast<std::uint32_t>(max_lights)) return results::invalid_call;
+    if (index >= static_cast<std::uint32_t>(max_lights)) return;
     detail::DeviceCore& c = *core_;
-    if (same(c.state.lights[index], light)) return results::ok;
+    if (same(c.state.lights[index], light)) return;
     const bool type_changed = c.state.lights[index].type != light.type;
     c.state.lights[index] = light;
     ++c.versions.lighting;
     if (type_changed && c.state.light_enabled[index]) c.dirty |= detail::dirty::program;
-    return results::ok;
 }
 
-Result Device::light_enable(std::uint32_t index, bool enable)
+void Device::light_enable(std::uint32_t index, bool enable)
 {
-    if (index >= static_cast<std::uint32_t>(max_lights)) return results::invalid_call;
+    if (index >= static_cast<std::uint32_t>(max_lights)) return;
     detail::DeviceCore& c = *core_;
-    if (c.state.light_enabled[index] == enable) return results::ok;
+    if (c.state.light_enabled[index] == enable) return;
     c.state.light_enabled[index] = enable;
     ++c.versions.lighting;
     c.dirty |= detail::dirty::program;
-    return results::ok;
 }
 
-Result Device::set_material(const Material& material)
+void Device::set_material(const Material& material)
 {
-    if (same(core_->state.material, material)) return results::ok;
+    if (same(core_->state.material, material)) return;
     core_->state.material = material;
     ++core_->versions.lighting;
-    return results::ok;
 }
 
 const Material& Device::material() const { return core_->state.material; }
 
 // ---- vertex input --------------------------------------------------------------------------
 
-Result Device::set_fvf(std::uint32_t code)
+void Device::set_fvf(std::uint32_t code)
 {
     detail::DeviceCore& c = *core_;
-    if (c.state.fvf == code) return results::ok;
+    if (c.state.fvf == code) return;
     c.state.fvf = code;
     c.dirty |= detail::dirty::program | detail::dirty::vertex_input;
-    return results::ok;
 }
 
 std::uint32_t Device::fvf() const { return core_->state.fvf; }

@@ -187,27 +187,29 @@ public:
     platform::Result set_scissor_rect(const Rect& rect);
 
     // ---- states --------------------------------------------------------------------------
-    platform::Result set_render_state(RenderState state, std::uint32_t value);
+    // State setters only record the value (GL hears of it at the next draw, and only if it
+    // changed); they cannot fail, and a state or stage out of range is ignored.
+    void set_render_state(RenderState state, std::uint32_t value);
     [[nodiscard]] std::uint32_t render_state(RenderState state) const;
-    platform::Result set_texture_stage_state(std::uint32_t stage, TextureStageState state,
+    void set_texture_stage_state(std::uint32_t stage, TextureStageState state,
                                              std::uint32_t value);
     [[nodiscard]] std::uint32_t texture_stage_state(std::uint32_t stage, TextureStageState state) const;
-    platform::Result set_sampler_state(std::uint32_t sampler, SamplerState state, std::uint32_t value);
+    void set_sampler_state(std::uint32_t sampler, SamplerState state, std::uint32_t value);
     [[nodiscard]] std::uint32_t sampler_state(std::uint32_t sampler, SamplerState state) const;
     // Binds a texture to a stage (null unbinds). The device holds no reference: a texture
     // destroyed while bound is unbound.
     platform::Result set_texture(std::uint32_t stage, Texture* texture);
     [[nodiscard]] Texture* texture(std::uint32_t stage) const;
 
-    platform::Result set_transform(TransformType type, const Matrix& matrix);
+    void set_transform(TransformType type, const Matrix& matrix);
     [[nodiscard]] const Matrix& transform(TransformType type) const;
-    platform::Result set_light(std::uint32_t index, const Light& light);
-    platform::Result light_enable(std::uint32_t index, bool enable);
-    platform::Result set_material(const Material& material);
+    void set_light(std::uint32_t index, const Light& light);
+    void light_enable(std::uint32_t index, bool enable);
+    void set_material(const Material& material);
     [[nodiscard]] const Material& material() const;
 
     // ---- vertex input --------------------------------------------------------------------
-    platform::Result set_fvf(std::uint32_t fvf);
+    void set_fvf(std::uint32_t fvf);
     [[nodiscard]] std::uint32_t fvf() const;
     // Stream 0 only. offset and stride in bytes.
     platform::Result set_stream_source(std::uint32_t stream, VertexBuffer* buffer,

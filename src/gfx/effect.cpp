@@ -241,14 +241,14 @@ Result Effect::begin_pass(std::uint32_t pass)
     if (!compiled.program) return results::invalid_call;  // the device is lost
     for (const StateValue& s : compiled.desc->render_states) {
         save_render_state(s.state);
-        (void)device_->set_render_state(static_cast<RenderState>(s.state), s.value);
+        device_->set_render_state(static_cast<RenderState>(s.state), s.value);
     }
     for (const SamplerDesc& sampler : compiled.desc->samplers) {
         const Param* param = find(sampler.texture);
         if (!param) continue;
         for (const StateValue& s : sampler.states) {
             save_sampler_state(param->stage, s.state);
-            (void)device_->set_sampler_state(param->stage, static_cast<SamplerState>(s.state), s.value);
+            device_->set_sampler_state(param->stage, static_cast<SamplerState>(s.state), s.value);
         }
     }
     for (const Param& param : params_) upload(param, compiled);
@@ -272,9 +272,9 @@ Result Effect::end()
     if ((begin_flags_ & (effect_begin::do_not_save_state | effect_begin::do_not_save_shader_state)) == 0)
         (void)device_->set_shader_program(nullptr);
     for (auto it = saved_render_.rbegin(); it != saved_render_.rend(); ++it)
-        (void)device_->set_render_state(static_cast<RenderState>(it->state), it->value);
+        device_->set_render_state(static_cast<RenderState>(it->state), it->value);
     for (auto it = saved_sampler_.rbegin(); it != saved_sampler_.rend(); ++it)
-        (void)device_->set_sampler_state(it->stage, static_cast<SamplerState>(it->state), it->value);
+        device_->set_sampler_state(it->stage, static_cast<SamplerState>(it->state), it->value);
     saved_render_.clear();
     saved_sampler_.clear();
     return results::ok;

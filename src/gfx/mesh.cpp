@@ -53,7 +53,7 @@ Result Mesh::create(Device& device, const MeshData& data, const BoundingSphere& 
 
 Result Mesh::draw(Device& device) const
 {
-    (void)device.set_fvf(mesh_vertex_fvf);
+    device.set_fvf(mesh_vertex_fvf);
     (void)device.set_stream_source(0, vertices_.get(), 0, sizeof(MeshVertex));
     (void)device.set_indices(indices_.get());
     return device.draw_indexed_primitive(PrimitiveType::TriangleList, 0, 0, vertex_count_, 0, face_count_);

@@ -182,9 +182,9 @@ void DS_2D_Light::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
     device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::diffuse);
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::diffuse);
-    device->set_shader_program(nullptr);
+    (void)device->set_shader_program(nullptr);
     device->set_fvf(gfx::fvf::rhw_d);
-    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(stage::ScreenVertex));
+    (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(stage::ScreenVertex));
     device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
 }
@@ -201,9 +201,9 @@ void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& qua
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::Modulate));
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
     device->set_texture_stage_state(0, TextureStageState::AlphaArg2, gfx::ta::diffuse);
-    device->set_texture(0, quad.texture);
+    (void)device->set_texture(0, quad.texture);
     device->set_fvf(gfx::fvf::rhw_dt);
-    device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(stage::TexturedScreenVertex));
+    (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.vertices.data(), sizeof(stage::TexturedScreenVertex));
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
 }
 
@@ -212,7 +212,7 @@ void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& 
     gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     scene::shared_view().apply(*device, mesh.frame);
-    device->set_shader_program(nullptr);
+    (void)device->set_shader_program(nullptr);
     std::uint32_t passes = 0;
     if (platform::failed(effect.begin(&passes))) return;
     for (std::uint32_t pass = 0; pass < passes; ++pass) {

@@ -57,9 +57,9 @@ void View2D::recompute(gfx::Device* device, std::int32_t width, std::int32_t hei
     view_ = gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
     projection_ = gfx::matrix_ortho_off_center_lh(0, w, h, 0, -5000, 5000);
     if (device != nullptr) {
-        (void)device->set_transform(gfx::TransformType::World, gfx::Matrix::identity());
-        (void)device->set_transform(gfx::TransformType::View, view_);
-        (void)device->set_transform(gfx::TransformType::Projection, projection_);
+        device->set_transform(gfx::TransformType::World, gfx::Matrix::identity());
+        device->set_transform(gfx::TransformType::View, view_);
+        device->set_transform(gfx::TransformType::Projection, projection_);
     }
 
     target_per_fitted_w_ = w / f.width;
@@ -94,9 +94,9 @@ gfx::Matrix View2D::world_for(const gfx::Matrix& frame) const
 
 void View2D::apply(gfx::Device& device, const gfx::Matrix& frame) const
 {
-    (void)device.set_transform(gfx::TransformType::World, world_for(frame));
-    (void)device.set_transform(gfx::TransformType::View, view_);
-    (void)device.set_transform(gfx::TransformType::Projection, projection_);
+    device.set_transform(gfx::TransformType::World, world_for(frame));
+    device.set_transform(gfx::TransformType::View, view_);
+    device.set_transform(gfx::TransformType::Projection, projection_);
 }
 
 void View2D::set_bar_colour(gfx::Color colour)

@@ -29,7 +29,7 @@ void PictureQuad::build(gfx::Device* device, TextureRecord record)
 void PictureQuad::draw(gfx::Device& device) const
 {
     if (!buffer) return;
-    (void)device.set_fvf(gfx::fvf::pt);
+    device.set_fvf(gfx::fvf::pt);
     (void)device.set_stream_source(0, buffer.get(), 0, sizeof(PictureVertex));
     (void)device.draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
 }

@@ -186,7 +186,7 @@ TEST_P(Conformance, FillingConventionIsTopLeftAtPixelCentres) {
     for (const FillCase& c : fill_cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(device().set_viewport({0, 0, size, size, 0.0f, 1.0f}), results::ok);
-        device().clear(gfx::clear::target, clear_colour, 1.0f, 0);
+        (void)device().clear(gfx::clear::target, clear_colour, 1.0f, 0);
         ASSERT_EQ(device().set_viewport(vp), results::ok);
         if (c.pretransformed) {
             std::array<RhwColor, 12> v{};
@@ -236,7 +236,7 @@ TEST_P(Conformance, AlphaTestSeesTheDiffuseAlphaThroughAStageWithoutTexture) {
     for (const Case& c : cases) {
         for (const std::uint32_t ref : {vertex_alpha + 1, vertex_alpha, vertex_alpha - 1}) {
             SCOPED_TRACE(testing::Message() << "func " << static_cast<int>(c.func) << " ref " << ref);
-            device().clear(gfx::clear::target, clear_colour, 1.0f, 0);
+            (void)device().clear(gfx::clear::target, clear_colour, 1.0f, 0);
             device().set_render_state(RenderState::AlphaFunc, static_cast<std::uint32_t>(c.func));
             device().set_render_state(RenderState::AlphaRef, ref);
             draw_screen_quad(device(), screen_quad(0, 0, size, size, quad));
@@ -261,7 +261,7 @@ void stencil_state(gfx::Device& device, gfx::Cmp func, std::uint32_t ref, gfx::S
 TEST_P(Conformance, StencilReferenceUsesItsLowEightBits) {
     for (const std::uint32_t i : {0x01u, 0x7Fu, 0xFEu}) {
         SCOPED_TRACE(i);
-        device().clear(gfx::clear::target | gfx::clear::stencil, clear_colour, 1.0f, i);
+        (void)device().clear(gfx::clear::target | gfx::clear::stencil, clear_colour, 1.0f, i);
         stencil_state(device(), gfx::Cmp::Equal, 0xFF00u | i, gfx::StencilOp::Keep);
         draw_screen_quad(device(), screen_quad(0, 0, size, size, 0xFF00FF00u));
         EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF00FF00u, tolerance);
@@ -270,7 +270,7 @@ TEST_P(Conformance, StencilReferenceUsesItsLowEightBits) {
 
 TEST_P(Conformance, TwoSidedStencilGivesCounterClockwiseTrianglesTheirOwnOperations) {
     device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
-    device().clear(gfx::clear::target | gfx::clear::stencil, clear_colour, 1.0f, 1);
+    (void)device().clear(gfx::clear::target | gfx::clear::stencil, clear_colour, 1.0f, 1);
     stencil_state(device(), gfx::Cmp::Always, 5, gfx::StencilOp::Replace);
     device().set_render_state(RenderState::TwoSidedStencilMode, 1);
     device().set_render_state(RenderState::CcwStencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
@@ -309,7 +309,7 @@ TEST_P(Conformance, ResultArgTempKeepsCurrentAndFeedsALaterStage) {
     set_stage(device(), 1, TextureStageState::ColorArg1, gfx::ta::current);
     set_stage(device(), 1, TextureStageState::AlphaOp, op(TextureOp::SelectArg1));
     set_stage(device(), 1, TextureStageState::AlphaArg1, gfx::ta::current);
-    device().clear(gfx::clear::target, clear_colour, 1.0f, 0);
+    (void)device().clear(gfx::clear::target, clear_colour, 1.0f, 0);
     draw_screen_quad(device(), screen_quad(0, 0, size, size, 0xFFFF0000u));
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFFFF0000u, tolerance);
 

@@ -17,7 +17,7 @@ namespace results = platform::results;
 
 void colour_from_vertices(gfx::Device& device)
 {
-    (void)device.set_render_state(RenderState::Lighting, 0);
+    device.set_render_state(RenderState::Lighting, 0);
     set_stage(device, 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
     set_stage(device, 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg2));
 }
@@ -33,16 +33,16 @@ TEST_F(StencilProbe, MaskDrawnIntoStencilLimitsTheNextDraw)
     ASSERT_EQ(device().clear(gfx::clear::target | gfx::clear::zbuffer | gfx::clear::stencil, 0xFF000000u, 1.0f, 0),
               results::ok);
     // Write 1 into the stencil of the left half, leaving the colour alone.
-    (void)device().set_render_state(RenderState::StencilEnable, 1);
-    (void)device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
-    (void)device().set_render_state(RenderState::StencilRef, 1);
-    (void)device().set_render_state(RenderState::StencilPass, 3);  // replace
-    (void)device().set_render_state(RenderState::ColorWriteEnable, 0);
+    device().set_render_state(RenderState::StencilEnable, 1);
+    device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
+    device().set_render_state(RenderState::StencilRef, 1);
+    device().set_render_state(RenderState::StencilPass, 3);  // replace
+    device().set_render_state(RenderState::ColorWriteEnable, 0);
     draw_screen_quad(device(), screen_quad(0, 0, width / 2, height, 0xFFFFFFFFu));
     // Red where the stencil equals 1.
-    (void)device().set_render_state(RenderState::ColorWriteEnable, 0xF);
-    (void)device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Equal));
-    (void)device().set_render_state(RenderState::StencilPass, 1);  // keep
+    device().set_render_state(RenderState::ColorWriteEnable, 0xF);
+    device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Equal));
+    device().set_render_state(RenderState::StencilPass, 1);  // keep
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFF0000u));
     const gfx::PixelImage image = frame();
     EXPECT_PIXEL_NEAR(image, 4, 4, 0xFFFF0000u, 0);
@@ -145,11 +145,11 @@ TEST_F(UserVertexProgram, OwnVertexStageTakesTheDeviceTransformsAndItsUniforms)
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     program->set_floats(colour, blue, 4);
     (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
-    (void)device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     // The right half of clip space, moved there by the world transform.
-    (void)device().set_transform(gfx::TransformType::World, gfx::matrix_translation(0.5f, 0.0f, 0.0f));
+    device().set_transform(gfx::TransformType::World, gfx::matrix_translation(0.5f, 0.0f, 0.0f));
     const PosTex quad[4] = {{-0.5f, 1, 0.5f, 0, 0}, {0.5f, 1, 0.5f, 0, 0}, {-0.5f, -1, 0.5f, 0, 0}, {0.5f, -1, 0.5f, 0, 0}};
-    (void)device().set_fvf(gfx::fvf::pt);
+    device().set_fvf(gfx::fvf::pt);
     (void)device().set_shader_program(program.get());
     ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(PosTex)), results::ok);
     const gfx::PixelImage image = frame();

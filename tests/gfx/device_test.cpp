@@ -26,7 +26,7 @@ std::array<RhwColor, 4> rhw_quad(float x0, float y0, float x1, float y1, Color c
 void draw_rhw_quad(gfx::Device& device, float x0, float y0, float x1, float y1, Color color)
 {
     const auto quad = rhw_quad(x0, y0, x1, y1, color);
-    ASSERT_EQ(device.set_fvf(gfx::fvf::rhw_d), results::ok);
+    device.set_fvf(gfx::fvf::rhw_d);
     ASSERT_EQ(device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(RhwColor)), results::ok);
 }
 
@@ -59,7 +59,7 @@ TEST_F(DeviceFrame, ClearRectanglesUseTopLeftOrigin)
 
 TEST_F(DeviceFrame, PreTransformedQuadsCoverPixelsByTheirCentres)
 {
-    (void)device().set_render_state(gfx::RenderState::Lighting, 0);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
     // Pixels 4..11 horizontally and 8..9 vertically, from edges between pixel centres (-0.5)
     // and from edges running exactly through them (0), where the top and left edges take those
     // pixels and the bottom and right ones leave them, as Direct3D 9 rasterises.
@@ -108,7 +108,7 @@ TEST_F(DeviceFrame, ResetNeedsDefaultPoolResourcesReleasedAndKeepsManagedOnes)
     std::shared_ptr<gfx::Texture> managed;
     ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target), results::ok);
     ASSERT_EQ(device().create_texture(8, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, managed), results::ok);
-    (void)device().set_render_state(gfx::RenderState::Lighting, 0);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
     device().simulate_loss();
     EXPECT_EQ(device().reset(device().present_parameters()), results::invalid_call);
     EXPECT_EQ(device().test_cooperative_level(), results::device_not_reset);
@@ -128,7 +128,7 @@ TEST_F(DeviceFrame, ArgumentsThatWouldReachPastBuffersOrTargetsAreRefused)
     ASSERT_EQ(device().create_shader_program("void main() { gl_Position = vec4(vl_position.xyz, 1.0); }\n",
                                              "void main() { vl_frag_color = vec4(1.0); }\n", program),
               results::ok);
-    ASSERT_EQ(device().set_fvf(0), results::ok);
+    device().set_fvf(0);
     ASSERT_EQ(device().set_shader_program(program.get()), results::ok);
     ASSERT_EQ(device().set_stream_source(0, buffer.get(), 0, 12), results::ok);
     EXPECT_EQ(device().draw_primitive(gfx::PrimitiveType::TriangleList, 0, 1), results::ok);

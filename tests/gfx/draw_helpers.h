@@ -47,7 +47,7 @@ inline std::array<RhwColorTex, 4> screen_quad(float x0, float y0, float x1, floa
 
 inline void draw_screen_quad(gfx::Device& device, const std::array<RhwColorTex, 4>& quad)
 {
-    ASSERT_EQ(device.set_fvf(gfx::fvf::rhw_dt), platform::results::ok);
+    device.set_fvf(gfx::fvf::rhw_dt);
     ASSERT_EQ(device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(RhwColorTex)),
               platform::results::ok);
 }
@@ -86,15 +86,15 @@ inline std::shared_ptr<gfx::Texture> raw_texture(gfx::Device& device, std::uint3
 // Point sampling and the given addressing on a sampler.
 inline void point_sampling(gfx::Device& device, std::uint32_t sampler, gfx::TextureAddress address = gfx::TextureAddress::Clamp)
 {
-    (void)device.set_sampler_state(sampler, gfx::SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Point));
-    (void)device.set_sampler_state(sampler, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Point));
-    (void)device.set_sampler_state(sampler, gfx::SamplerState::AddressU, static_cast<std::uint32_t>(address));
-    (void)device.set_sampler_state(sampler, gfx::SamplerState::AddressV, static_cast<std::uint32_t>(address));
+    device.set_sampler_state(sampler, gfx::SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Point));
+    device.set_sampler_state(sampler, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Point));
+    device.set_sampler_state(sampler, gfx::SamplerState::AddressU, static_cast<std::uint32_t>(address));
+    device.set_sampler_state(sampler, gfx::SamplerState::AddressV, static_cast<std::uint32_t>(address));
 }
 
 inline void set_stage(gfx::Device& device, std::uint32_t stage, gfx::TextureStageState state, std::uint32_t value)
 {
-    (void)device.set_texture_stage_state(stage, state, value);
+    device.set_texture_stage_state(stage, state, value);
 }
 
 inline std::uint32_t op(gfx::TextureOp o) { return static_cast<std::uint32_t>(o); }

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(platform::succeeded(effect.begin(&passes, 0)));
         for (std::uint32_t i = 0; i < passes; ++i) {
             ASSERT_TRUE(platform::succeeded(effect.begin_pass(i)));
-            (void)device().set_fvf(gfx::fvf::rhw_t);
+            device().set_fvf(gfx::fvf::rhw_t);
             (void)device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwVertex));
             (void)effect.end_pass();
         }
@@ -140,9 +140,9 @@ technique Main { pass { fragment { void main() { vl_frag_color = vec4(vl_tex[0].
     const float scale[2] = {0.5f, 0.25f};
     effect->set_float_array("Scale", scale, 2);
     clear_blue();
-    device().begin_scene();
+    (void)device().begin_scene();
     draw_full_quad(*effect);
-    device().end_scene();
+    (void)device().end_scene();
     // Near the bottom-right corner the coordinates are almost (1, 1).
     EXPECT_PIXEL_NEAR(frame(), width - 1, height - 1, argb(255, 126, 63, 0), 3);
 }
@@ -162,7 +162,7 @@ TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
     (void)effect->begin(&passes, 0);
     ASSERT_EQ(passes, 1u);
     ASSERT_TRUE(platform::succeeded(effect->begin_pass(0)));
-    (void)device().set_fvf(gfx::fvf::pt);
+    device().set_fvf(gfx::fvf::pt);
     (void)device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
     (void)effect->end_pass();
     (void)effect->end();
@@ -184,9 +184,9 @@ TEST_F(EffectRender, EndPutsBackTheStatesThePassesSetUnlessToldNotToSave)
     const auto src = [&] { return device().render_state(RenderState::SrcBlend); };
     const auto address = [&] { return device().sampler_state(0, SamplerState::AddressU); };  // Picture's stage
     const auto cull = [&] { return device().render_state(RenderState::CullMode); };
-    (void)device().set_render_state(RenderState::AlphaBlendEnable, 0);
-    (void)device().set_render_state(RenderState::SrcBlend, 2);      // One
-    (void)device().set_sampler_state(0, SamplerState::AddressU, 1);  // Wrap
+    device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    device().set_render_state(RenderState::SrcBlend, 2);      // One
+    device().set_sampler_state(0, SamplerState::AddressU, 1);  // Wrap
     const std::uint32_t cull_before = cull();
     for (const std::uint32_t flags : {0u, gfx::effect_begin::do_not_save_state}) {
         SCOPED_TRACE(flags);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         HeadlessDeviceTest::SetUp();
-        (void)device().set_render_state(gfx::RenderState::Lighting, 0);
+        device().set_render_state(gfx::RenderState::Lighting, 0);
         (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     }
 };
@@ -53,7 +53,7 @@ TEST_F(FixedFunction, StageOperationsCombineTheirArguments)
     };
     const auto texture = argb_texture(device(), 2, 2, std::vector<Color>(4, 0x80FF8000u));
     (void)device().set_texture(0, texture.get());
-    (void)device().set_render_state(gfx::RenderState::TextureFactor, 0x40204080u);
+    device().set_render_state(gfx::RenderState::TextureFactor, 0x40204080u);
     for (const StageCase& c : cases) {
         SCOPED_TRACE(c.name);
         set_stage(device(), 0, TextureStageState::ColorOp, op(c.color_op));
@@ -91,7 +91,7 @@ TEST_F(FixedFunction, SecondStageModulatesTheFirstWithItsOwnCoordinates)
                        {31.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0, 0.5f, 0.5f},
                        {-0.5f, 31.5f, 0, 1, 0xFFFFFFFFu, 0, 1, 0.5f, 0.5f},
                        {31.5f, 31.5f, 0, 1, 0xFFFFFFFFu, 1, 1, 0.5f, 0.5f}};
-    (void)device().set_fvf(gfx::fvf::xyzrhw | gfx::fvf::diffuse | gfx::fvf::tex2);
+    device().set_fvf(gfx::fvf::xyzrhw | gfx::fvf::diffuse | gfx::fvf::tex2);
     ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(V)), results::ok);
     const gfx::PixelImage image = frame();
     EXPECT_PIXEL_NEAR(image, 4, 4, 0xFF800000u, 2);
@@ -141,14 +141,14 @@ protected:
         (void)device().set_texture(0, columns_.get());
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
         // Target pixels as camera space: x right, y down, like the layers' 2D view.
-        (void)device().set_transform(gfx::TransformType::Projection,
+        device().set_transform(gfx::TransformType::Projection,
                                gfx::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, -10.0f, 10.0f));
     }
 
     void draw_world_quad()
     {
         const PosTex quad[4] = {{0, 0, 0, 0, 0}, {32, 0, 0, 1, 0}, {0, 32, 0, 0, 1}, {32, 32, 0, 1, 1}};
-        (void)device().set_fvf(gfx::fvf::pt);
+        device().set_fvf(gfx::fvf::pt);
         ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(PosTex)), results::ok);
     }
 
@@ -161,7 +161,7 @@ TEST_F(TexGen, CameraSpacePositionThroughTwoCoordinateTransform)
     m.m[0][0] = 1.0f / 32.0f;
     m.m[1][1] = 1.0f / 32.0f;
     m.m[3][0] = 0.25f;  // one column to the right
-    (void)device().set_transform(gfx::TransformType::Texture0, m);
+    device().set_transform(gfx::TransformType::Texture0, m);
     set_stage(device(), 0, TextureStageState::TexCoordIndex, gfx::tci::camera_space_position);
     set_stage(device(), 0, TextureStageState::TextureTransformFlags, gfx::ttff::count2 | gfx::ttff::projected);
     draw_world_quad();
@@ -175,7 +175,7 @@ TEST_F(TexGen, TwoDimensionalCoordinatesTakeTheirTranslationFromTheThirdRow)
 {
     gfx::Matrix m = gfx::Matrix::identity();
     m.m[2][0] = 0.5f;  // (u, v, 1, 0) x M: the third row translates 2D coordinates
-    (void)device().set_transform(gfx::TransformType::Texture0, m);
+    device().set_transform(gfx::TransformType::Texture0, m);
     set_stage(device(), 0, TextureStageState::TextureTransformFlags, gfx::ttff::count2);
     draw_world_quad();
     gfx::PixelImage image = frame();
@@ -192,8 +192,8 @@ protected:
     void SetUp() override
     {
         FixedFunction::SetUp();
-        (void)device().set_render_state(gfx::RenderState::Lighting, 1);
-        (void)device().set_transform(gfx::TransformType::Projection,
+        device().set_render_state(gfx::RenderState::Lighting, 1);
+        device().set_transform(gfx::TransformType::Projection,
                                gfx::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, 0.0f, 100.0f));
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
         set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg2));
@@ -206,7 +206,7 @@ protected:
                                         {32, 0, 10, 0, 0, -1, color},
                                         {0, 32, 10, 0, 0, -1, color},
                                         {32, 32, 10, 0, 0, -1, color}};
-        (void)device().set_fvf(fvf_code);
+        device().set_fvf(fvf_code);
         ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(PosNormalColor)), results::ok);
     }
 
@@ -217,8 +217,8 @@ protected:
         light.diffuse = {1, 1, 1, 1};
         light.specular = {1, 1, 1, 0};
         light.direction = {x, y, z};
-        (void)device().set_light(0, light);
-        (void)device().light_enable(0, true);
+        device().set_light(0, light);
+        device().light_enable(0, true);
     }
 };
 
@@ -226,8 +226,8 @@ TEST_F(Lighting, DirectionalLightScalesMaterialDiffuseByTheCosine)
 {
     gfx::Material material;
     material.diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
-    (void)device().set_material(material);
-    (void)device().set_render_state(gfx::RenderState::ColorVertex, 0);
+    device().set_material(material);
+    device().set_render_state(gfx::RenderState::ColorVertex, 0);
     light_along(0, 0, 1);
     draw_lit_quad(0xFF00FF00u, gfx::fvf::xyz | gfx::fvf::normal | gfx::fvf::diffuse);
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFFFF8000u, 2);
@@ -242,8 +242,8 @@ TEST_F(Lighting, EnablingAnUnsetLightGivesTheDefaultWhiteLightAlongZ)
 {
     gfx::Material material;
     material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
-    (void)device().set_material(material);
-    ASSERT_EQ(device().light_enable(3, true), results::ok);
+    device().set_material(material);
+    device().light_enable(3, true);
     draw_lit_quad(0, gfx::fvf::xyz | gfx::fvf::normal);
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFFFF8040u, 2);
 }
@@ -261,12 +261,12 @@ TEST_F(Lighting, SpecularIsAddedOnlyWhenEnabled)
     material.diffuse = {0, 0, 0, 1};
     material.specular = {0.5f, 0.5f, 0.5f, 0};
     material.power = 40.0f;
-    (void)device().set_material(material);
-    (void)device().set_render_state(gfx::RenderState::LocalViewer, 0);
+    device().set_material(material);
+    device().set_render_state(gfx::RenderState::LocalViewer, 0);
     light_along(0, 0, 1);
     draw_lit_quad(0, gfx::fvf::xyz | gfx::fvf::normal);
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF000000u, 2);
-    (void)device().set_render_state(gfx::RenderState::SpecularEnable, 1);
+    device().set_render_state(gfx::RenderState::SpecularEnable, 1);
     draw_lit_quad(0, gfx::fvf::xyz | gfx::fvf::normal);
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF808080u, 2);
 }
@@ -276,8 +276,8 @@ TEST_F(Lighting, GlobalAmbientLightsTheAmbientMaterial)
     gfx::Material material;
     material.diffuse = {0, 0, 0, 1};
     material.ambient = {1, 1, 1, 1};
-    (void)device().set_material(material);
-    (void)device().set_render_state(gfx::RenderState::Ambient, 0xFF404040u);
+    device().set_material(material);
+    device().set_render_state(gfx::RenderState::Ambient, 0xFF404040u);
     draw_lit_quad(0, gfx::fvf::xyz | gfx::fvf::normal);
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF404040u, 2);
 }

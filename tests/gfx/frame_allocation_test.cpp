@@ -137,23 +137,23 @@ protected:
         (void)d.clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
 
         // Textured, blended quad from a dynamic vertex buffer refilled this frame.
-        (void)d.set_render_state(RenderState::Lighting, 0);
-        (void)d.set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
-        (void)d.set_render_state(RenderState::AlphaBlendEnable, 1);
-        (void)d.set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
-        (void)d.set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
+        d.set_render_state(RenderState::Lighting, 0);
+        d.set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+        d.set_render_state(RenderState::AlphaBlendEnable, 1);
+        d.set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
+        d.set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
         (void)d.set_texture(0, texture_.get());
-        (void)d.set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
-        (void)d.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::Modulate));
-        (void)d.set_transform(gfx::TransformType::World, gfx::matrix_rotation_z(time));
-        (void)d.set_transform(gfx::TransformType::Projection, gfx::matrix_perspective_fov_lh(0.8f, 1.0f, 0.1f, 10.0f));
-        (void)d.set_transform(gfx::TransformType::View, gfx::matrix_translation(0.0f, 0.0f, 3.0f));
+        d.set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+        d.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::Modulate));
+        d.set_transform(gfx::TransformType::World, gfx::matrix_rotation_z(time));
+        d.set_transform(gfx::TransformType::Projection, gfx::matrix_perspective_fov_lh(0.8f, 1.0f, 0.1f, 10.0f));
+        d.set_transform(gfx::TransformType::View, gfx::matrix_translation(0.0f, 0.0f, 3.0f));
         void* bits = nullptr;
         ASSERT_EQ(vertices_->lock(0, 0, &bits, gfx::lock::discard), results::ok);
         const PosTex quad[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
         std::memcpy(bits, quad, sizeof quad);
         ASSERT_EQ(vertices_->unlock(), results::ok);
-        (void)d.set_fvf(gfx::fvf::pt);
+        d.set_fvf(gfx::fvf::pt);
         (void)d.set_stream_source(0, vertices_.get(), 0, sizeof(PosTex));
         EXPECT_EQ(d.draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2), results::ok);
         (void)d.set_indices(indices_.get());
@@ -161,9 +161,9 @@ protected:
 
         // A pre-transformed quad from user memory, untextured.
         (void)d.set_texture(0, nullptr);
-        (void)d.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg2));
+        d.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg2));
         const auto screen = screen_quad(4, 4, 12, 12, 0x80FFFFFFu);
-        (void)d.set_fvf(gfx::fvf::rhw_dt);
+        d.set_fvf(gfx::fvf::rhw_dt);
         EXPECT_EQ(d.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, screen.data(), sizeof screen[0]), results::ok);
 
         // The same quad through a user program whose uniform changes every frame.

@@ -38,10 +38,10 @@ TEST_F(DeviceMesh, XFileBecomesManagedBuffersThatDraw)
     // Seen straight on through an orthographic camera two units wide each way, the unit cube
     // around its centre fills the middle half of the target.
     (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
-    (void)device().set_render_state(gfx::RenderState::Lighting, 0);
-    (void)device().set_transform(gfx::TransformType::World, gfx::matrix_translation(-1, -2, -3));
-    (void)device().set_transform(gfx::TransformType::View, gfx::Matrix::identity());
-    (void)device().set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(-2, 2, -2, 2, -5, 5));
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    device().set_transform(gfx::TransformType::World, gfx::matrix_translation(-1, -2, -3));
+    device().set_transform(gfx::TransformType::View, gfx::Matrix::identity());
+    device().set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(-2, 2, -2, 2, -5, 5));
     (void)device().begin_scene();
     EXPECT_EQ(mesh->draw(device()), results::ok);
     (void)device().end_scene();

@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(buffer_->unlock(), results::ok);
         texture_ = argb_texture(device(), 2, 2, {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu});
         device().set_fvf(gfx::fvf::rhw_dt);
-        device().set_stream_source(0, buffer_.get(), 0, sizeof(RhwColorTex));
+        (void)device().set_stream_source(0, buffer_.get(), 0, sizeof(RhwColorTex));
     }
     // GL calls made by one draw of the quad.
     std::uint64_t draw_calls() {
@@ -85,11 +85,11 @@ TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
         {"scissor",
          [](gfx::Device& d) {
              d.set_render_state(RenderState::ScissorTestEnable, 1);
-             d.set_scissor_rect({2, 3, 20, 21});
+             (void)d.set_scissor_rect({2, 3, 20, 21});
          }},
         {"viewport",
          [](gfx::Device& d) {
-             d.set_viewport({1, 2, 16, 16, 0.25f, 0.75f});
+             (void)d.set_viewport({1, 2, 16, 16, 0.25f, 0.75f});
          }},
         {"alpha test",
          [](gfx::Device& d) {
@@ -99,13 +99,13 @@ TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
          }},
         {"texture stage",
          [this](gfx::Device& d) {
-             d.set_texture(0, texture_.get());
+             (void)d.set_texture(0, texture_.get());
              d.set_texture_stage_state(0, TextureStageState::ColorOp, op(gfx::TextureOp::Modulate2x));
              d.set_render_state(RenderState::TextureFactor, 0xFF102030u);
          }},
         {"sampler",
          [this](gfx::Device& d) {
-             d.set_texture(0, texture_.get());
+             (void)d.set_texture(0, texture_.get());
              d.set_sampler_state(0, gfx::SamplerState::MagFilter,
                                  static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
              d.set_sampler_state(0, gfx::SamplerState::AddressU,
@@ -123,8 +123,8 @@ TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
         {"render target",
          [](gfx::Device& d) {
              std::shared_ptr<gfx::Surface> back;
-             d.get_back_buffer(back);
-             d.set_render_target(0, back.get());
+             (void)d.get_back_buffer(back);
+             (void)d.set_render_target(0, back.get());
          },
          false},
     };

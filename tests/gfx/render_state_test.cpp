@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         HeadlessDeviceTest::SetUp();
-        (void)device().set_render_state(RenderState::Lighting, 0);
+        device().set_render_state(RenderState::Lighting, 0);
         (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
         // Colour and alpha from the vertex.
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
@@ -42,16 +42,16 @@ TEST_F(RenderStates, BlendModesMixWithTheTarget)
         {"additive", gfx::Blend::SrcAlpha, gfx::Blend::One, 0xFF8000FFu},
         {"replace", gfx::Blend::One, gfx::Blend::Zero, 0x80FF0000u},
     };
-    (void)device().set_render_state(RenderState::AlphaBlendEnable, 1);
+    device().set_render_state(RenderState::AlphaBlendEnable, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
-        (void)device().set_render_state(RenderState::SrcBlend, v(c.src));
-        (void)device().set_render_state(RenderState::DestBlend, v(c.dest));
+        device().set_render_state(RenderState::SrcBlend, v(c.src));
+        device().set_render_state(RenderState::DestBlend, v(c.dest));
         draw_screen_quad(device(), screen_quad(0, 0, width, height, 0x80FF0000u));
         EXPECT_PIXEL_NEAR(frame(), 5, 5, c.expected, 2);
     }
-    (void)device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    device().set_render_state(RenderState::AlphaBlendEnable, 0);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0x80FF0000u));
     EXPECT_PIXEL_NEAR(frame(), 5, 5, 0x80FF0000u, 0);
 }
@@ -68,7 +68,7 @@ TEST_F(RenderStates, CullModesFollowScreenWinding)
     } cases[] = {{gfx::Cull::CCW, true, false}, {gfx::Cull::CW, false, true}, {gfx::Cull::None, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        (void)device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(c.mode));
+        device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(c.mode));
         (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
         draw_screen_quad(device(), cw);
         EXPECT_EQ(pixel(4, 4) == 0xFFFF0000u, c.cw_drawn);
@@ -81,9 +81,9 @@ TEST_F(RenderStates, CullModesFollowScreenWinding)
 TEST_F(RenderStates, AlphaTestDiscardsBelowTheReference)
 {
     (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
-    (void)device().set_render_state(RenderState::AlphaTestEnable, 1);
-    (void)device().set_render_state(RenderState::AlphaFunc, static_cast<std::uint32_t>(gfx::Cmp::GreaterEqual));
-    (void)device().set_render_state(RenderState::AlphaRef, 0x80);
+    device().set_render_state(RenderState::AlphaTestEnable, 1);
+    device().set_render_state(RenderState::AlphaFunc, static_cast<std::uint32_t>(gfx::Cmp::GreaterEqual));
+    device().set_render_state(RenderState::AlphaRef, 0x80);
     draw_screen_quad(device(), screen_quad(0, 0, 8, 8, 0x7FFF0000u));
     draw_screen_quad(device(), screen_quad(8, 0, 16, 8, 0x80FF0000u));
     const gfx::PixelImage image = frame();
@@ -107,7 +107,7 @@ TEST_F(DepthStates, DepthTestKeepsTheNearerSurface)
     draw_screen_quad(device(), near_quad);
     draw_screen_quad(device(), far_quad);
     EXPECT_EQ(pixel(4, 4), 0xFFFF0000u);
-    (void)device().set_render_state(RenderState::ZEnable, 0);
+    device().set_render_state(RenderState::ZEnable, 0);
     draw_screen_quad(device(), far_quad);
     EXPECT_EQ(pixel(4, 4), 0xFF00FF00u);
 }
@@ -152,7 +152,7 @@ TEST_F(Sampling, LinearFilteringBlendsNeighbouringTexels)
     point_sampling(device(), 0, gfx::TextureAddress::Clamp);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     EXPECT_EQ(pixel(15, 4), 0xFF000000u);
-    (void)device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     // Pixel 15's centre is at u = 15.5 / 32, texel position 0.46875: that share of white.
     EXPECT_PIXEL_NEAR(frame(), 15, 4, 0xFF777777u, 2);
@@ -219,7 +219,7 @@ TEST_F(Sampling, TextureFormatsSampleAsTheirChannelsSay)
         // Explicit alpha 0x8 everywhere, colour block as above.
         {"DXT3", gfx::Format::DXT3, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0x88FF0000u},
     };
-    (void)device().set_render_state(RenderState::AlphaBlendEnable, 0);
+    device().set_render_state(RenderState::AlphaBlendEnable, 0);
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool block = c.format == gfx::Format::DXT1 || c.format == gfx::Format::DXT3;
@@ -276,7 +276,7 @@ TEST_F(RenderStates, IndexedDrawsFromDynamicBuffersAndRefusesIndicesPastTheVerti
     std::memcpy(data, indices, sizeof indices);
     ASSERT_EQ(ib->unlock(), results::ok);
 
-    (void)device().set_fvf(gfx::fvf::rhw_dt);
+    device().set_fvf(gfx::fvf::rhw_dt);
     (void)device().set_stream_source(0, vb.get(), 0, sizeof(RhwColorTex));
     (void)device().set_indices(ib.get());
     ASSERT_EQ(device().draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, 4, 0, 2), results::ok);
@@ -329,10 +329,10 @@ TEST_F(RenderStates, BlendingAPictureWithoutAlphaGivesThePicture)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
         const auto texture = raw_texture(device(), 1, 1, c.format, texel);
-        device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
-        device().set_texture(0, texture.get());
+        (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+        (void)device().set_texture(0, texture.get());
         draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
-        device().set_texture(0, nullptr);
+        (void)device().set_texture(0, nullptr);
         EXPECT_PIXEL_NEAR(frame(), 5, 5, c.expected, 1);
     }
 }
@@ -344,7 +344,7 @@ TEST_F(RenderStates, MirroredCoordinatesInsideTheTextureReadAsClamped)
     const auto texture = argb_texture(device(), 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
     set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
     set_stage(device(), 0, TextureStageState::ColorArg1, gfx::ta::texture);
-    device().set_texture(0, texture.get());
+    (void)device().set_texture(0, texture.get());
     device().set_sampler_state(0, gfx::SamplerState::MinFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
     device().set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
     const auto draw = [&](gfx::TextureAddress address, float u1) {

@@ -24,21 +24,21 @@ constexpr std::uint32_t h = 32;
 // quadrants, a scissored clear, clear rectangles, a small viewport and a culled triangle.
 void draw_test_frame(gfx::Device& device) {
     device.set_render_state(RenderState::Lighting, 0);
-    device.clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    (void)device.clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     const auto picture = argb_texture(device, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
     point_sampling(device, 0);
-    device.set_texture(0, picture.get());
+    (void)device.set_texture(0, picture.get());
     draw_screen_quad(device, screen_quad(0, 0, w, h, 0xFFFFFFFFu));
-    device.set_texture(0, nullptr);
+    (void)device.set_texture(0, nullptr);
     const gfx::Rect rects[] = {{40, 0, 48, 4}};
-    device.clear(gfx::clear::target, 0xFF808000u, 1.0f, 0, rects, 1);
+    (void)device.clear(gfx::clear::target, 0xFF808000u, 1.0f, 0, rects, 1);
     device.set_render_state(RenderState::ScissorTestEnable, 1);
-    device.set_scissor_rect({0, 28, 8, 32});
+    (void)device.set_scissor_rect({0, 28, 8, 32});
     draw_screen_quad(device, screen_quad(0, 0, w, h, 0xFF008080u));
     device.set_render_state(RenderState::ScissorTestEnable, 0);
-    device.set_viewport({36, 24, 8, 4, 0.0f, 1.0f});
+    (void)device.set_viewport({36, 24, 8, 4, 0.0f, 1.0f});
     draw_screen_quad(device, screen_quad(36, 24, 44, 28, 0xFF800080u));  // target pixels, as always
-    device.set_viewport({0, 0, w, h, 0.0f, 1.0f});
+    (void)device.set_viewport({0, 0, w, h, 0.0f, 1.0f});
     // Counter-clockwise on screen: culled by default.
     auto ccw = screen_quad(10, 10, 14, 14, 0xFFFFFF00u);
     std::swap(ccw[0], ccw[1]);
@@ -84,15 +84,15 @@ TEST(WindowTarget, RenderTargetTexturesSampleTheRightWayUpOnTheWindow) {
                                     gfx::Pool::Default, target),
               results::ok);
     std::shared_ptr<gfx::Surface> back;
-    device.get_render_target(0, back);
+    (void)device.get_render_target(0, back);
     device.set_render_state(RenderState::Lighting, 0);
     const std::shared_ptr<gfx::Surface> surface = target->surface_level(0);
-    device.set_render_target(0, surface.get());
-    device.clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+    (void)device.set_render_target(0, surface.get());
+    (void)device.clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
     draw_screen_quad(device, screen_quad(0, 0, w, 8, 0xFFFF0000u));  // a red band along the top
-    device.set_render_target(0, back.get());
+    (void)device.set_render_target(0, back.get());
     point_sampling(device, 0);
-    device.set_texture(0, target.get());
+    (void)device.set_texture(0, target.get());
     draw_screen_quad(device, screen_quad(0, 0, w, h, 0xFFFFFFFFu));
     gfx::PixelImage image;
     ASSERT_EQ(device.read_pixels(nullptr, image), results::ok);
@@ -105,16 +105,16 @@ TEST(WindowTarget, ADepthSurfaceOfOurOwnMovesTheBackBufferOffTheWindowKeepingThe
     ASSERT_NE(window.device, nullptr);
     gfx::Device& device = *window.device;
     device.set_render_state(RenderState::Lighting, 0);
-    device.clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
+    (void)device.clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0);
     draw_screen_quad(device, screen_quad(0, 0, 24, h, 0xFFFF0000u));
     std::shared_ptr<gfx::Surface> depth;
     ASSERT_EQ(device.create_depth_stencil_surface(w, h, gfx::Format::D24S8, depth), results::ok);
     std::shared_ptr<gfx::Surface> automatic;
     ASSERT_EQ(device.get_depth_stencil_surface(automatic), results::ok);
-    device.set_depth_stencil_surface(depth.get());
-    device.clear(gfx::clear::zbuffer, 0, 1.0f, 0);
+    (void)device.set_depth_stencil_surface(depth.get());
+    (void)device.clear(gfx::clear::zbuffer, 0, 1.0f, 0);
     draw_screen_quad(device, screen_quad(24, 0, w, h, 0xFF00FF00u));
-    device.set_depth_stencil_surface(automatic.get());
+    (void)device.set_depth_stencil_surface(automatic.get());
     gfx::PixelImage image;
     ASSERT_EQ(device.read_pixels(nullptr, image), results::ok);
     EXPECT_PIXEL_NEAR(image, 10, 10, 0xFFFF0000u, 1);
@@ -126,7 +126,7 @@ TEST(WindowTarget, HeadlessPresentLeavesTheFrameInTheBackBuffer) {
     auto device = test_support::make_headless_device(w, h);
     ASSERT_NE(device, nullptr);
     device->set_render_state(RenderState::Lighting, 0);
-    device->clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+    (void)device->clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     draw_screen_quad(*device, screen_quad(0, 0, w, h, 0xFF123456u));
     const std::uint64_t calls = device->stats().gl_calls;
     EXPECT_EQ(device->present(), results::ok);
