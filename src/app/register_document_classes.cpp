@@ -2,6 +2,13 @@
 
 #include "document/class_registry.h"
 #include "scene/ds_2d_light.h"
+#include "objects/ds_discharge_constructor.h"
+#include "objects/ds_flow_constructor.h"
+#include "objects/ds_flower_constructor.h"
+#include "objects/ds_fog_constructor.h"
+#include "objects/ds_lighting_constructor.h"
+#include "objects/ds_rain_constructor.h"
+#include "objects/ds_stat_obj_constructor.h"
 #include "scene/ds_slide_container.h"
 
 namespace app {
@@ -14,6 +21,13 @@ void register_document_classes()
         register_class<DS_SlideContainer, DS_SlideContainer>(u"DS_SlideContainer");
         register_class<DS_2D_Light, DS_2D_Light>(u"DS_2D_Light");
         // Scene objects.
+        register_class<DS_StatObjConstructor, DS_ABObj_Constructor>(u"DS_StatObjConstructor");
+        register_class<DS_FlowerConstructor, DS_ABObj_Constructor>(u"DS_FlowerConstructor");
+        register_class<DS_DischargeConstructor, DS_ABObj_Constructor>(u"DS_DischargeConstructor");
+        register_class<DS_FlowConstructor, DS_ABObj_Constructor>(u"DS_FlowConstructor");
+        register_class<DS_RainConstructor, DS_ABObj_Constructor>(u"DS_RainConstructor");
+        register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
+        register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
         return true;
     }();
 }

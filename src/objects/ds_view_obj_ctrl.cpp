@@ -93,16 +93,7 @@ void DS_ViewObjCtrl::describe(params::FieldVisitor& fields)
     params::field(fields, "right", right);
     params::field(fields, "top", top);
     params::field(fields, "bottom", bottom);
-    fields.group("pixels", [this](params::FieldVisitor& pixels) {
-        const std::pair<const char*, MediaParamTB<std::int32_t>*> values[] = {
-            {"left", &rectangle.left},     {"right", &rectangle.right},       {"top", &rectangle.top},
-            {"bottom", &rectangle.bottom}, {"anchor_x", &rectangle.anchor_x}, {"anchor_y", &rectangle.anchor_y}};
-        for (const auto& [name, parameter] : values) {
-            std::int32_t value = parameter->value();
-            params::field(pixels, name, value);
-            parameter->store_without_notify(value);
-        }
-    });
+    fields.group("pixels", [this](params::FieldVisitor& pixels) { rectangle.describe(pixels); });
     params::field(fields, "author_flag", author_flag);
     params::field(fields, "speed", speed);
 }

@@ -36,7 +36,7 @@ public:
     // Re-derives the pixel rectangle from the normalised one with the current scene size.
     void update_pixel_rectangle();
     // The rectangle's corners in pixels as a strip: (l, b), (l, t), (r, b), (r, t).
-    [[nodiscard]] std::array<stage::PictureVertex, 4> screen_quad() const;
+    [[nodiscard]] virtual std::array<stage::PictureVertex, 4> screen_quad() const;
     [[nodiscard]] virtual bool hit_test(float /*x*/, float /*y*/) const { return false; }
 
     MediaRectangle rectangle;                  // pixels: left, right, top, bottom

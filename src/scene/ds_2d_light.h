@@ -49,6 +49,8 @@ public:
     [[nodiscard]] const stage::PictureQuad& full_screen_quad() const override { return quad_; }
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
+    void draw_sprite_array(const stage::SpriteBatch& batch) override;
+    void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;
 
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.

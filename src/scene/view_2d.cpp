@@ -49,10 +49,10 @@ void View2D::recompute(gfx::Device* device, std::int32_t width, std::int32_t hei
         bh = static_cast<float>(back_buffer_height);
         b = {f.left * bw / w, f.top * bh / h, f.width * bw / w, f.height * bh / h};
     }
-    bars_[0] = make_screen_quad(0, 0, b.left, bh, bar_colour_);
-    bars_[1] = make_screen_quad(b.left + b.width, 0, bw, bh, bar_colour_);
-    bars_[2] = make_screen_quad(b.left, 0, b.left + b.width, b.top, bar_colour_);
-    bars_[3] = make_screen_quad(b.left, b.top + b.height, b.left + b.width, bh, bar_colour_);
+    bars_[0] = stage::make_screen_quad(0, 0, b.left, bh, bar_colour_);
+    bars_[1] = stage::make_screen_quad(b.left + b.width, 0, bw, bh, bar_colour_);
+    bars_[2] = stage::make_screen_quad(b.left, 0, b.left + b.width, b.top, bar_colour_);
+    bars_[3] = stage::make_screen_quad(b.left, b.top + b.height, b.left + b.width, bh, bar_colour_);
 
     view_ = gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
     projection_ = gfx::matrix_ortho_off_center_lh(0, w, h, 0, -5000, 5000);

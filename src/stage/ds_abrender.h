@@ -2,15 +2,19 @@
 //
 // Scene objects draw themselves through their slide's layer: they push and pop off-screen
 // targets (the view follows the target's size), read the texture holding the scene drawn so
-// far, use the layer's full-screen quad and the picture's size. The slots that draw sprite
-// arrays and meshes join this interface with the object families that need them.
-// Depends on document/ds_iof_item.h, stage/picture_quad.h. Threading: the render thread only.
+// far, use the layer's full-screen quad and the picture's size, and hand it sets of sprites and
+// outlines to draw in picture pixels. The slots that draw meshes join this interface with the
+// object families that need them.
+// Depends on document/ds_iof_item.h, stage/picture_quad.h, stage/sprite_batch.h,
+// stage/screen_quad.h. Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "document/ds_iof_item.h"
 #include "stage/picture_quad.h"
+#include "stage/screen_quad.h"
+#include "stage/sprite_batch.h"
 
 namespace gfx {
 class Texture;
@@ -30,6 +34,12 @@ public:
     // The picture's size in pixels (the scene size of the objects).
     [[nodiscard]] virtual std::uint32_t picture_width() const = 0;
     [[nodiscard]] virtual std::uint32_t picture_height() const = 0;
+
+    // Draws a set of sprites through the view: one indexed draw, two with a second texture.
+    // Must not allocate or throw.
+    virtual void draw_sprite_array(const stage::SpriteBatch& batch) = 0;
+    // An object's outline in picture pixels (an editing aid: playback never asks for one).
+    virtual void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) = 0;
 
 protected:
     DS_ABRender() = default;
