@@ -7,17 +7,6 @@
 #include "params/param_io.h"
 #include "stage/scene_reference.h"
 
-namespace {
-
-// Truncated toward zero; a value no int32 holds (a hostile size) gives 0 rather than
-// undefined behaviour.
-std::int32_t truncate(float v)
-{
-    return std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<std::int32_t>(v) : 0;
-}
-
-}  // namespace
-
 DS_StatObjConstructor::DS_StatObjConstructor()
 {
     placement.anchor_x.set_value(stage::scene_reference().width / 2);
@@ -74,8 +63,8 @@ void DS_StatObjConstructor::initialise_sprite(SpriteRecord& sprite)
     sprite.v_axis = gfx::vec3_transform_coord({0, 1, 0}, turn);
     const float hw = sprite.half_width, hh = sprite.half_height;
     const gfx::Vector3 &u = sprite.u_axis, &v = sprite.v_axis;
-    placement.left.set_value(truncate(x - std::fabs(u.x * hw) - std::fabs(v.x * hh)));
-    placement.right.set_value(truncate(x + std::fabs(u.x * hw) + std::fabs(v.x * hh)));
-    placement.top.set_value(truncate(y - std::fabs(v.y * hh) - std::fabs(u.y * hw)));
-    placement.bottom.set_value(truncate(y + std::fabs(v.y * hh) + std::fabs(u.y * hw)));
+    placement.left.set_value(to_pixels(x - std::fabs(u.x * hw) - std::fabs(v.x * hh)));
+    placement.right.set_value(to_pixels(x + std::fabs(u.x * hw) + std::fabs(v.x * hh)));
+    placement.top.set_value(to_pixels(y - std::fabs(v.y * hh) - std::fabs(u.y * hw)));
+    placement.bottom.set_value(to_pixels(y + std::fabs(v.y * hh) + std::fabs(u.y * hw)));
 }

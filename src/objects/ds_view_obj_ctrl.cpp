@@ -53,13 +53,18 @@ void DS_ViewObjCtrl::on_right(std::int32_t pixels) { normalise(right, pixels, sc
 void DS_ViewObjCtrl::on_top(std::int32_t pixels) { normalise(top, pixels, scene_height()); }
 void DS_ViewObjCtrl::on_bottom(std::int32_t pixels) { normalise(bottom, pixels, scene_height()); }
 
+std::int32_t DS_ViewObjCtrl::to_pixels(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2.0e9f ? static_cast<std::int32_t>(value) : 0;
+}
+
 void DS_ViewObjCtrl::update_pixel_rectangle()
 {
     const auto w = static_cast<float>(scene_width()), h = static_cast<float>(scene_height());
-    rectangle.left.set_value(static_cast<std::int32_t>(left * w));
-    rectangle.right.set_value(static_cast<std::int32_t>(right * w));
-    rectangle.top.set_value(static_cast<std::int32_t>(top * h));
-    rectangle.bottom.set_value(static_cast<std::int32_t>(bottom * h));
+    rectangle.left.set_value(to_pixels(left * w));
+    rectangle.right.set_value(to_pixels(right * w));
+    rectangle.top.set_value(to_pixels(top * h));
+    rectangle.bottom.set_value(to_pixels(bottom * h));
 }
 
 void DS_ViewObjCtrl::read(document::RecordReader& in, std::int32_t version)

@@ -39,6 +39,10 @@ public:
     [[nodiscard]] virtual std::array<stage::PictureVertex, 4> screen_quad() const;
     [[nodiscard]] virtual bool hit_test(float /*x*/, float /*y*/) const { return false; }
 
+    // A position in pixels truncated toward zero, as the records store them; a value no int32
+    // holds (from a hostile document) gives 0.
+    [[nodiscard]] static std::int32_t to_pixels(float value);
+
     MediaRectangle rectangle;                  // pixels: left, right, top, bottom
     MediaParamT<std::uint32_t> speed{50};      // clock rate, 50 = real time
     bool author_flag = false;                  // stored and written, never consulted

@@ -2,12 +2,15 @@
 // the same frames when the same document plays twice.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "frame_fixture.h"
 #include "objects/ds_discharge_constructor.h"
 #include "objects/ds_flower_constructor.h"
 #include "objects/ds_fog_constructor.h"
 #include "objects/ds_lighting_constructor.h"
 #include "objects/ds_rain_constructor.h"
+#include "objects/ds_stat_obj_constructor.h"
 #include "stage/crt_random.h"
 
 namespace {
@@ -83,6 +86,38 @@ TEST_F(FamilyFrames, TheSameDocumentGivesTheSameFramesTwice)
     }
     for (std::size_t i = 0; i < runs[0].size(); ++i) EXPECT_EQ(runs[0][i].pixels, runs[1][i].pixels) << "frame " << i;
     EXPECT_NE(runs[0][1].pixels, runs[0][3].pixels) << "the sprites move";
+}
+
+TEST_F(FamilyFrames, HostileSettingsPlayWithoutFault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), huge = 1e30f;
+    std::vector<std::shared_ptr<DS_ABObj_Constructor>> objects;
+    const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {
+        std::make_shared<DS_RainConstructor>(),   std::make_shared<DS_FlowConstructor>(),   std::make_shared<DS_FogConstructor>(),
+        std::make_shared<DS_LightingConstructor>(), std::make_shared<DS_FlowerConstructor>(), std::make_shared<DS_DischargeConstructor>(),
+        std::make_shared<DS_StatObjConstructor>()};
+    for (const auto& d : all) {
+        d->main_image.store_without_notify(white_key);
+        d->count.set_value(4000000000u);
+        d->size.set_value(4000000000u);
+        d->size_factor_min = nan;
+        d->size_factor_max = huge;
+        d->fade_speed = huge;
+        d->alpha_factor_min = nan;
+        d->left = -huge;
+        d->right = huge;
+        d->top = nan;
+        d->animated = true;
+        d->frame_count = 0;
+        d->frame_rate = -1;
+        d->speed.set_value(4000000000u);
+        objects.push_back(d);
+    }
+    static_cast<DS_FlowConstructor&>(*all[1]).speed = nan;
+    static_cast<DS_FogConstructor&>(*all[2]).drift_x = huge;
+    static_cast<DS_FlowerConstructor&>(*all[4]).sway = nan;
+    const auto frames = render_times(objects, {white}, {0.0, 0.1});
+    EXPECT_EQ(frames.size(), 2u);
 }
 
 }  // namespace
