@@ -4,19 +4,12 @@
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
-#include "objects/ds_base_sprite_prop.h"
+#include "objects/plain_sprite.h"
 #include "stage/scene_reference.h"
 
 namespace {
 
-// The smallest concrete description: the shared levels and nothing else.
-class PlainSprite final : public DS_BaseSpriteProp {
-public:
-    PlainSprite() = default;
-    PlainSprite(const PlainSprite&) = default;
-    std::unique_ptr<DS_ABObj> create_render_object() const override { return nullptr; }
-    std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<PlainSprite>(*this); }
-};
+using objects_test::PlainSprite;
 
 void set_scene_size(std::int32_t w, std::int32_t h)
 {

@@ -20,6 +20,8 @@ public:
     TestObject(std::string name, bool reads, gfx::Color colour) : DS_ABObj(nullptr), name_(std::move(name)), reads_(reads), colour_(colour) {}
     void advance(float) override { g_log.push_back("advance " + name_); }
     void scene_size_changed() override {}
+    void release_device_objects() override { g_log.push_back("release " + name_); }
+    void restore_device_objects() override { g_log.push_back("restore " + name_); }
     [[nodiscard]] bool reads_scene() const override { return reads_; }
     void draw(DS_ABRender& render) override
     {
@@ -87,6 +89,7 @@ TEST_F(DrawLoop, AnObjectThatReadsTheSceneGetsThePictureDrawnSoFar)
 
 TEST_F(DrawLoop, ReleaseAndRestoreRebuildTheRenderTargets)
 {
+    slide().objects.push_back(std::make_shared<TestObject>("A", false, 0xFF00FF00));
     stage_.play_to(0.0);
     ASSERT_TRUE(slide().layer->target_pair().valid());
     stage_.record().release_device_objects();
@@ -94,6 +97,7 @@ TEST_F(DrawLoop, ReleaseAndRestoreRebuildTheRenderTargets)
     EXPECT_TRUE(platform::succeeded(stage_.device().reset(stage_.device().present_parameters()))) << "no default-pool resource is left";
     stage_.record().restore_device_objects();
     EXPECT_TRUE(slide().layer->target_pair().valid());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"advance A", "draw A", "release A", "restore A"})) << "objects hear of the reset too";
     stage_.play_to(0.5);
     EXPECT_PIXEL_NEAR(stage_.frame(), 50, 30, 0xFF0000FFu, 8) << "managed pictures survive the reset";
 }

@@ -90,6 +90,16 @@ TEST_F(SceneJson, MistakesAreNamedWithTheirPlace)
         {R"({"slides": [{"layer": {"picture": {"file": "nope.png"}}}]})", "nope.png"},
         {R"({"slides": {}})", "expected a list"},
         {R"([1, 2])", "expected an object"},
+        // Values outside a field's range, and keys no field has, are refused by name.
+        {R"({"slides": [{"fade_in": -5}]})", "scene.slides[0].fade_in: is -5, outside the range from 0 to 4294967295"},
+        {R"({"slides": [{"display_time": 1.5}]})", "scene.slides[0].display_time: is 1.5, expected a whole number"},
+        {R"({"slides": [{"dispaly_time": 3}]})", "scene.slides[0].dispaly_time: is not a known key here"},
+        {R"({"slides": [{"layer": {"camera": {"zooom": 130}}}]})", "scene.slides[0].layer.camera.zooom: is not a known key"},
+        {R"({"slides": [{"layer": {"picture": {"name": "a", "stmp": 1}}}]})", "scene.slides[0].layer.picture.stmp"},
+        {R"({"slides": [{"objects": [{"name": "x"}]}]})", "scene.slides[0].objects[0]: names no \"class\""},
+        {R"({"slides": [{"objects": [{"class": "DS_Nothing"}]}]})", "unknown scene-object class 'DS_Nothing'"},
+        {R"({"sounds": [{"name": 3}]})", "scene.sounds[0].name: has the wrong type"},
+        {R"({"slide": []})", "scene.slide: is not a known key"},
     };
     for (const Case& c : cases) {
         try {

@@ -45,13 +45,26 @@ protected:
 
 TEST_F(Vlx, EveryCommandExplainsItself)
 {
-    for (const char* command : {"compose", "dump", "render", "pack", "bench"}) {
+    for (const char* command : {"compose", "dump", "render", "pack", "bench", "classes"}) {
         const Outcome r = run(std::string(VLX_PROGRAM) + " " + command + " --help");
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.output.find("usage: vlx " + std::string(command)), std::string::npos) << r.output;
     }
     EXPECT_EQ(run(std::string(VLX_PROGRAM) + " frobnicate").status, 2);
     EXPECT_EQ(run(std::string(VLX_PROGRAM) + " render --size 10 --at 1 -o x.png").status, 2);
+}
+
+TEST_F(Vlx, ClassesListsEachRegisteredClassWithItsFields)
+{
+    const Outcome all = run(std::string(VLX_PROGRAM) + " classes");
+    ASSERT_EQ(all.status, 0) << all.output;
+    EXPECT_NE(all.output.find("DS_2D_Light (layer)"), std::string::npos) << all.output;
+    const Outcome layer = run(std::string(VLX_PROGRAM) + " classes DS_2D_Light");
+    EXPECT_NE(layer.output.find("zoom"), std::string::npos) << layer.output;
+    EXPECT_NE(layer.output.find("0 to 4294967295"), std::string::npos) << layer.output;
+    const Outcome unknown = run(std::string(VLX_PROGRAM) + " classes DS_Nothing");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.output.find("'DS_Nothing'"), std::string::npos) << unknown.output;
 }
 
 TEST_F(Vlx, RenderWritesTheEmbeddedScenesFrames)

@@ -60,5 +60,6 @@ extern const Command dump_command;
 extern const Command render_command;
 extern const Command pack_command;
 extern const Command bench_command;
+extern const Command classes_command;
 
 }  // namespace vlx

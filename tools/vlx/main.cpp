@@ -12,7 +12,7 @@
 namespace {
 
 const vlx::Command* const commands[] = {&vlx::compose_command, &vlx::dump_command, &vlx::render_command,
-                                        &vlx::pack_command, &vlx::bench_command};
+                                        &vlx::pack_command, &vlx::bench_command, &vlx::classes_command};
 
 void print_overview(std::FILE* to)
 {
