@@ -5,6 +5,10 @@
 
 #include <memory>
 
+#include "document/buffer_writer.h"
+#include "document/ds_iof_r.h"
+#include "document/record_reader.h"
+
 #include "stage/crt_random.h"
 #include "stage/scene_reference.h"
 
@@ -30,6 +34,27 @@ template <class T>
 std::unique_ptr<T> prepared(const T& description)
 {
     return std::unique_ptr<T>(static_cast<T*>(description.clone().release()));
+}
+
+// Writes `object`, reads the record back under the class name `name`, and checks that the
+// copy writes the very same bytes; returns the copy.
+template <class T>
+std::unique_ptr<T> round_trip(const T& object, const char16_t* name)
+{
+    document::BufferWriter out;
+    object.write(out);
+    ResourceBuffer buffer(out.bytes());
+    DS_IOF_R<ResourceBuffer> stream(buffer);
+    document::RecordReader in(stream);
+    const auto frame = in.read_frame();
+    EXPECT_EQ(frame.class_name, name);
+    auto back = std::make_unique<T>();
+    back->read(in, frame.version);
+    EXPECT_EQ(in.offset(), out.bytes().size());
+    document::BufferWriter again;
+    back->write(again);
+    EXPECT_EQ(again.bytes(), out.bytes());
+    return back;
 }
 
 }  // namespace objects_test

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/buffer_writer.h"
-#include "document/ds_iof_r.h"
 #include "family_fixture.h"
 #include "objects/ds_discharge_constructor.h"
 #include "objects/ds_flower_constructor.h"
@@ -16,6 +14,7 @@ namespace {
 
 using objects_test::FamilyTest;
 using objects_test::prepared;
+using objects_test::round_trip;
 
 class ImageFamilies : public FamilyTest {};
 
@@ -93,25 +92,6 @@ TEST_F(ImageFamilies, ADischargeNeverShowsTheSameFrameTwiceInARow)
         discharge.frame_count = frames;
         EXPECT_EQ(discharge.next_frame(0), 0u) << "no other frame to choose";
     }
-}
-
-template <class T>
-std::unique_ptr<T> round_trip(const T& object, const char16_t* name)
-{
-    document::BufferWriter out;
-    object.write(out);
-    ResourceBuffer buffer(out.bytes());
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    const auto frame = in.read_frame();
-    EXPECT_EQ(frame.class_name, name);
-    auto back = std::make_unique<T>();
-    back->read(in, frame.version);
-    EXPECT_EQ(in.offset(), out.bytes().size());
-    document::BufferWriter again;
-    back->write(again);
-    EXPECT_EQ(again.bytes(), out.bytes());
-    return back;
 }
 
 TEST_F(ImageFamilies, RecordsWrapTheStaticImageOrTheSpritePart)

@@ -174,4 +174,22 @@ TEST_F(StreamFamilies, FlowRecordsOfEveryVersion)
     }
 }
 
+TEST_F(StreamFamilies, RainAndFogRecordsRoundTrip)
+{
+    DS_RainConstructor rain;
+    rain.direction.set_value(279);
+    rain.count.set_value(200);
+    const auto drops = objects_test::round_trip(rain, u"DS_RainConstructor");
+    EXPECT_EQ(drops->direction.value(), 279u);
+    EXPECT_EQ(drops->count.value(), 200u);
+    EXPECT_EQ(drops->orientation.value(), 1);
+    DS_FogConstructor fog;
+    fog.drift_x = 12;
+    fog.drift_y = 3;
+    const auto mist = objects_test::round_trip(fog, u"DS_FogConstructor");
+    EXPECT_EQ(mist->drift_x, 12.0f);
+    EXPECT_EQ(mist->drift_y, 3.0f);
+    EXPECT_EQ(mist->transparency.value(), 50u);
+}
+
 }  // namespace
