@@ -3,6 +3,7 @@
 #include "document/class_registry.h"
 #include "scene/ds_2d_light.h"
 #include "objects/ds_discharge_constructor.h"
+#include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_flow_constructor.h"
 #include "objects/ds_flower_constructor.h"
 #include "objects/ds_fog_constructor.h"
@@ -28,6 +29,7 @@ void register_document_classes()
         register_class<DS_RainConstructor, DS_ABObj_Constructor>(u"DS_RainConstructor");
         register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
         register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
+        register_class<DS_DischargeFXConstructor, DS_ABObj_Constructor>(u"DS_DischargeFXConstructor");
         return true;
     }();
 }

@@ -4,6 +4,7 @@
 
 #include "document/record_writer.h"
 #include "gfx/device.h"
+#include "gfx/effect.h"
 #include "stage/scene_reference.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
@@ -252,6 +253,45 @@ void DS_2D_Light::draw_sprite_array(const stage::SpriteBatch& batch)
     device->set_render_state(RenderState::DestBlend, blend(gfx::Blend::InvSrcAlpha));
     device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::Modulate));
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+}
+
+namespace {
+
+// Begin, every pass with one draw, end; the caller chose the technique and set the parameters.
+template <class Draw>
+void run_passes(gfx::Effect& effect, Draw&& draw)
+{
+    std::uint32_t passes = 0;
+    if (platform::failed(effect.begin(&passes, 0))) return;
+    for (std::uint32_t i = 0; i < passes; ++i) {
+        if (platform::failed(effect.begin_pass(i))) continue;
+        draw();
+        effect.end_pass();
+    }
+    effect.end();
+}
+
+}  // namespace
+
+void DS_2D_Light::draw_quad_with_effect(const stage::PictureQuad& quad, gfx::Effect& effect)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || !quad.buffer) return;
+    scene::shared_view().apply(*device, quad.frame);
+    run_passes(effect, [&] { quad.draw(*device); });
+}
+
+void DS_2D_Light::draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || batch.vertices == nullptr || batch.indices == nullptr || batch.triangle_count == 0) return;
+    scene::shared_view().apply(*device, batch.frame);
+    run_passes(effect, [&] {
+        device->set_fvf(gfx::fvf::pct);
+        device->set_stream_source(0, batch.vertices, 0, 24);
+        device->set_indices(batch.indices);
+        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+    });
 }
 
 void DS_2D_Light::draw_outline(const stage::OutlineQuad& quad, bool selected, bool /*pulse*/)

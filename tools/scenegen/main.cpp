@@ -38,6 +38,11 @@ int main(int argc, char** argv)
         scenegen::write_jpeg(out / "misty_lake.jpg", scenegen::paint_misty_lake(width, height), quality);
         constexpr int noise_size = 512;
         scenegen::write_grey_png(out / "cloud_noise.png", noise_size, noise_size, scenegen::paint_cloud_noise(noise_size));
+        constexpr int segment_w = 256, segment_h = 128;
+        for (const bool soft : {false, true}) {
+            scenegen::write_grey_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h,
+                                     scenegen::paint_discharge_segment(segment_w, segment_h, soft));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;
