@@ -1,11 +1,12 @@
 // The per-frame path of the sprite families allocates nothing: frames of a slide holding every
-// family, and counts that drop and come back within what the sets already hold, are run with
+// family (the glowing discharge with the program's own picture and effect), and counts that drop and come back within what the sets already hold, are run with
 // the global operator new counting (support/allocation_counter.h). Its own binary, because
 // that replaces operator new for the whole process.
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
 #include "objects/ds_discharge_constructor.h"
+#include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_flower_constructor.h"
 #include "objects/ds_fog_constructor.h"
 #include "objects/ds_lighting_constructor.h"
@@ -33,7 +34,8 @@ TEST(SpriteFrameAllocations, FramesAndCountChangesWithinTheSetsAllocateNothing)
     discharge->frame_rate = 30;
     const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {std::make_shared<DS_RainConstructor>(), flow, std::make_shared<DS_FogConstructor>(),
                                                           std::make_shared<DS_LightingConstructor>(), std::make_shared<DS_FlowerConstructor>(),
-                                                          discharge, std::make_shared<DS_StatObjConstructor>()};
+                                                          discharge, std::make_shared<DS_StatObjConstructor>(),
+                                                          std::make_shared<DS_DischargeFXConstructor>()};
     for (const auto& d : all) {
         d->main_image.store_without_notify(white_key);
         d->second_image.store_without_notify(white_key);
@@ -52,9 +54,9 @@ TEST(SpriteFrameAllocations, FramesAndCountChangesWithinTheSetsAllocateNothing)
     const auto& rendered = stage.record().show()->current_slide()->objects;
     test_support::AllocationCount count;
     stage.play_to(2.0);
-    for (const auto& object : rendered) static_cast<DS_SpriteArrayObj&>(*object).sprite_description().count.set_value(5);
+    for (const auto& object : rendered) dynamic_cast<ParticleGeomArray&>(*object).sprite_description().count.set_value(5);
     stage.play_to(2.5);
-    for (const auto& object : rendered) static_cast<DS_SpriteArrayObj&>(*object).sprite_description().count.set_value(20);
+    for (const auto& object : rendered) dynamic_cast<ParticleGeomArray&>(*object).sprite_description().count.set_value(20);
     stage.play_to(3.0);
     EXPECT_EQ(count.stop(), 0u);
 }
