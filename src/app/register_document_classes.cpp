@@ -1,5 +1,8 @@
 #include "app/register_document_classes.h"
 
+#include "brushes/ds_light_fx.h"
+#include "brushes/ds_water_fx.h"
+#include "brushes/ds_waves_fx.h"
 #include "document/class_registry.h"
 #include "scene/ds_2d_light.h"
 #include "objects/ds_discharge_constructor.h"
@@ -21,7 +24,11 @@ void register_document_classes()
         // Slides and layers.
         register_class<DS_SlideContainer, DS_SlideContainer>(u"DS_SlideContainer");
         register_class<DS_2D_Light, DS_2D_Light>(u"DS_2D_Light");
-        // Scene objects.
+        // Scene objects: brushes.
+        register_class<DS_LightFX, DS_ABObj_Constructor>(u"DS_LightFX");
+        register_class<DS_WaterFX, DS_ABObj_Constructor>(u"DS_WaterFX");
+        register_class<DS_WavesFX, DS_ABObj_Constructor>(u"DS_WavesFX");
+        // Scene objects: sprite families.
         register_class<DS_StatObjConstructor, DS_ABObj_Constructor>(u"DS_StatObjConstructor");
         register_class<DS_FlowerConstructor, DS_ABObj_Constructor>(u"DS_FlowerConstructor");
         register_class<DS_DischargeConstructor, DS_ABObj_Constructor>(u"DS_DischargeConstructor");

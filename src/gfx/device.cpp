@@ -300,8 +300,11 @@ Result Device::create_shader_program(std::string_view vertex, std::string_view f
     std::string vs = vertex.empty() ? std::string() : std::string(vertex_interface()) + detail::pixel_centre_glsl + std::string(vertex);
     std::string fs = detail::fragment_interface() + std::string(fragment);
     // Link once now: errors surface at creation, and the active uniforms become the table.
+    // Without a vertex program of its own, the probe's vertex stage feeds every input from an
+    // attribute: fed constants, the linker would fold them into the fragment program and drop
+    // uniforms that the real variants use (a uniform only ever multiplied by vl_tex[0]).
     detail::GlProgram probe;
-    const std::string probe_vs = vs.empty() ? detail::generate_vertex_shader(detail::FixedFunctionKey{}) : vs;
+    const std::string probe_vs = vs.empty() ? detail::generate_vertex_shader(detail::probe_key()) : vs;
     std::string text;
     probe.build(probe_vs, fs, &text);
     if (probe.failed) {

@@ -213,6 +213,20 @@ void append_common_uniforms(std::string& s)
 
 }  // namespace
 
+FixedFunctionKey probe_key()
+{
+    FixedFunctionKey key;
+    key.has_diffuse = 1;
+    key.has_specular = 1;
+    key.custom_fragment = 1;
+    for (int i = 0; i < max_texture_stages; ++i) {
+        key.texcoord_dims[i] = 4;
+        key.stages[i].sampled = 1;
+        key.stages[i].coord_set = static_cast<std::uint8_t>(i);
+    }
+    return key;
+}
+
 std::string generate_vertex_shader(const FixedFunctionKey& key)
 {
     std::string s;

@@ -71,6 +71,9 @@ struct KeyHash {
                                          bool custom_fragment);
 
 [[nodiscard]] std::string generate_vertex_shader(const FixedFunctionKey& key);
+// The key of a vertex stage whose every output varies (colours, all texture coordinates):
+// what a fragment-only program is linked against to learn every uniform it may use.
+[[nodiscard]] FixedFunctionKey probe_key();
 [[nodiscard]] std::string generate_fragment_shader(const FixedFunctionKey& key);
 // The declarations a user fragment stage is compiled with (before its body).
 [[nodiscard]] std::string fragment_interface();

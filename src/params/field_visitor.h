@@ -31,6 +31,7 @@
 #include "params/file_link.h"
 #include "params/media_color.h"
 #include "params/media_param.h"
+#include "platform/guid.h"
 
 namespace params {
 
@@ -51,6 +52,8 @@ public:
     virtual void colour(std::string_view name, std::uint32_t& bgr) = 0;
     // A key of the document's resources.
     virtual void key(std::string_view name, FileKey& key, KeyKind kind) = 0;
+    // A GUID, such as the key of a painted mask.
+    virtual void guid(std::string_view name, platform::Guid& guid) = 0;
     // The bytes of a file that the record carries itself.
     virtual void bytes(std::string_view name, std::vector<std::byte>& bytes) = 0;
     // A record inside the record, with fields of its own.

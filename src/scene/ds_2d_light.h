@@ -45,14 +45,18 @@ public:
     // ---- render interface -------------------------------------------------------------
     void push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode) override;
     void pop_target() override;
-    [[nodiscard]] gfx::Texture* background_texture() const override { return background_texture_; }
+    [[nodiscard]] const std::shared_ptr<gfx::Texture>& background_texture() const override { return background_texture_; }
     [[nodiscard]] const stage::PictureQuad& full_screen_quad() const override { return quad_; }
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
+<<<<<<< HEAD
     void draw_sprite_array(const stage::SpriteBatch& batch) override;
     void draw_quad_with_effect(const stage::PictureQuad& quad, gfx::Effect& effect) override;
     void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) override;
     void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;
+=======
+    void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
+>>>>>>> arch
 
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.
@@ -101,7 +105,7 @@ protected:
     void publish_scene_reference();
 
     stage::PictureQuad quad_;
-    gfx::Texture* background_texture_ = nullptr;  // not owned: a texture of the pair
+    std::shared_ptr<gfx::Texture> background_texture_;  // a texture of the pair, or none
     stage::RenderTargetPair pair_;
 
 private:

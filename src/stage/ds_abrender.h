@@ -2,14 +2,21 @@
 //
 // Scene objects draw themselves through their slide's layer: they push and pop off-screen
 // targets (the view follows the target's size), read the texture holding the scene drawn so
+<<<<<<< HEAD
 // far, use the layer's full-screen quad and the picture's size, and hand it sets of sprites and
 // outlines to draw in picture pixels, plain or through an effect's passes. The slots that draw
 // meshes join this interface with the object families that need them.
 // Depends on document/ds_iof_item.h, stage/picture_quad.h, stage/sprite_batch.h,
 // stage/screen_quad.h. Threading: the render thread only.
+=======
+// far, use the layer's full-screen quad and the picture's size, and draw meshes through an
+// effect (brushes).
+// Depends on document/ds_iof_item.h, stage/picture_quad.h. Threading: the render thread only.
+>>>>>>> arch
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "document/ds_iof_item.h"
 #include "stage/picture_quad.h"
@@ -29,13 +36,14 @@ public:
     virtual void pop_target() = 0;
 
     // The texture holding the scene drawn so far (set by the slide's draw loop; may be null).
-    [[nodiscard]] virtual gfx::Texture* background_texture() const = 0;
+    [[nodiscard]] virtual const std::shared_ptr<gfx::Texture>& background_texture() const = 0;
     // The background picture in picture pixels, also the layer's full-screen quad.
     [[nodiscard]] virtual const stage::PictureQuad& full_screen_quad() const = 0;
     // The picture's size in pixels (the scene size of the objects).
     [[nodiscard]] virtual std::uint32_t picture_width() const = 0;
     [[nodiscard]] virtual std::uint32_t picture_height() const = 0;
 
+<<<<<<< HEAD
     // Draws a set of sprites through the view: one indexed draw, two with a second texture.
     // Must not allocate or throw.
     virtual void draw_sprite_array(const stage::SpriteBatch& batch) = 0;
@@ -48,6 +56,12 @@ public:
     virtual void draw_textured_screen_quad(const stage::TexturedScreenQuad& quad) = 0;
     // An object's outline in picture pixels (an editing aid: playback never asks for one).
     virtual void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) = 0;
+=======
+    // Draws `mesh` (picture pixels, placed by its frame through the layer's view) once per
+    // pass of `effect`'s selected technique. The effect's passes set every render state the
+    // draw needs; the caller has set its parameters.
+    virtual void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) = 0;
+>>>>>>> arch
 
 protected:
     DS_ABRender() = default;

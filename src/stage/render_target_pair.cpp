@@ -43,10 +43,11 @@ void RenderTargetPair::begin(gfx::Device& device)
     device.set_depth_stencil_surface(nullptr);
 }
 
-gfx::Texture* RenderTargetPair::next(gfx::Device& device)
+const std::shared_ptr<gfx::Texture>& RenderTargetPair::next(gfx::Device& device)
 {
-    if (!valid()) return nullptr;
-    gfx::Texture* before = current_texture();
+    static const std::shared_ptr<gfx::Texture> none;
+    if (!valid()) return none;
+    const std::shared_ptr<gfx::Texture>& before = textures_[static_cast<std::size_t>(current_)];
     current_ = 1 - current_;
     device.set_render_target(0, surfaces_[static_cast<std::size_t>(current_)].get());
     device.clear(gfx::clear::target, 0xFF000000, 1.0f, 0);

@@ -41,11 +41,11 @@ public:
     void begin(gfx::Device& device);
     // Targets the other texture, clears it to opaque black and returns the one that was
     // current (everything drawn so far).
-    gfx::Texture* next(gfx::Device& device);
+    const std::shared_ptr<gfx::Texture>& next(gfx::Device& device);
     // Puts back the saved target and depth surface.
     void end(gfx::Device& device);
 
-    [[nodiscard]] gfx::Texture* current_texture() const { return textures_[current_].get(); }
+    [[nodiscard]] const std::shared_ptr<gfx::Texture>& current_texture() const { return textures_[current_]; }
     [[nodiscard]] std::uint32_t width() const { return width_; }
     [[nodiscard]] std::uint32_t height() const { return height_; }
 

@@ -129,6 +129,24 @@ TEST_F(EffectRender, StrengthBlendsHalfwayAndUnknownNamesAreIgnored)
     EXPECT_PIXEL_NEAR(frame(), 4, 4, argb(191, 64, 0, 128), 3);
 }
 
+TEST_F(EffectRender, AParameterUsedOnlyWithTextureCoordinatesIsSet)
+{
+    // Linked against a vertex stage that fed constant coordinates, "Scale" would be folded
+    // away and never reach the program.
+    const std::string text = R"(float2 Scale;
+technique Main { pass { fragment { void main() { vl_frag_color = vec4(vl_tex[0].xy * Scale, 0.0, 1.0); } } } })";
+    std::shared_ptr<gfx::Effect> effect;
+    ASSERT_TRUE(platform::succeeded(gfx::Effect::create(device(), bytes_of(text), effect)));
+    const float scale[2] = {0.5f, 0.25f};
+    effect->set_float_array("Scale", scale, 2);
+    clear_blue();
+    device().begin_scene();
+    draw_full_quad(*effect);
+    device().end_scene();
+    // Near the bottom-right corner the coordinates are almost (1, 1).
+    EXPECT_PIXEL_NEAR(frame(), width - 1, height - 1, argb(255, 126, 63, 0), 3);
+}
+
 TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
 {
     const auto effect = worked_example();

@@ -149,6 +149,10 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
     EXPECT_FALSE(missing.texture);
     EXPECT_EQ(missing.width, 800u);
     EXPECT_EQ(missing.height, 600u);
+    // Not in the document, no module, but the program has the picture: the program answers.
+    const TextureRecord program = DS_DocResManager::first_texture(m->textures({u"common_res.dll", 89}));
+    EXPECT_TRUE(program.texture);
+    EXPECT_EQ(program.width, 256u);
 
     // Not in the document, no module: the program's own picture of that id answers.
     const TextureRecord built_in = DS_DocResManager::first_texture(m->textures({u"common_res.dll", 95}));
@@ -182,7 +186,7 @@ TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
     EXPECT_FALSE(m->effect({u"fx", 1}));
     EXPECT_FALSE(m->effect({u"fx", 1})) << "a failure is remembered, not retried every frame";
     EXPECT_FALSE(m->mesh({u"mesh.x", 1}));
-    EXPECT_FALSE(m->effect({u"common_res.dll", 77})) << "no module and no program resource";
+    EXPECT_FALSE(m->effect({u"common_res.dll", 9999})) << "no module and no program resource";
     EXPECT_FALSE(m->painted_image_texture(platform::Guid{}).texture);
 }
 

@@ -28,7 +28,7 @@ public:
         g_log.push_back("draw " + name_);
         auto& layer = static_cast<DS_2D_Light&>(render);
         if (reads_) {
-            seen = layer.background_texture();
+            seen = layer.background_texture().get();
             stage::TexturedScreenQuad quad;
             quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, 48, 0, 1, 0xFFFFFFFF, 0, 1}, {64, 48, 0, 1, 0xFFFFFFFF, 1, 1}}};
             quad.texture = seen;
@@ -76,7 +76,7 @@ TEST_F(DrawLoop, AnObjectThatReadsTheSceneGetsThePictureDrawnSoFar)
     slide().objects.push_back(std::make_shared<TestObject>("painter", false, 0xFF00FF00));
     stage_.play_to(0.0);
     ASSERT_NE(reader->seen, nullptr);
-    EXPECT_EQ(reader->seen, slide().layer->target_pair().current_texture());
+    EXPECT_EQ(reader->seen, slide().layer->target_pair().current_texture().get());
     const gfx::PixelImage frame = stage_.frame();
     EXPECT_PIXEL_NEAR(frame, 20, 30, 0xFFFF0000u, 8);
     EXPECT_PIXEL_NEAR(frame, 50, 30, 0xFF0000FFu, 8);

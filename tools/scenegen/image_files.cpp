@@ -64,8 +64,12 @@ void write_jpeg(const std::filesystem::path& path, const Picture& picture, int q
     if (std::fflush(file.get()) != 0) throw std::runtime_error("cannot write " + path.string());
 }
 
-void write_grey_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& grey)
+void write_png(const std::filesystem::path& path, int width, int height, int channels, const std::vector<std::uint8_t>& bytes)
 {
+    const int colour_type = channels == 1 ? PNG_COLOR_TYPE_GRAY : channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    const auto row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    if (bytes.size() != row_bytes * static_cast<std::size_t>(height) || (channels != 1 && channels != 3 && channels != 4))
+        throw std::runtime_error("cannot write " + path.string() + ": the pixels do not fit its size");
     File file = open_for_writing(path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -78,11 +82,11 @@ void write_grey_png(const std::filesystem::path& path, int width, int height, co
         throw std::runtime_error("cannot write " + path.string());
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, grey.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+        png_write_row(png, bytes.data() + static_cast<std::size_t>(y) * row_bytes);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
 }

@@ -23,7 +23,7 @@ struct Picture {
 
 void write_jpeg(const std::filesystem::path& path, const Picture& picture, int quality);
 
-// An 8-bit greyscale PNG.
-void write_grey_png(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& grey);
+// An 8-bit PNG of 1 (grey), 3 (RGB) or 4 (RGBA) channels, rows top first.
+void write_png(const std::filesystem::path& path, int width, int height, int channels, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace scenegen

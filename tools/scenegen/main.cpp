@@ -2,7 +2,8 @@
 //
 // usage: scenegen OUT_DIR [--size WxH]
 // Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
-// otherwise) and cloud_noise.png (512 x 512 grey) into OUT_DIR. The output depends on nothing
+// otherwise), cloud_noise.png (512 x 512 grey) and the brushes' pictures (brush_pictures.h) into
+// OUT_DIR. The output depends on nothing
 // but the size, so the build can run it and get the same pictures everywhere.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "image_files.h"
+#include "brush_pictures.h"
 #include "pictures.h"
 
 int main(int argc, char** argv)
@@ -37,11 +39,16 @@ int main(int argc, char** argv)
         scenegen::write_jpeg(out / "starfield_nebula.jpg", scenegen::paint_starfield_nebula(width, height), quality);
         scenegen::write_jpeg(out / "misty_lake.jpg", scenegen::paint_misty_lake(width, height), quality);
         constexpr int noise_size = 512;
-        scenegen::write_grey_png(out / "cloud_noise.png", noise_size, noise_size, scenegen::paint_cloud_noise(noise_size));
+        scenegen::write_png(out / "cloud_noise.png", noise_size, noise_size, 1, scenegen::paint_cloud_noise(noise_size));
+        constexpr int bump_size = 256;
+        scenegen::write_png(out / "water_bump.png", bump_size, bump_size, 3, scenegen::paint_water_bump(bump_size));
+        constexpr int mask_width = 480, mask_height = 270;
+        scenegen::write_png(out / "lake_mask.png", mask_width, mask_height, 4, scenegen::paint_lake_mask(mask_width, mask_height));
+        scenegen::write_png(out / "sun_mask.png", mask_width, mask_height, 4, scenegen::paint_sun_mask(mask_width, mask_height));
         constexpr int segment_w = 256, segment_h = 128;
         for (const bool soft : {false, true}) {
-            scenegen::write_grey_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h,
-                                     scenegen::paint_discharge_segment(segment_w, segment_h, soft));
+            scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
+                                scenegen::paint_discharge_segment(segment_w, segment_h, soft));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());

@@ -48,6 +48,10 @@ public:
         const char* what = kind == params::KeyKind::Picture ? "picture key" : kind == params::KeyKind::Effect ? "effect key" : "mesh key";
         line(name, what, key_json(key).dump(), "KEY or { \"file\": PATH }");
     }
+    void guid(std::string_view name, platform::Guid& guid) override
+    {
+        line(name, "GUID", document::to_utf8(platform::guid_to_text(guid)), "\"{...}\"");
+    }
     void bytes(std::string_view name, std::vector<std::byte>&) override { line(name, "file", "none", "PATH"); }
     void group(std::string_view name, const std::function<void(FieldVisitor&)>& fields) override
     {

@@ -129,6 +129,24 @@ void JsonFieldReader::key(std::string_view name, params::FileKey& key, params::K
     key = read;
 }
 
+void JsonFieldReader::guid(std::string_view name, platform::Guid& guid)
+{
+    const json* v = take(name);
+    if (v == nullptr) return;
+    if (v->is_object()) {
+        refuse_unknown_keys(*v, {"file"}, at_ / name);
+        guid = files_.add_mask(*v, at_ / name);
+        return;
+    }
+    const std::u16string text = v->is_string() ? document::from_utf8(v->get<std::string>()) : std::u16string();
+    const platform::Guid read = platform::guid_from_text(text);
+    // Only the null GUID's own text may give the null GUID: anything else malformed is refused.
+    if (read == platform::Guid{} && text != platform::guid_to_text(platform::Guid{})) {
+        fail(at_ / name, "expected a GUID as \"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\" or a picture { \"file\": PATH }");
+    }
+    guid = read;
+}
+
 void JsonFieldReader::bytes(std::string_view name, std::vector<std::byte>& bytes)
 {
     const json* v = take(name);
@@ -167,6 +185,11 @@ void JsonFieldWriter::colour(std::string_view name, std::uint32_t& bgr)
 }
 
 void JsonFieldWriter::key(std::string_view name, params::FileKey& key, params::KeyKind) { object_[std::string(name)] = key_json(key); }
+
+void JsonFieldWriter::guid(std::string_view name, platform::Guid& guid)
+{
+    object_[std::string(name)] = document::to_utf8(platform::guid_to_text(guid));
+}
 
 void JsonFieldWriter::bytes(std::string_view name, std::vector<std::byte>& bytes)
 {

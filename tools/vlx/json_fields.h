@@ -49,6 +49,9 @@ public:
     // A file given as { "file": PATH } in place of a key: added to the document's resources
     // under a fresh key, which is returned.
     [[nodiscard]] virtual params::FileKey add(const nlohmann::json& file, params::KeyKind kind, const Place& at) = 0;
+    // A mask given as { "file": PATH } in place of a GUID: added to the painted images under
+    // a GUID made from the path (the same description always gives the same document).
+    [[nodiscard]] virtual platform::Guid add_mask(const nlohmann::json& file, const Place& at) = 0;
 };
 
 // What the writer needs from the dumper for files.
@@ -75,6 +78,7 @@ public:
     void text(std::string_view name, ds_string& value) override;
     void colour(std::string_view name, std::uint32_t& bgr) override;
     void key(std::string_view name, params::FileKey& key, params::KeyKind kind) override;
+    void guid(std::string_view name, platform::Guid& guid) override;
     void bytes(std::string_view name, std::vector<std::byte>& bytes) override;
     void group(std::string_view name, const std::function<void(FieldVisitor&)>& fields) override;
 
@@ -98,6 +102,7 @@ public:
     void text(std::string_view name, ds_string& value) override;
     void colour(std::string_view name, std::uint32_t& bgr) override;
     void key(std::string_view name, params::FileKey& key, params::KeyKind kind) override;
+    void guid(std::string_view name, platform::Guid& guid) override;
     void bytes(std::string_view name, std::vector<std::byte>& bytes) override;
     void group(std::string_view name, const std::function<void(FieldVisitor&)>& fields) override;
 

@@ -129,6 +129,26 @@ public:
         return key;
     }
 
+    // The mask's GUID hashes its path, so a description composes to the same bytes each time.
+    platform::Guid add_mask(const json& file, const Place& at) override
+    {
+        if (!file["file"].is_string()) fail(at / "file", "expected a file path");
+        const std::string path = file["file"].get<std::string>();
+        PaintedImage image;
+        image.image.data = read(file["file"], at / "file");
+        image.name = document::from_utf8(std::filesystem::path(path).stem().string());
+        image.image.name = document::from_utf8(std::filesystem::path(path).filename().string());
+        std::uint64_t h1 = 1469598103934665603ull, h2 = 0x9E3779B97F4A7C15ull;
+        for (const unsigned char c : path) {
+            h1 = (h1 ^ c) * 1099511628211ull;
+            h2 = (h2 ^ c) * 0x100000001B3ull + 0x632BE59BD9B4E019ull;
+        }
+        platform::Guid guid{static_cast<std::uint32_t>(h1 >> 32), static_cast<std::uint16_t>(h1 >> 16), static_cast<std::uint16_t>(h1), {}};
+        for (int i = 0; i < 8; ++i) guid.data4[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(h2 >> (8 * i));
+        resources_->add_painted_image(guid, std::move(image));
+        return guid;
+    }
+
 private:
     // An object of family Base: the class its "class" names (or `default_class`), with the
     // fields the description gives.

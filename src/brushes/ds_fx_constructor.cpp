@@ -1,0 +1,90 @@
+#include "brushes/ds_fx_constructor.h"
+
+#include "brushes/ds_brush_obj.h"
+#include "document/record_writer.h"
+#include "gfx/effect.h"
+#include "params/param_io.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+#include "stage/ds_abrender.h"
+
+DS_FX_Constructor::DS_FX_Constructor(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id)
+    : speed(speed_value, speed_scale, 0.0f), effect_file(params::FileKey::module_resource(u"common_res.dll", effect_id))
+{
+}
+
+DS_FX_Constructor::~DS_FX_Constructor() = default;
+
+void DS_FX_Constructor::read(document::RecordReader& in, std::int32_t version)
+{
+    params::read_notify(in, speed);
+    params::read_stored(in, technique_flag);
+    mask_key = in.read_guid();
+    reserved_text = in.read_string();
+    reserved_flag = in.read_bool();
+    effect_file.read(in);
+    if (version > 1) params::read_notify(in, size);
+    in.read_base<DS_ABObj_Constructor>(*this);
+}
+
+void DS_FX_Constructor::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_FX_Constructor", current_version);
+    params::write_value(out, speed);
+    params::write_value(out, technique_flag);
+    document::write_guid(out, mask_key);
+    out.write_string(reserved_text);
+    out.write_bool(reserved_flag);
+    effect_file.write(out);
+    params::write_value(out, size);
+    DS_ABObj_Constructor::write(out);
+}
+
+void DS_FX_Constructor::describe(params::FieldVisitor& fields)
+{
+    using params::field;
+    DS_ABObj_Constructor::describe(fields);
+    field(fields, "speed", speed);
+    field(fields, "technique_flag", technique_flag);
+    fields.guid("mask", mask_key);
+    field(fields, "reserved_text", reserved_text);
+    field(fields, "reserved_flag", reserved_flag);
+    field(fields, "effect", effect_file, params::KeyKind::Effect);
+    field(fields, "size", size, 1, std::numeric_limits<std::uint32_t>::max());
+}
+
+std::unique_ptr<DS_ABObj> DS_FX_Constructor::create_render_object() const
+{
+    std::unique_ptr<DS_ABObj_Constructor> copy = clone();
+    return std::make_unique<DS_BrushObj>(std::unique_ptr<DS_FX_Constructor>(static_cast<DS_FX_Constructor*>(copy.release())));
+}
+
+void DS_FX_Constructor::renew_identity()
+{
+    mask_texture_.reset();
+    mask_key = platform::new_guid();
+    reserved_text.clear();
+    reserved_flag = true;
+}
+
+void DS_FX_Constructor::load_device_resources(std::shared_ptr<gfx::Texture> mask)
+{
+    DS_DocResManager* resources = stage::current_resource_manager();
+    effect_ = resources != nullptr ? resources->effect(effect_file.key()) : nullptr;
+    mask_texture_ = std::move(mask);
+}
+
+void DS_FX_Constructor::feed_and_draw(DS_ABRender& layer)
+{
+    const std::uint32_t w = layer.picture_width(), h = layer.picture_height();
+    if (h == 0) return;
+    const auto aspect = static_cast<float>(static_cast<double>(w) / static_cast<double>(h));
+    const float scale = size.output();
+    const float scale_xy[2] = {aspect / scale, 1.0f / scale};
+    gfx::Effect& fx = *effect_;
+    fx.set_technique(uses_scene() ? "MainFX" : "Main");
+    fx.set_float_array("Scale", scale_xy, 2);
+    fx.set_texture("Mask", mask_texture_);
+    fx.set_texture("Background", layer.background_texture());
+    layer.draw_with_effect(layer.full_screen_quad(), fx);
+}

@@ -1,0 +1,50 @@
+#include "brushes/ds_light_fx.h"
+
+#include <cmath>
+
+#include "brushes/smooth_noise.h"
+#include "document/record_writer.h"
+#include "gfx/effect.h"
+#include "params/param_io.h"
+
+DS_LightFX::DS_LightFX() : DS_FX_Constructor(40, 1.0f, 76) {}
+
+void DS_LightFX::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    params::read_notify(in, intensity);
+    params::read_stored(in, mode);
+    in.read_base<DS_FX_Constructor>(*this);
+}
+
+void DS_LightFX::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_LightFX", current_version);
+    params::write_value(out, intensity);
+    params::write_value(out, mode);
+    DS_FX_Constructor::write(out);
+}
+
+void DS_LightFX::describe(params::FieldVisitor& fields)
+{
+    DS_FX_Constructor::describe(fields);
+    params::field(fields, "intensity", intensity);
+    params::field(fields, "mode", mode);
+}
+
+float DS_LightFX::multiplier(float time) const
+{
+    float blink = 0;
+    if (mode.value() < 2) {
+        blink = (std::sin(0.2f * time) + 1.0f) * 0.5f;
+        if (mode.value() == 1) blink = blink > 0.5f ? 1.0f : 0.0f;
+    } else {
+        blink = (brushes::smooth_noise(10.0f * time, 75.0f, 0.5f, 2) + 1.0f) * 0.5f;
+    }
+    return intensity.output() * blink;
+}
+
+void DS_LightFX::draw(DS_ABRender& layer)
+{
+    effect().set_float("multiplier", multiplier(brush_time()));
+    feed_and_draw(layer);
+}

@@ -1,0 +1,132 @@
+#include "brushes/ds_water_fx.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "document/record_writer.h"
+#include "gfx/effect.h"
+#include "gfx/math.h"
+#include "params/param_io.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+
+DS_WaterFX::DS_WaterFX() : DS_FX_Constructor(50, 0.02f, 90), bump_image(params::FileKey::module_resource(u"common_res.dll", 89))
+{
+    size.set_value(30);
+    binder_.bind(angle, &DS_WaterFX::compute_direction);
+    compute_direction();
+}
+
+DS_WaterFX::DS_WaterFX(const DS_WaterFX& other)
+    : DS_FX_Constructor(other),
+      refraction(other.refraction),
+      ripple_radius(other.ripple_radius),
+      drift(other.drift),
+      drift_divisor(other.drift_divisor),
+      angle(other.angle),
+      shadows(other.shadows),
+      light_height(other.light_height),
+      colour(other.colour),
+      bump_image(other.bump_image),
+      bump_transform(other.bump_transform),
+      bump_texture_(other.bump_texture_)
+{
+    binder_.bind(angle, &DS_WaterFX::compute_direction);
+    compute_direction();
+}
+
+void DS_WaterFX::compute_direction()
+{
+    const float a = static_cast<float>(angle.value()) * std::numbers::pi_v<float> / 180.0f;
+    const gfx::Vector4 d = gfx::vec4_transform({1, 0, 0, 0}, gfx::matrix_rotation_z(a));
+    direction = {d.x, d.y, d.z, d.w};
+}
+
+void DS_WaterFX::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    params::read_notify(in, refraction);
+    params::read_notify(in, ripple_radius);
+    params::read_notify(in, drift);
+    params::read_notify(in, drift_divisor);
+    params::read_stored(in, angle);
+    params::read_notify(in, shadows);
+    params::read_notify(in, light_height);
+    params::read_stored(in, colour);
+    bump_image.read(in);
+    in.read_base<DS_FX_Constructor>(*this);
+}
+
+void DS_WaterFX::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_WaterFX", current_version);
+    for (const auto* p : {&refraction, &ripple_radius, &drift, &drift_divisor}) params::write_value(out, *p);
+    params::write_value(out, angle);
+    params::write_value(out, shadows);
+    params::write_value(out, light_height);
+    params::write_value(out, colour);
+    bump_image.write(out);
+    DS_FX_Constructor::write(out);
+}
+
+void DS_WaterFX::describe(params::FieldVisitor& fields)
+{
+    using params::field;
+    DS_FX_Constructor::describe(fields);
+    field(fields, "refraction", refraction);
+    field(fields, "ripple_radius", ripple_radius);
+    field(fields, "drift", drift);
+    field(fields, "drift_divisor", drift_divisor);
+    field(fields, "angle", angle);
+    field(fields, "shadows", shadows);
+    field(fields, "light_height", light_height);
+    field(fields, "colour", colour);
+    field(fields, "bump_image", bump_image, params::KeyKind::Picture);
+}
+
+void DS_WaterFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)
+{
+    if (DS_DocResManager* resources = stage::current_resource_manager()) {
+        bump_texture_ = DS_DocResManager::first_texture(resources->textures(bump_image.key())).texture;
+    }
+    DS_FX_Constructor::load_device_resources(std::move(mask));
+}
+
+void DS_WaterFX::advance(float time)
+{
+    DS_FX_Constructor::advance(time);
+    const float phase = brush_time() * 0.5f * 9.0f;
+    const float r = ripple_radius.output();
+    bump_transform = {r * std::cos(phase), -r * std::sin(phase), r * std::sin(phase), r * std::cos(phase)};
+}
+
+void DS_WaterFX::draw(DS_ABRender& layer)
+{
+    gfx::Effect& fx = effect();
+    const float a = refraction.output();
+    const float k = 2.0f / a - 1.0f;
+    // q tends to 1 as the refraction goes to 0; refractions of 1 and above have no real q.
+    float q = (std::sqrt(k) + k) / (k - 1.0f);
+    if (!std::isfinite(q)) q = 1.0f;
+    const float h = 0.5f / drift_divisor.output();
+    const float g = 0.5f * drift.output();
+    const float dx = direction[0], dy = direction[1];
+    const gfx::Vector3 half = gfx::vec3_normalize({1.0f, 2.0f, light_height.output()});
+    const float p1[3] = {a - 1.0f, -1.0f, a - 1.0f};
+    const float p2[3] = {1.0f, q, 1.0f};
+    const float direction1[2] = {-dx * h, -dy * h};
+    const float direction2[2] = {-dx * g, -dy * g};
+    const float vhalf[3] = {half.x, half.y, half.z};
+    const float tint[3] = {static_cast<float>(colour.red()) / 255.0f, static_cast<float>(colour.green()) / 255.0f,
+                           static_cast<float>(colour.blue()) / 255.0f};
+    fx.set_texture("BumpMap", bump_texture_);
+    fx.set_float_array("BampTrans", bump_transform.data(), 4);
+    fx.set_float_array("P1", p1, 3);
+    fx.set_float_array("P2", p2, 3);
+    fx.set_float("Time", 2.0f * brush_time());
+    fx.set_float_array("Direction1", direction1, 2);
+    fx.set_float_array("Direction2", direction2, 2);
+    fx.set_float("Shadows", shadows.output());
+    fx.set_float_array("Vhalf", vhalf, 3);
+    fx.set_float_array("Color", tint, 3);
+    feed_and_draw(layer);
+}

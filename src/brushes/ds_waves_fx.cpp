@@ -1,0 +1,74 @@
+#include "brushes/ds_waves_fx.h"
+
+#include <numbers>
+
+#include "document/record_writer.h"
+#include "gfx/effect.h"
+#include "gfx/math.h"
+#include "params/param_io.h"
+
+DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(25, 1.0f, 77)
+{
+    binder_.bind(angle, &DS_WavesFX::compute_vectors);
+    binder_.bind(reverse, &DS_WavesFX::compute_vectors);
+    compute_vectors();
+}
+
+DS_WavesFX::DS_WavesFX(const DS_WavesFX& other)
+    : DS_FX_Constructor(other), amplitude(other.amplitude), wavelength(other.wavelength), angle(other.angle), reverse(other.reverse)
+{
+    binder_.bind(angle, &DS_WavesFX::compute_vectors);
+    binder_.bind(reverse, &DS_WavesFX::compute_vectors);
+    compute_vectors();
+}
+
+void DS_WavesFX::compute_vectors()
+{
+    const float turn = static_cast<float>(360.0 - static_cast<double>(angle.value())) * std::numbers::pi_v<float> / 180.0f;
+    const gfx::Matrix rotation = gfx::matrix_rotation_z(turn);
+    const gfx::Vector4 d = gfx::vec4_transform({1, 0, 0, 0}, rotation);
+    const gfx::Vector4 n = gfx::vec4_transform(reverse.value() == 0 ? gfx::Vector4{0, 1, 0, 0} : gfx::Vector4{-1, 0, 0, 0}, rotation);
+    direction = {d.x, d.y, d.z, d.w};
+    direction_n = {n.x, n.y, n.z, n.w};
+}
+
+void DS_WavesFX::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    params::read_notify(in, amplitude);
+    params::read_notify(in, wavelength);
+    params::read_stored(in, angle);
+    params::read_stored(in, reverse);
+    in.read_base<DS_FX_Constructor>(*this);
+}
+
+void DS_WavesFX::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_WavesFX", current_version);
+    params::write_value(out, amplitude);
+    params::write_value(out, wavelength);
+    params::write_value(out, angle);
+    params::write_value(out, reverse);
+    DS_FX_Constructor::write(out);
+}
+
+void DS_WavesFX::describe(params::FieldVisitor& fields)
+{
+    DS_FX_Constructor::describe(fields);
+    params::field(fields, "amplitude", amplitude);
+    params::field(fields, "wavelength", wavelength);
+    params::field(fields, "angle", angle);
+    params::field(fields, "reverse", reverse);
+}
+
+void DS_WavesFX::draw(DS_ABRender& layer)
+{
+    gfx::Effect& fx = effect();
+    const float along[2] = {-direction[0], -direction[1]};
+    const float across[2] = {direction_n[0], direction_n[1]};
+    fx.set_float_array("direction", along, 2);
+    fx.set_float_array("direction_n", across, 2);
+    fx.set_float("frequency", 1.0f / wavelength.output());
+    fx.set_float("amplitude", amplitude.output());
+    fx.set_float("time", 0.08f * brush_time());
+    feed_and_draw(layer);
+}

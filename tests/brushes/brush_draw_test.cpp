@@ -1,0 +1,170 @@
+// Brushes on a headless device: the parameter feed every brush shares, our own effects inside
+// and outside their masks, and brushes that cannot draw leaving the frame alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "brushes/ds_light_fx.h"
+#include "brushes/ds_water_fx.h"
+#include "scene/ds_slide_show_light.h"
+#include "scene/scene_document.h"
+#include "scene/scene_fixture.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 64, kHeight = 40;
+
+// A 32-bit top-down TGA whose alpha is alpha(x, y): the painted masks of these tests.
+std::vector<std::byte> tga_mask(std::uint32_t w, std::uint32_t h, const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha)
+{
+    std::vector<std::byte> out(18 + static_cast<std::size_t>(w) * h * 4);
+    out[2] = std::byte{2};  // uncompressed true colour
+    out[12] = static_cast<std::byte>(w & 0xFF);
+    out[13] = static_cast<std::byte>(w >> 8);
+    out[14] = static_cast<std::byte>(h & 0xFF);
+    out[15] = static_cast<std::byte>(h >> 8);
+    out[16] = std::byte{32};
+    out[17] = std::byte{0x28};  // 8 alpha bits, top row first
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(alpha(x, y));
+    return out;
+}
+
+// The right half of the picture is masked in.
+std::vector<std::byte> right_half_mask() { return tga_mask(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) { return x >= kWidth / 2 ? 255 : 0; }); }
+
+// Writes what the feed hands the effect as a colour: "Scale" / 2 in red and green, the mask in
+// blue; "MainFX" paints green.
+constexpr std::string_view kProbeEffect = R"(
+float2 Scale;
+texture Mask;
+texture Background;
+technique Main { pass { AlphaBlendEnable = false;
+    fragment { void main() { vl_frag_color = vec4(Scale * 0.5, texture(Mask, vl_tex[0].xy).a, 1.0); } } } }
+technique MainFX { pass { AlphaBlendEnable = false;
+    fragment { void main() { vl_frag_color = vec4(0.0, 1.0, 0.0, 1.0); } } } }
+)";
+
+// A one-slide document: `picture` under the camera-less base layer, `brush` over it with the
+// right-half mask, and (when given) a document effect under key ("probe.fx", 1).
+std::vector<std::byte> brush_document(const std::vector<std::byte>& picture, std::shared_ptr<DS_FX_Constructor> brush,
+                                      std::string_view effect = {}, bool with_mask = true)
+{
+    const stage::CurrentScope none(nullptr, nullptr);
+    DS_SlideShow_Light show;
+    DS_DocResManager resources;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    const params::FileKey picture_key{u"picture.bmp", 1};
+    document::FileRecord record;
+    record.data = picture;
+    resources.add_image_entry(picture_key, {record});
+    slide->layer->background_picture.store_without_notify(picture_key);
+    if (with_mask) {
+        PaintedImage mask;
+        mask.image.data = right_half_mask();
+        resources.add_painted_image(brush->mask_key, std::move(mask));
+    }
+    if (!effect.empty()) {
+        document::FileRecord fx;
+        fx.data.resize(effect.size());
+        std::memcpy(fx.data.data(), effect.data(), effect.size());
+        resources.add_other_entry({u"probe.fx", 1}, {fx});
+    }
+    slide->descriptions.push_back(std::move(brush));
+    show.slides().push_back(slide);
+    return scene::save_scene_document(show, resources);
+}
+
+std::vector<std::byte> grey_picture()
+{
+    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t, std::uint32_t) { return 0x404040u; });
+}
+
+// Stripes, so that bending the picture shows.
+std::vector<std::byte> striped_picture()
+{
+    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) { return ((x + y) / 3) % 2 == 0 ? 0xE0E0E0u : 0x202020u; });
+}
+
+gfx::PixelImage frame_at(const std::vector<std::byte>& document, double time)
+{
+    scene_test::Stage stage(kWidth, kHeight);
+    stage.load(document);
+    stage.play_to(time);
+    return stage.frame();
+}
+
+TEST(BrushDraw, TheFeedGivesScaleMaskAndTechnique)
+{
+    struct Case {
+        std::uint32_t size;
+        std::int32_t technique_flag;
+        gfx::Color inside, outside;
+    };
+    // A 64 x 40 picture has the aspect 1.6: "Scale" is (1.6, 1) at size 50 (1.0), halved at 100.
+    const Case cases[] = {
+        {50, 0, 0xFFCC80FF, 0xFFCC8000},
+        {100, 0, 0xFF664000, 0xFF664000},
+        {50, 2, 0xFF00FF00, 0xFF00FF00},  // any non-zero flag is "MainFX"
+    };
+    for (const Case& c : cases) {
+        auto brush = std::make_shared<DS_LightFX>();
+        brush->effect_file.store_without_notify({u"probe.fx", 1});
+        brush->size.set_value(c.size);
+        brush->technique_flag.set_value(c.technique_flag);
+        const gfx::PixelImage frame = frame_at(brush_document(grey_picture(), brush, kProbeEffect), 0.5);
+        const gfx::Color inside = c.size == 100 ? (c.inside | 0xFF) : c.inside;
+        EXPECT_PIXEL_NEAR(frame, 48, 20, inside, 3) << "size " << c.size << ", flag " << c.technique_flag;
+        EXPECT_PIXEL_NEAR(frame, 12, 20, c.outside, 3) << "size " << c.size << ", flag " << c.technique_flag;
+    }
+}
+
+TEST(BrushDraw, TheLightBlinksInsideItsMaskOnly)
+{
+    auto light = std::make_shared<DS_LightFX>();
+    light->intensity.set_value(100);
+    const auto document = brush_document(grey_picture(), light);
+    // Brush time runs at 40 per second: the blink sin(0.2 T) peaks near 0.196 s and is dark
+    // near 0.589 s.
+    const gfx::PixelImage lit = frame_at(document, 0.196);
+    const gfx::PixelImage dark = frame_at(document, 0.589);
+    EXPECT_PIXEL_NEAR(lit, 10, 20, 0xFF404040u, 2) << "outside the mask nothing changes";
+    EXPECT_PIXEL_NEAR(dark, 10, 20, 0xFF404040u, 2);
+    EXPECT_PIXEL_NEAR(dark, 50, 20, 0xFF404040u, 6) << "the light is off";
+    EXPECT_GT(lit.at(50, 20) & 0xFF, 0x90u) << "the light is on";
+}
+
+TEST(BrushDraw, WaterBendsThePictureInsideItsMask)
+{
+    auto water = std::make_shared<DS_WaterFX>();
+    water->refraction.set_value(400);
+    water->technique_flag.set_value(1);
+    const auto document = brush_document(striped_picture(), water);
+    const gfx::PixelImage a = frame_at(document, 0.5), b = frame_at(document, 2.0);
+    int changed_inside = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth / 2 - 2; ++x) EXPECT_EQ(a.at(x, y), b.at(x, y)) << "outside the mask at " << x << ", " << y;
+        for (std::uint32_t x = kWidth / 2 + 2; x < kWidth; ++x) changed_inside += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(changed_inside, 100) << "the water moves";
+}
+
+TEST(BrushDraw, ABrushThatCannotDrawLeavesTheFrameAsIfItWereAbsent)
+{
+    // Both brushes ask for the scene drawn so far; neither may start the layer's chain.
+    auto missing_effect = std::make_shared<DS_LightFX>();
+    missing_effect->effect_file.store_without_notify({u"nowhere.fx", 3});
+    missing_effect->technique_flag.set_value(1);
+    auto missing_mask = std::make_shared<DS_LightFX>();
+    missing_mask->technique_flag.set_value(1);
+    const gfx::PixelImage expected = frame_at(scene_test::make_document({{striped_picture()}}), 0.5);
+    EXPECT_EQ(frame_at(brush_document(striped_picture(), missing_effect), 0.5).pixels, expected.pixels) << "no effect";
+    EXPECT_EQ(frame_at(brush_document(striped_picture(), missing_mask, {}, false), 0.5).pixels, expected.pixels) << "no mask";
+}
+
+}  // namespace

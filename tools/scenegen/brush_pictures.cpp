@@ -1,0 +1,78 @@
+#include "brush_pictures.h"
+
+#include <cmath>
+
+#include "noise.h"
+
+namespace scenegen {
+
+std::vector<std::uint8_t> paint_water_bump(int size)
+{
+    // Heights of tileable noise (several octaves, so both swell and fine chop show), turned
+    // into normals by central differences across the wrap.
+    const int cells = 4;
+    std::vector<float> height(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    auto at = [&](int x, int y) -> float& {
+        return height[static_cast<std::size_t>((y + size) % size) * static_cast<std::size_t>(size) + static_cast<std::size_t>((x + size) % size)];
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = static_cast<float>(x) / static_cast<float>(size) * cells;
+            const float v = static_cast<float>(y) / static_cast<float>(size) * cells;
+            at(x, y) = fbm(u, v, 907, 5, 0.5f, cells);
+        }
+    }
+    const float steepness = 6.0f;
+    std::vector<std::uint8_t> rgb(height.size() * 3);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = (at(x + 1, y) - at(x - 1, y)) * steepness;
+            const float dy = (at(x, y + 1) - at(x, y - 1)) * steepness;
+            const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
+            const float n[3] = {-dx / length, -dy / length, 1.0f / length};
+            for (int c = 0; c < 3; ++c) {
+                rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(c)] =
+                    static_cast<std::uint8_t>(std::lround(clamp01(n[c] * 0.5f + 0.5f) * 255.0f));
+            }
+        }
+    }
+    return rgb;
+}
+
+namespace {
+
+// White pixels whose alpha is alpha(u, v) over the unit square.
+template <class Alpha>
+std::vector<std::uint8_t> paint_mask(int width, int height, Alpha alpha)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+            rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 + 3] =
+                static_cast<std::uint8_t>(std::lround(clamp01(alpha(u, v)) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
+}  // namespace
+
+// The lake of paint_misty_lake lies below its horizon at 0.58 of the height; the mask fades
+// in just under the shore so the reeds and the shore line stay still.
+std::vector<std::uint8_t> paint_lake_mask(int width, int height)
+{
+    return paint_mask(width, height, [](float, float v) { return smoothstep(0.585f, 0.61f, v); });
+}
+
+// The sun of paint_misty_lake stands at (0.32, 0.42); the disc is round on a 16:9 picture.
+std::vector<std::uint8_t> paint_sun_mask(int width, int height)
+{
+    return paint_mask(width, height, [](float u, float v) {
+        const float dx = (u - 0.32f) * (16.0f / 9.0f), dy = v - 0.42f;
+        return smoothstep(0.16f, 0.0f, std::sqrt(dx * dx + dy * dy));
+    });
+}
+
+}  // namespace scenegen
