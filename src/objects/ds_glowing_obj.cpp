@@ -7,12 +7,6 @@
 #include "stage/ds_abrender.h"
 #include "stage/screen_quad.h"
 
-namespace {
-
-std::shared_ptr<gfx::Texture> shared(gfx::Texture* texture) { return texture != nullptr ? texture->shared_from_this() : nullptr; }
-
-}  // namespace
-
 DS_GlowingObj::DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> description)
     // The reference is taken before the pointer moves: `owned` is a reference, not a copy.
     : DS_GlowingObj(*description, std::move(description))
@@ -55,7 +49,7 @@ void DS_GlowingObj::put_back_scene(DS_ABRender& layer)
     stage::TexturedScreenQuad quad;
     quad.vertices = {{{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                       {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}}};
-    quad.texture = layer.background_texture();
+    quad.texture = layer.background_texture().get();
     layer.draw_textured_screen_quad(quad);
 }
 
@@ -85,9 +79,9 @@ void DS_GlowingObj::draw(DS_ABRender& layer)
     const float colour[4] = {static_cast<float>(bgr & 0xFFu) / 255.0f, static_cast<float>(bgr >> 8 & 0xFFu) / 255.0f,
                              static_cast<float>(bgr >> 16 & 0xFFu) / 255.0f, glow_->glow_strength.output()};
     effect->set_float_array("BlendColor", colour, 4);
-    effect->set_texture("Texture1", shared(layer.background_texture()));
-    effect->set_texture("Texture2", shared(glow_target_.current_texture()));
-    layer.draw_quad_with_effect(layer.full_screen_quad(), *effect);
+    effect->set_texture("Texture1", layer.background_texture());
+    effect->set_texture("Texture2", glow_target_.current_texture());
+    layer.draw_with_effect(layer.full_screen_quad(), *effect);
 
     // The sprites themselves on top.
     effect->set_technique("Common");

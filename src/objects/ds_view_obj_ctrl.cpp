@@ -98,20 +98,7 @@ void DS_ViewObjCtrl::describe(params::FieldVisitor& fields)
     params::field(fields, "right", right);
     params::field(fields, "top", top);
     params::field(fields, "bottom", bottom);
-<<<<<<< HEAD
     fields.group("pixels", [this](params::FieldVisitor& pixels) { rectangle.describe(pixels); });
-=======
-    fields.group("pixels", [this](params::FieldVisitor& pixels) {
-        const std::pair<const char*, MediaParamTB<std::int32_t>*> values[] = {
-            {"left", &rectangle.left},     {"right", &rectangle.right},       {"top", &rectangle.top},
-            {"bottom", &rectangle.bottom}, {"anchor_x", &rectangle.anchor_x}, {"anchor_y", &rectangle.anchor_y}};
-        for (const auto& [key, parameter] : values) {
-            std::int32_t value = parameter->value();
-            params::field(pixels, key, value);
-            parameter->store_without_notify(value);
-        }
-    });
->>>>>>> arch
     params::field(fields, "author_flag", author_flag);
     params::field(fields, "speed", speed);
 }

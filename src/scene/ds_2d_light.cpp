@@ -213,7 +213,6 @@ void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& qua
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
 }
 
-<<<<<<< HEAD
 void DS_2D_Light::draw_sprite_array(const stage::SpriteBatch& batch)
 {
     gfx::Device* device = stage::current_device();
@@ -274,19 +273,12 @@ void run_passes(gfx::Effect& effect, Draw&& draw)
 
 }  // namespace
 
-void DS_2D_Light::draw_quad_with_effect(const stage::PictureQuad& quad, gfx::Effect& effect)
-{
-    gfx::Device* device = stage::current_device();
-    if (device == nullptr || !quad.buffer) return;
-    scene::shared_view().apply(*device, quad.frame);
-    run_passes(effect, [&] { quad.draw(*device); });
-}
-
 void DS_2D_Light::draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect)
 {
     gfx::Device* device = stage::current_device();
     if (device == nullptr || batch.vertices == nullptr || batch.indices == nullptr || batch.triangle_count == 0) return;
     scene::shared_view().apply(*device, batch.frame);
+    device->set_shader_program(nullptr);
     run_passes(effect, [&] {
         device->set_fvf(gfx::fvf::pct);
         device->set_stream_source(0, batch.vertices, 0, 24);
@@ -315,22 +307,15 @@ void DS_2D_Light::draw_outline(const stage::OutlineQuad& quad, bool selected, bo
     device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::texture);
     device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg1, gfx::ta::texture);
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
-=======
+}
+
 void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect)
 {
     gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     scene::shared_view().apply(*device, mesh.frame);
     device->set_shader_program(nullptr);
-    std::uint32_t passes = 0;
-    if (platform::failed(effect.begin(&passes))) return;
-    for (std::uint32_t pass = 0; pass < passes; ++pass) {
-        if (platform::failed(effect.begin_pass(pass))) continue;
-        mesh.draw(*device);
-        (void)effect.end_pass();
-    }
-    (void)effect.end();
->>>>>>> arch
+    run_passes(effect, [&] { mesh.draw(*device); });
 }
 
 void DS_2D_Light::begin_chain()

@@ -49,14 +49,10 @@ public:
     [[nodiscard]] const stage::PictureQuad& full_screen_quad() const override { return quad_; }
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
-<<<<<<< HEAD
+    void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
     void draw_sprite_array(const stage::SpriteBatch& batch) override;
-    void draw_quad_with_effect(const stage::PictureQuad& quad, gfx::Effect& effect) override;
     void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) override;
     void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;
-=======
-    void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
->>>>>>> arch
 
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.

@@ -89,11 +89,7 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
     const auto key = std::make_pair(record.module, id);
     if (auto it = by_module_name_.find(key); it != by_module_name_.end()) return it->second;
     stage::LoadedPicture picture = stage::load_picture(device, record.data);
-<<<<<<< HEAD
-    // No module of that name: the program's own resource of that id answers for it.
-=======
     // Without the module, the program's own resources answer its keys.
->>>>>>> arch
     if (!picture.texture) picture = stage::load_picture(device, platform::program_resources().find(platform::resource_types::dds, static_cast<std::uint32_t>(id)));
     if (!picture.texture) {
         // The size reported for a module picture that could not be made.
