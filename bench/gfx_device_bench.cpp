@@ -6,6 +6,7 @@
 // draw-call benchmark measures the CPU side, flushing every 256 draws to bound the queue.
 // The baselines call GL directly (libepoxy), which is the point of a baseline.
 #include "gfx/device.h"
+#include "raw_gl.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+using bench::compile_program;
+using bench::RawTarget;
 
 constexpr std::uint32_t screen_w = 1920;
 constexpr std::uint32_t screen_h = 1080;
@@ -63,77 +67,6 @@ std::shared_ptr<gfx::Texture> noise_texture(gfx::Device& device, std::uint32_t w
     (void)texture->unlock_rect(0);
     return texture;
 }
-
-// ---- raw GL helpers for the baselines ----
-
-GLuint compile_program(const char* vs_text, const char* fs_text)
-{
-    const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
-    glShaderSource(vs, 1, &vs_text, nullptr);
-    glCompileShader(vs);
-    const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(fs, 1, &fs_text, nullptr);
-    glCompileShader(fs);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return program;
-}
-
-// A baseline's own target, texture and vertex array in the device's context.
-struct RawTarget {
-    GLuint fbo = 0;
-    GLuint color = 0;
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    GLuint ibo = 0;
-    GLuint texture = 0;
-    GLuint program = 0;
-
-    RawTarget(std::uint32_t w, std::uint32_t h)
-    {
-        glGenFramebuffers(1, &fbo);
-        glGenTextures(1, &color);
-        glBindTexture(GL_TEXTURE_2D, color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
-        glGenTextures(1, &texture);
-    }
-    ~RawTarget()
-    {
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &color);
-        glDeleteTextures(1, &texture);
-        glDeleteBuffers(1, &vbo);
-        glDeleteBuffers(1, &ibo);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
-    }
-    void texture_from_noise(std::uint32_t w, std::uint32_t h)
-    {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-        std::uint32_t seed = 1;
-        for (auto& p : pixels) {
-            seed = seed * 214013u + 2531011u;
-            p = 0x80000000u | (seed >> 8);
-        }
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    }
-};
 
 const char* raw_vs = R"(#version 330 core
 layout(location = 0) in vec2 pos;

@@ -5,6 +5,14 @@
 #include "brushes/ds_waves_fx.h"
 #include "document/class_registry.h"
 #include "scene/ds_2d_light.h"
+#include "objects/ds_discharge_constructor.h"
+#include "objects/ds_discharge_fx_constructor.h"
+#include "objects/ds_flow_constructor.h"
+#include "objects/ds_flower_constructor.h"
+#include "objects/ds_fog_constructor.h"
+#include "objects/ds_lighting_constructor.h"
+#include "objects/ds_rain_constructor.h"
+#include "objects/ds_stat_obj_constructor.h"
 #include "scene/ds_slide_container.h"
 
 namespace app {
@@ -20,6 +28,15 @@ void register_document_classes()
         register_class<DS_LightFX, DS_ABObj_Constructor>(u"DS_LightFX");
         register_class<DS_WaterFX, DS_ABObj_Constructor>(u"DS_WaterFX");
         register_class<DS_WavesFX, DS_ABObj_Constructor>(u"DS_WavesFX");
+        // Scene objects: sprite families.
+        register_class<DS_StatObjConstructor, DS_ABObj_Constructor>(u"DS_StatObjConstructor");
+        register_class<DS_FlowerConstructor, DS_ABObj_Constructor>(u"DS_FlowerConstructor");
+        register_class<DS_DischargeConstructor, DS_ABObj_Constructor>(u"DS_DischargeConstructor");
+        register_class<DS_FlowConstructor, DS_ABObj_Constructor>(u"DS_FlowConstructor");
+        register_class<DS_RainConstructor, DS_ABObj_Constructor>(u"DS_RainConstructor");
+        register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
+        register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
+        register_class<DS_DischargeFXConstructor, DS_ABObj_Constructor>(u"DS_DischargeFXConstructor");
         return true;
     }();
 }

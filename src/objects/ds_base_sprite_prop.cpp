@@ -1,5 +1,7 @@
 #include "objects/ds_base_sprite_prop.h"
 
+#include <cmath>
+
 #include "document/record_writer.h"
 #include "params/param_io.h"
 #include "stage/doc_res_manager.h"
@@ -97,6 +99,29 @@ void DS_BaseSpriteProp::describe(params::FieldVisitor& fields)
 }
 
 std::uint32_t DS_BaseSpriteProp::next_frame(std::uint32_t index) const { return frame_count == 0 ? 0 : (index + 1) % frame_count; }
+
+void DS_BaseSpriteProp::refresh_colour(SpriteRecord& sprite) const
+{
+    const float alpha = static_cast<float>(transparency.output()) * sprite.alpha_factor;
+    // Truncated toward zero, then its low byte: a factor above 1 wraps as the stored scenes
+    // expect, and a value no integer holds gives 0.
+    const std::uint32_t a = std::isfinite(alpha) && std::fabs(alpha) < 2.0e9f
+                                ? static_cast<std::uint32_t>(static_cast<std::int32_t>(alpha)) & 0xFFu
+                                : 0u;
+    const std::uint32_t bgr = colour.value();
+    sprite.colour = a << 24 | (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
+}
+
+void DS_BaseSpriteProp::set_half_extents(SpriteRecord& sprite, float e)
+{
+    if (sprite.aspect < 1) {
+        sprite.half_width = e;
+        sprite.half_height = sprite.aspect * e;
+    } else {
+        sprite.half_height = e;
+        sprite.half_width = e / sprite.aspect;
+    }
+}
 
 void DS_BaseSpriteProp::complete_legacy_images(DS_DocResManager& manager)
 {

@@ -5,8 +5,11 @@
 // whether geometry is rebuilt every frame. Version 1 records carried their images inline
 // (legacy frames); complete_legacy_images() moves them into the resource manager and points
 // the image links at them, as the families do before they copy a description.
-// What it does not do: make sprites (each sprite family does, through the particle level).
-// Depends on objects/ds_view_obj_ctrl.h, params, stage/doc_res_manager.h.
+// Each family places a new sprite (initialise_sprite) and moves it once a frame
+// (advance_sprite); the helpers here give a sprite its colour and its half extents.
+// What it does not do: own sprites (the sprite sets of objects/ds_sprite_array_t.h do).
+// Depends on objects/ds_view_obj_ctrl.h, objects/sprite_record.h, params,
+// stage/doc_res_manager.h.
 // Threading: the render thread only.
 #pragma once
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "objects/ds_view_obj_ctrl.h"
+#include "objects/sprite_record.h"
 #include "params/file_link.h"
 #include "params/media_color.h"
 #include "params/scaled_param.h"
@@ -35,8 +39,22 @@ public:
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
 
-    // The frame after `index` of the image strip (wrapping).
+    // Places a sprite the set has just made; the base leaves it where it was made.
+    virtual void initialise_sprite(SpriteRecord& /*sprite*/) {}
+    // Moves a sprite once a frame, after the clock advanced; the base leaves it be.
+    virtual void advance_sprite(SpriteRecord& /*sprite*/) {}
+    // The frame after `index` of the image strip (wrapping). Called while drawing: must not
+    // allocate or throw.
     [[nodiscard]] virtual std::uint32_t next_frame(std::uint32_t index) const;
+
+    // The sprite's colour from the tint, the transparency and its alpha factor: alpha = the
+    // low byte of truncate(transparency byte x alpha factor).
+    void refresh_colour(SpriteRecord& sprite) const;
+    // Half extents from e (half the longer side) and the sprite's aspect: the longer side is
+    // 2e whether the image is wide or tall.
+    static void set_half_extents(SpriteRecord& sprite, float e);
+    // The sprite count a set can draw: 16-bit indices address no more than kMaxSprites.
+    [[nodiscard]] std::uint32_t drawable_count() const { return count.value() < kMaxSprites ? count.value() : kMaxSprites; }
 
     // Version 1 images: registers the legacy frames (and second image) with `manager`, points
     // the image links at them and empties the legacy lists.

@@ -53,13 +53,18 @@ void DS_ViewObjCtrl::on_right(std::int32_t pixels) { normalise(right, pixels, sc
 void DS_ViewObjCtrl::on_top(std::int32_t pixels) { normalise(top, pixels, scene_height()); }
 void DS_ViewObjCtrl::on_bottom(std::int32_t pixels) { normalise(bottom, pixels, scene_height()); }
 
+std::int32_t DS_ViewObjCtrl::to_pixels(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2.0e9f ? static_cast<std::int32_t>(value) : 0;
+}
+
 void DS_ViewObjCtrl::update_pixel_rectangle()
 {
     const auto w = static_cast<float>(scene_width()), h = static_cast<float>(scene_height());
-    rectangle.left.set_value(static_cast<std::int32_t>(left * w));
-    rectangle.right.set_value(static_cast<std::int32_t>(right * w));
-    rectangle.top.set_value(static_cast<std::int32_t>(top * h));
-    rectangle.bottom.set_value(static_cast<std::int32_t>(bottom * h));
+    rectangle.left.set_value(to_pixels(left * w));
+    rectangle.right.set_value(to_pixels(right * w));
+    rectangle.top.set_value(to_pixels(top * h));
+    rectangle.bottom.set_value(to_pixels(bottom * h));
 }
 
 void DS_ViewObjCtrl::read(document::RecordReader& in, std::int32_t version)
@@ -93,16 +98,7 @@ void DS_ViewObjCtrl::describe(params::FieldVisitor& fields)
     params::field(fields, "right", right);
     params::field(fields, "top", top);
     params::field(fields, "bottom", bottom);
-    fields.group("pixels", [this](params::FieldVisitor& pixels) {
-        const std::pair<const char*, MediaParamTB<std::int32_t>*> values[] = {
-            {"left", &rectangle.left},     {"right", &rectangle.right},       {"top", &rectangle.top},
-            {"bottom", &rectangle.bottom}, {"anchor_x", &rectangle.anchor_x}, {"anchor_y", &rectangle.anchor_y}};
-        for (const auto& [key, parameter] : values) {
-            std::int32_t value = parameter->value();
-            params::field(pixels, key, value);
-            parameter->store_without_notify(value);
-        }
-    });
+    fields.group("pixels", [this](params::FieldVisitor& pixels) { rectangle.describe(pixels); });
     params::field(fields, "author_flag", author_flag);
     params::field(fields, "speed", speed);
 }

@@ -36,8 +36,12 @@ public:
     // Re-derives the pixel rectangle from the normalised one with the current scene size.
     void update_pixel_rectangle();
     // The rectangle's corners in pixels as a strip: (l, b), (l, t), (r, b), (r, t).
-    [[nodiscard]] std::array<stage::PictureVertex, 4> screen_quad() const;
+    [[nodiscard]] virtual std::array<stage::PictureVertex, 4> screen_quad() const;
     [[nodiscard]] virtual bool hit_test(float /*x*/, float /*y*/) const { return false; }
+
+    // A position in pixels truncated toward zero, as the records store them; a value no int32
+    // holds (from a hostile document) gives 0.
+    [[nodiscard]] static std::int32_t to_pixels(float value);
 
     MediaRectangle rectangle;                  // pixels: left, right, top, bottom
     MediaParamT<std::uint32_t> speed{50};      // clock rate, 50 = real time

@@ -4,12 +4,13 @@
 // (MediaParamTB<int>, default 0; owners choose it). A point is inside when
 // left <= x <= right and top <= y <= bottom. Its record is six int32 in that order, stored
 // directly without notifying anyone.
-// Depends on params/media_param_t.h, document/record_reader.h. Single-threaded.
+// Depends on params/media_param_t.h, params/field_visitor.h, document/record_reader.h. Single-threaded.
 #pragma once
 
 #include <cstdint>
 
 #include "document/record_reader.h"
+#include "params/field_visitor.h"
 #include "params/media_param_t.h"
 
 class MediaRectangle : public MediaParam {
@@ -28,4 +29,7 @@ public:
 
     void read(document::RecordReader& in);
     void write(DS_IOF_Virtual& out) const;
+    // The six values for the authoring tool, stored as its record stores them: without
+    // notifying (a described rectangle keeps exactly the values given).
+    void describe(params::FieldVisitor& fields);
 };

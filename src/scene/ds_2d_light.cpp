@@ -1,5 +1,7 @@
 #include "scene/ds_2d_light.h"
 
+#include <array>
+
 #include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
@@ -180,6 +182,10 @@ void DS_2D_Light::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
     if (device == nullptr) return;
     using gfx::TextureStageState;
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    // The operations too: a sprite set before this one leaves stage 0 modulating, and the fade
+    // must not square its own alpha.
+    device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
     device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::diffuse);
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::diffuse);
     (void)device->set_shader_program(nullptr);
@@ -207,20 +213,109 @@ void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& qua
     device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
 }
 
+void DS_2D_Light::draw_sprite_array(const stage::SpriteBatch& batch)
+{
+    gfx::Device* device = stage::current_device();
+    // A set whose image could not be made has nothing to show; nor has an empty one.
+    if (device == nullptr || batch.texture == nullptr || batch.vertices == nullptr || batch.indices == nullptr ||
+        batch.triangle_count == 0)
+        return;
+    using gfx::RenderState;
+    using gfx::TextureStageState;
+    const auto blend = [](gfx::Blend b) { return static_cast<std::uint32_t>(b); };
+    scene::shared_view().apply(*device, batch.frame);
+    device->set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device->set_render_state(RenderState::AlphaBlendEnable, 1);
+    device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::Modulate));
+    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, TextureStageState::ColorArg2, gfx::ta::diffuse);
+    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::Modulate));
+    device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, TextureStageState::AlphaArg2, gfx::ta::diffuse);
+    // A second image always blends its first pass normally; otherwise mode 0 blends and any
+    // other mode adds. The source factor stays the layer's source alpha.
+    const bool additive = batch.second_texture == nullptr && batch.blend_mode != 0;
+    device->set_render_state(RenderState::DestBlend, blend(additive ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
+    device->set_texture(0, batch.texture);
+    device->set_shader_program(nullptr);
+    device->set_fvf(gfx::fvf::pct);
+    device->set_stream_source(0, batch.vertices, 0, 24);
+    device->set_indices(batch.indices);
+    device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+    if (batch.second_texture != nullptr) {
+        // The second image shows its own colours under the sprites' alpha; mode 1 adds it.
+        device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+        device->set_texture(0, batch.second_texture);
+        if (batch.blend_mode == 1) device->set_render_state(RenderState::DestBlend, blend(gfx::Blend::One));
+        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+    }
+    device->set_render_state(RenderState::AlphaBlendEnable, 0);
+    device->set_render_state(RenderState::DestBlend, blend(gfx::Blend::InvSrcAlpha));
+    device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::Modulate));
+    device->set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+}
+
+namespace {
+
+// Begin, every pass with one draw, end; the caller chose the technique and set the parameters.
+template <class Draw>
+void run_passes(gfx::Effect& effect, Draw&& draw)
+{
+    std::uint32_t passes = 0;
+    if (platform::failed(effect.begin(&passes, 0))) return;
+    for (std::uint32_t i = 0; i < passes; ++i) {
+        if (platform::failed(effect.begin_pass(i))) continue;
+        draw();
+        effect.end_pass();
+    }
+    effect.end();
+}
+
+}  // namespace
+
+void DS_2D_Light::draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || batch.vertices == nullptr || batch.indices == nullptr || batch.triangle_count == 0) return;
+    scene::shared_view().apply(*device, batch.frame);
+    (void)device->set_shader_program(nullptr);
+    run_passes(effect, [&] {
+        device->set_fvf(gfx::fvf::pct);
+        device->set_stream_source(0, batch.vertices, 0, 24);
+        device->set_indices(batch.indices);
+        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+    });
+}
+
+void DS_2D_Light::draw_outline(const stage::OutlineQuad& quad, bool selected, bool /*pulse*/)
+{
+    // The authoring tool's outline: the rectangle's edges in the quad's colour. Its pulsing
+    // corner markers need point sprites and the tool's marker pictures, neither of which the
+    // player has; a selected object shows its edges only through those markers.
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || selected) return;
+    scene::shared_view().apply(*device, gfx::Matrix::identity());
+    const std::array<stage::ColouredVertex, 5> edges{quad[0], quad[1], quad[3], quad[2], quad[0]};
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    device->set_texture_stage_state(0, gfx::TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+    device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::diffuse);
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg1, gfx::ta::diffuse);
+    device->set_shader_program(nullptr);
+    device->set_fvf(gfx::fvf::pd);
+    device->draw_primitive_up(gfx::PrimitiveType::LineStrip, 4, edges.data(), sizeof(stage::ColouredVertex));
+    device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg1, gfx::ta::texture);
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
+}
+
 void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect)
 {
     gfx::Device* device = stage::current_device();
     if (device == nullptr) return;
     scene::shared_view().apply(*device, mesh.frame);
     (void)device->set_shader_program(nullptr);
-    std::uint32_t passes = 0;
-    if (platform::failed(effect.begin(&passes))) return;
-    for (std::uint32_t pass = 0; pass < passes; ++pass) {
-        if (platform::failed(effect.begin_pass(pass))) continue;
-        mesh.draw(*device);
-        (void)effect.end_pass();
-    }
-    (void)effect.end();
+    run_passes(effect, [&] { mesh.draw(*device); });
 }
 
 void DS_2D_Light::begin_chain()

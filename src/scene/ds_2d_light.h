@@ -50,6 +50,9 @@ public:
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
     void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
+    void draw_sprite_array(const stage::SpriteBatch& batch) override;
+    void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) override;
+    void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;
 
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.
@@ -68,7 +71,7 @@ public:
     // Alpha-blended pre-transformed quad, colour and alpha from its vertices.
     virtual void draw_coloured_screen_quad(const stage::ScreenQuad& quad);
     // Alpha-blended pre-transformed textured quad, alpha = texture x vertex alpha.
-    virtual void draw_textured_screen_quad(const stage::TexturedScreenQuad& quad);
+    void draw_textured_screen_quad(const stage::TexturedScreenQuad& quad) override;
     // Starts drawing into the render-target pair, in the off-screen mode.
     virtual void begin_chain();
     // Back to the screen in the layer's mode; `clear` clears it to opaque black. Returns the

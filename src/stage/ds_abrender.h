@@ -2,9 +2,11 @@
 //
 // Scene objects draw themselves through their slide's layer: they push and pop off-screen
 // targets (the view follows the target's size), read the texture holding the scene drawn so
-// far, use the layer's full-screen quad and the picture's size, and draw meshes through an
-// effect (brushes).
-// Depends on document/ds_iof_item.h, stage/picture_quad.h. Threading: the render thread only.
+// far, use the layer's full-screen quad and the picture's size, draw meshes through an effect
+// (brushes), and hand it sets of sprites and outlines to draw in picture pixels, plain or
+// through an effect's passes.
+// Depends on document/ds_iof_item.h, stage/picture_quad.h, stage/sprite_batch.h,
+// stage/screen_quad.h. Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 
 #include "document/ds_iof_item.h"
 #include "stage/picture_quad.h"
+#include "stage/screen_quad.h"
+#include "stage/sprite_batch.h"
 
 namespace gfx {
 class Effect;
@@ -37,6 +41,16 @@ public:
     // pass of `effect`'s selected technique. The effect's passes set every render state the
     // draw needs; the caller has set its parameters.
     virtual void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) = 0;
+    // Draws a set of sprites through the view: one indexed draw, two with a second texture.
+    // Must not allocate or throw.
+    virtual void draw_sprite_array(const stage::SpriteBatch& batch) = 0;
+    // The same sprites once per pass of `effect`'s selected technique, with their indices.
+    virtual void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) = 0;
+    // A pre-transformed textured quad in back-buffer pixels, alpha-blended (alpha = texture x
+    // vertex alpha): how an object that reads the scene puts it back when it has nothing else.
+    virtual void draw_textured_screen_quad(const stage::TexturedScreenQuad& quad) = 0;
+    // An object's outline in picture pixels (an editing aid: playback never asks for one).
+    virtual void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) = 0;
 
 protected:
     DS_ABRender() = default;

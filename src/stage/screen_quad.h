@@ -53,4 +53,14 @@ struct PictureVertex {
 };
 static_assert(sizeof(PictureVertex) == 20);
 
+// Position in picture pixels and a colour 0xAARRGGBB (format pd, 16 bytes).
+struct ColouredVertex {
+    float x = 0, y = 0, z = 0;
+    gfx::Color colour = 0;
+};
+static_assert(sizeof(ColouredVertex) == 16);
+
+// An object's outline as a strip: (left, bottom), (left, top), (right, bottom), (right, top).
+using OutlineQuad = std::array<ColouredVertex, 4>;
+
 }  // namespace stage

@@ -1,100 +1,18 @@
 // The per-frame path of the device allocates nothing: a steady-state frame (states, transforms,
 // a dynamic buffer refilled, buffer, indexed and user-memory draws, a user program with a
-// changed uniform, present) is run with the global operator new counting. Its own binary,
-// because it replaces operator new for the whole process.
+// changed uniform, present) is run with the global operator new counting
+// (support/allocation_counter.h). Its own binary, because that replaces operator new for the
+// whole process.
 #include "draw_helpers.h"
 #include "gfx/device.h"
 #include "gfx/math.h"
+#include "support/allocation_counter.h"
 #include "support/headless_device.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string_view>
 
-#include <dlfcn.h>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<std::size_t> allocations{0};
-
-// The software GL driver compiles shader variants with LLVM whenever it meets a new raster
-// case, which can be any frame; its allocations are not the engine's and are not counted.
-bool from_driver(const void* caller)
-{
-    Dl_info info{};
-    if (dladdr(caller, &info) == 0 || info.dli_fname == nullptr) return false;
-    const std::string_view file = info.dli_fname;
-    return file.find("LLVM") != std::string_view::npos || file.find("_dri") != std::string_view::npos ||
-           file.find("gallium") != std::string_view::npos;
-}
-
-void note(const void* caller)
-{
-    if (counting.load(std::memory_order_relaxed) && !from_driver(caller)) allocations.fetch_add(1);
-}
-
-void* checked(void* p)
-{
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-void* aligned(std::size_t size, std::align_val_t align)
-{
-    const auto a = static_cast<std::size_t>(align);
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-
-}  // namespace
-
-// Each form notes its own caller, so none forwards to another.
-void* operator new(std::size_t size)
-{
-    note(__builtin_return_address(0));
-    return checked(std::malloc(size == 0 ? 1 : size));
-}
-void* operator new[](std::size_t size)
-{
-    note(__builtin_return_address(0));
-    return checked(std::malloc(size == 0 ? 1 : size));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    note(__builtin_return_address(0));
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    note(__builtin_return_address(0));
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t align)
-{
-    note(__builtin_return_address(0));
-    return checked(aligned(size, align));
-}
-void* operator new[](std::size_t size, std::align_val_t align)
-{
-    note(__builtin_return_address(0));
-    return checked(aligned(size, align));
-}
-// Every form above takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -189,12 +107,10 @@ TEST_F(FrameAllocations, SteadyStateFrameAllocatesNothing)
     // Warm-up frames build the programs and let the GL driver settle.
     for (int i = 0; i < 3; ++i) frame_once(0.1f * static_cast<float>(i));
     const std::uint64_t draws = device().stats().draws;
-    allocations = 0;
-    counting = true;
+    test_support::AllocationCount count;
     frame_once(0.4f);
     frame_once(0.5f);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(count.stop(), 0u);
     EXPECT_EQ(device().stats().draws, draws + 8);
 }
 

@@ -142,8 +142,9 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
     EXPECT_TRUE(found.texture) << "no module needed";
     EXPECT_EQ(found.width, 12u);
 
-    // Not in the document, no module anywhere: the module path (the test ignores case), and
-    // an empty picture of the size a failed module picture reports.
+    // Not in the document, no module anywhere and no program resource of that id: the module
+    // path (the test ignores case), and an empty picture of the size a failed module picture
+    // reports.
     const TextureRecord missing = DS_DocResManager::first_texture(m->textures({u"COMMON_RES.DLL", 5}));
     EXPECT_FALSE(missing.texture);
     EXPECT_EQ(missing.width, 800u);
@@ -152,6 +153,12 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
     const TextureRecord program = DS_DocResManager::first_texture(m->textures({u"common_res.dll", 89}));
     EXPECT_TRUE(program.texture);
     EXPECT_EQ(program.width, 256u);
+
+    // Not in the document, no module: the program's own picture of that id answers.
+    const TextureRecord built_in = DS_DocResManager::first_texture(m->textures({u"common_res.dll", 95}));
+    EXPECT_TRUE(built_in.texture) << "the program's discharge segment";
+    EXPECT_EQ(built_in.width, 256u);
+    EXPECT_TRUE(m->effect({u"common_res.dll", 97})) << "and its glow effect";
 
     // An unknown file key is simply empty.
     const TextureRecord unknown = DS_DocResManager::first_texture(m->textures({u"nowhere.png", 3}));

@@ -37,7 +37,7 @@ std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h, const std::
     return out;
 }
 
-std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides)
+std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides, const std::vector<NamedPicture>& pictures)
 {
     const stage::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
@@ -60,7 +60,19 @@ std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides)
         } else {
             slide->layer->background_picture.store_without_notify({u"missing.bmp", 1});
         }
+        slide->descriptions = slides[i].objects;
         show.slides().push_back(slide);
+    }
+    for (const NamedPicture& picture : pictures) {
+        std::vector<document::FileRecord> records;
+        for (const auto& bytes : picture.frames.empty() ? std::vector<std::vector<std::byte>>{picture.bytes} : picture.frames) {
+            document::FileRecord record;
+            record.file_name = picture.key.name;
+            record.data = bytes;
+            records.push_back(std::move(record));
+        }
+        if (!picture.frame_times.empty()) resources.set_frame_times(picture.key, picture.frame_times);
+        resources.add_image_entry(picture.key, std::move(records));
     }
     return scene::save_scene_document(show, resources);
 }

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/scene_record.h"
+#include "params/file_key.h"
+#include "stage/ds_abobj.h"
 #include "support/headless_device.h"
 
 namespace scene_test {
@@ -17,10 +20,20 @@ struct SlideSpec {
     std::vector<std::byte> picture;  // empty: the layer names no known picture
     std::uint32_t fade_in = 1, display = 10, fade_out = 1;
     bool camera = false;
+    std::vector<std::shared_ptr<DS_ABObj_Constructor>> objects{};  // descriptions, in document order
 };
 
-// A document with these slides (each picture under its own key) and no sounds.
-std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides);
+// A picture the objects name by its key.
+struct NamedPicture {
+    params::FileKey key;
+    std::vector<std::byte> bytes;
+    std::vector<float> frame_times;  // with several frames: one file per entry of `frames`
+    std::vector<std::vector<std::byte>> frames;
+};
+
+// A document with these slides (each picture under its own key), the pictures the objects
+// name, and no sounds.
+std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides, const std::vector<NamedPicture>& pictures = {});
 
 // Plays documents on a headless device of the given size.
 class Stage {

@@ -45,6 +45,11 @@ int main(int argc, char** argv)
         constexpr int mask_width = 480, mask_height = 270;
         scenegen::write_png(out / "lake_mask.png", mask_width, mask_height, 4, scenegen::paint_lake_mask(mask_width, mask_height));
         scenegen::write_png(out / "sun_mask.png", mask_width, mask_height, 4, scenegen::paint_sun_mask(mask_width, mask_height));
+        constexpr int segment_w = 256, segment_h = 128;
+        for (const bool soft : {false, true}) {
+            scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
+                                scenegen::paint_discharge_segment(segment_w, segment_h, soft));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

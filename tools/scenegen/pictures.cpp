@@ -277,4 +277,26 @@ std::vector<std::uint8_t> paint_cloud_noise(int size)
     return grey;
 }
 
+std::vector<std::uint8_t> paint_discharge_segment(int width, int height, bool soft)
+{
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const int half = height / 2;
+    const float core = soft ? 0.09f : 0.04f, halo = soft ? 0.45f : 0.3f;  // of a variant's height
+    for (int variant = 0; variant < 2; ++variant) {
+        for (int x = 0; x < width; ++x) {
+            const float u = static_cast<float>(x) / static_cast<float>(width);
+            // The arc wanders about the middle; noise of two scales makes it jagged.
+            const float wander = 0.18f * fbm(u * 6.0f, 0.5f + static_cast<float>(variant) * 3.0f, static_cast<std::uint32_t>(17 + variant), 3, 0.6f, 6);
+            for (int y = 0; y < half; ++y) {
+                const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(half);
+                const float d = std::fabs(v - 0.5f - wander);
+                const float bright = std::exp(-(d * d) / (core * core)) + 0.35f * std::exp(-(d * d) / (halo * halo * 0.1f));
+                grey[static_cast<std::size_t>(variant * half + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    static_cast<std::uint8_t>(std::clamp(bright * 255.0f, 0.0f, 255.0f));
+            }
+        }
+    }
+    return grey;
+}
+
 }  // namespace scenegen

@@ -18,4 +18,9 @@ Picture paint_misty_lake(int width, int height);        // mountains and pines m
 // Tileable grey cloud noise, one byte per pixel (the program's noise picture).
 std::vector<std::uint8_t> paint_cloud_noise(int size);
 
+// A discharge segment, one byte per pixel: two variants of a jagged bright arc stacked (top and
+// bottom half), running across the whole width, with a soft halo; `soft` widens the core and
+// the halo. Used additively, so black is nothing.
+std::vector<std::uint8_t> paint_discharge_segment(int width, int height, bool soft);
+
 }  // namespace scenegen

@@ -1,0 +1,158 @@
+#include "objects/ds_discharge_fx_constructor.h"
+
+#include <algorithm>
+
+#include "document/record_writer.h"
+#include "params/param_io.h"
+#include "stage/crt_random.h"
+#include "stage/scene_reference.h"
+
+namespace {
+
+gfx::Vector3 operator+(gfx::Vector3 a, gfx::Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+gfx::Vector3 operator-(gfx::Vector3 a, gfx::Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+gfx::Vector3 operator*(float s, gfx::Vector3 v) { return {s * v.x, s * v.y, s * v.z}; }
+gfx::Vector3 mix(gfx::Vector3 a, gfx::Vector3 b, float p) { return a + p * (b - a); }
+
+}  // namespace
+
+DS_DischargeFXConstructor::DS_DischargeFXConstructor()
+{
+    const auto& scene = stage::scene_reference();
+    end.set_value({right * static_cast<float>(scene.width) - 100, bottom * static_cast<float>(scene.height) - 100, 0});
+    size.set_value(50);
+    blend_mode.set_value(1);
+    colour.set_value(0xFFFFCC);
+    glow_colour.set_value(0xFF9900);
+    effect_file.store_without_notify(params::FileKey::module_resource(u"common_res.dll", kGlowEffect));
+}
+
+void DS_DischargeFXConstructor::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    params::read_stored(in, start);
+    params::read_stored(in, end);
+    params::read_notify(in, jitter);
+    params::read_stored(in, style);
+    params::read_notify(in, flicker);
+    params::read_notify(in, morph_speed);
+    in.read_base<DS_GlowEffectCtrl>(*this);
+}
+
+void DS_DischargeFXConstructor::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_DischargeFXConstructor", current_version);
+    params::write_value(out, start);
+    params::write_value(out, end);
+    params::write_value(out, jitter);
+    params::write_value(out, style);
+    params::write_value(out, flicker);
+    params::write_value(out, morph_speed);
+    DS_GlowEffectCtrl::write(out);
+}
+
+void DS_DischargeFXConstructor::describe(params::FieldVisitor& fields)
+{
+    using params::field;
+    DS_GlowEffectCtrl::describe(fields);
+    const std::pair<const char*, MediaParamT<gfx::Vector3>*> ends[] = {{"start", &start}, {"end", &end}};
+    for (const auto& [name, point] : ends) {
+        fields.group(name, [point](params::FieldVisitor& xyz) {
+            gfx::Vector3 v = point->value();
+            field(xyz, "x", v.x);
+            field(xyz, "y", v.y);
+            field(xyz, "z", v.z);
+            point->set_value(v);
+        });
+    }
+    field(fields, "jitter", jitter);
+    field(fields, "style", style);
+    field(fields, "flicker", flicker);
+    field(fields, "morph_speed", morph_speed);
+}
+
+std::unique_ptr<DS_ABObj_Constructor> DS_DischargeFXConstructor::clone() const
+{
+    return std::make_unique<DS_DischargeFXConstructor>(*this);
+}
+
+void DS_DischargeFXConstructor::load_effect()
+{
+    main_image.store_without_notify(params::FileKey::module_resource(u"common_res.dll", style.value() != 0 ? kArcImage : kSoftImage));
+    DS_GlowEffectCtrl::load_effect();
+}
+
+void DS_DischargeFXConstructor::generate_path(std::vector<PathNode>& path) const
+{
+    const float j = jitter.output();
+    const gfx::Vector3 from = start.value(), to = end.value(), whole = to - from;
+    const gfx::Vector3 across = gfx::vec3_normalize({whole.y, -whole.x, 0});
+    gfx::Vector3 c = from;
+    const auto n = static_cast<std::uint32_t>(path.size());
+    for (std::uint32_t e = 0; e < n; ++e) {
+        gfx::Vector3 d = to - c;
+        const float length = gfx::vec3_length(d) / static_cast<float>(n - e);
+        if (e + 1 != n) {
+            const float j1 = uniform(-j, j), j2 = uniform(-j, j);
+            d = {d.x + j1 * d.y, d.y + j2 * d.x, 2 * d.z};
+        }
+        PathNode& node = path[e];
+        node.direction = gfx::vec3_normalize(d);
+        node.across = across;
+        const gfx::Vector3 next = c + length * node.direction;
+        node.position = 0.5f * (c + next);
+        node.length = length;
+        c = next;
+    }
+}
+
+void DS_DischargeFXConstructor::initialise_sprite(SpriteRecord& /*sprite*/)
+{
+    const std::size_t n = drawable_count();
+    path_a.assign(n, PathNode{});
+    path_b.assign(n, PathNode{});
+    generate_path(path_a);
+    generate_path(path_b);
+}
+
+void DS_DischargeFXConstructor::per_frame_hook()
+{
+    shown_start = start.value();
+    segment_index = 0;
+    if (local_time - last_path_time > 0.1f) {
+        last_path_time = local_time;
+        regenerated = true;
+        std::copy(path_b.begin(), path_b.end(), path_a.begin());
+        generate_path(path_b);
+    } else {
+        regenerated = false;
+    }
+}
+
+void DS_DischargeFXConstructor::advance_sprite(SpriteRecord& sprite)
+{
+    const std::uint32_t i = segment_index;
+    if (i >= path_a.size() || i >= path_b.size()) return;  // sprites beyond the drawn count
+    const float p = (local_time - last_path_time) * morph_speed.output();
+    const PathNode& a = path_a[i];
+    const PathNode& b = path_b[i];
+    sprite.position = mix(a.position, b.position, p);
+    sprite.u_axis = mix(a.direction, b.direction, p);
+    sprite.v_axis = mix(a.across, b.across, p);
+    sprite.half_width = (a.length + p * (b.length - a.length)) * 0.5f;
+    sprite.half_height = static_cast<float>(size.value()) * 0.5f;
+    sprite.extra_velocity = {};
+    sprite.velocity = {};
+    const float show_time = last_time;
+    if (flicker.output() < show_time - sprite.timer) {
+        sprite.timer = show_time;
+        const bool upper = random_even();
+        sprite.v0 = upper ? 0.5f : 0.0f;
+        sprite.v1 = upper ? 1.0f : 0.5f;
+        if (stage::crt_rand() % 2 != 0) std::swap(sprite.v0, sprite.v1);
+    }
+    const auto count = static_cast<std::uint32_t>(path_a.size());
+    sprite.u0 = i == 0 ? 0.0f : 0.195f;
+    sprite.u1 = count == i + 1 ? 1.0f : 0.805f;
+    segment_index = i + 1;
+    refresh_colour(sprite);
+}

@@ -1,0 +1,165 @@
+#include "objects/ds_flow_constructor.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "document/record_writer.h"
+#include "params/param_io.h"
+#include "stage/crt_random.h"
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// k = 2 x (r / 32767) - 1.
+float random_wobble() { return 2.0f * (static_cast<float>(stage::crt_rand()) / static_cast<float>(stage::crt_rand_max)) - 1.0f; }
+
+}  // namespace
+
+DS_FlowConstructor::DS_FlowConstructor() { binder_.bind(direction, &DS_FlowConstructor::on_direction); }
+
+DS_FlowConstructor::DS_FlowConstructor(const DS_FlowConstructor& other)
+    : DS_ParticleSystemCtrl(other),
+      direction(other.direction),
+      turbulence(other.turbulence),
+      turbulence_rate(other.turbulence_rate),
+      speed(other.speed),
+      orientation(other.orientation)
+{
+    binder_.bind(direction, &DS_FlowConstructor::on_direction);
+}
+
+void DS_FlowConstructor::on_direction(std::uint32_t degrees)
+{
+    // 360 - d as a signed whole number, as the stored scenes were made with.
+    const auto turn = static_cast<float>(360 - static_cast<std::int64_t>(degrees));
+    flow_matrix = gfx::matrix_rotation_z(turn * kPi / 180.0f);
+    flow = gfx::vec4_transform({speed, 0, 0, 0}, flow_matrix);
+    across = gfx::vec4_transform({0, 1, 0, 0}, flow_matrix);
+}
+
+void DS_FlowConstructor::read(document::RecordReader& in, std::int32_t version)
+{
+    params::read_stored(in, direction);
+    params::read_stored(in, turbulence);
+    params::read_stored(in, turbulence_rate);
+    speed = in.read_float();
+    if (version == 2) {
+        const std::int32_t stored = in.read_int();
+        orientation.set_value(stored != 0 ? 1 : 0);
+    } else if (version >= 3) {
+        params::read_stored(in, orientation);
+    }
+    in.read_base<DS_BaseSpriteProp>(*this);
+}
+
+void DS_FlowConstructor::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_FlowConstructor", current_version);
+    params::write_value(out, direction);
+    params::write_value(out, turbulence);
+    params::write_value(out, turbulence_rate);
+    out.write_float(speed);
+    params::write_value(out, orientation);
+    DS_BaseSpriteProp::write(out);
+}
+
+void DS_FlowConstructor::describe(params::FieldVisitor& fields)
+{
+    using params::field;
+    DS_BaseSpriteProp::describe(fields);
+    field(fields, "direction", direction);
+    field(fields, "turbulence", turbulence);
+    field(fields, "turbulence_rate", turbulence_rate);
+    field(fields, "flow_speed", speed);
+    field(fields, "orientation", orientation, 0, 3);
+}
+
+std::unique_ptr<DS_ABObj_Constructor> DS_FlowConstructor::clone() const { return std::make_unique<DS_FlowConstructor>(*this); }
+
+void DS_FlowConstructor::flow_shape(SpriteRecord& sprite) const
+{
+    set_half_extents(sprite, sprite.size_factor * static_cast<float>(size.value()) * 0.5f);
+    refresh_colour(sprite);
+    if (orientation.value() == 1) {
+        sprite.u_axis = gfx::vec3_transform_coord({1, 0, 0}, flow_matrix);
+        sprite.v_axis = gfx::vec3_transform_coord({0, 1, 0}, flow_matrix);
+    } else if (orientation.value() == 0) {
+        sprite.u_axis = {1, 0, 0};
+        sprite.v_axis = {0, 1, 0};
+    }
+}
+
+void DS_FlowConstructor::initialise_sprite(SpriteRecord& sprite)
+{
+    sprite.velocity.z = random_wobble();  // k
+    sprite.extra_velocity.x = sprite.extra_velocity.y = 0;
+    sprite.velocity.x = sprite.velocity.y = 0;
+    sprite.position = random_point();
+    flow_shape(sprite);
+}
+
+void DS_FlowConstructor::advance_sprite(SpriteRecord& sprite)
+{
+    const float k = sprite.velocity.z, a = turbulence.output(), s = sprite.size_factor;
+    float& ex = sprite.extra_velocity.x;
+    float& ey = sprite.extra_velocity.y;
+    float& vx = sprite.velocity.x;
+    float& vy = sprite.velocity.y;
+    float& x = sprite.position.x;
+    float& y = sprite.position.y;
+    const float hw = sprite.half_width, hh = sprite.half_height;
+    vx = (across.x * k * a + flow.x) * s + ex;
+    vy = (across.y * k * a + flow.y) * s + ey;
+    x += frame_step * vx;
+    y += frame_step * vy;
+
+    const float l = left_px(), r = right_px(), t = top_px(), b = bottom_px();
+    if (top > 0 || bottom < 1) {
+        // A reflection lasts until the sprite's own velocity changes.
+        if (ey != 2 * vy && ey != 0) ey = 0;
+        if (y + hh > b) {
+            ey -= 2 * vy;
+            y = b - hh - 1;
+        } else if (y - hh < t) {
+            ey -= 2 * vy;
+            y = t + hh + 1;
+        }
+    } else if (gone_below(sprite)) {
+        y = y - (b - t) - 2 * hh;
+        x = uniform(l, r);
+    } else if (gone_above(sprite)) {
+        y = y + (b - t) + 2 * hh;
+        x = uniform(l, r);
+    }
+    if (left > 0 || right < 1) {
+        if (ex != 2 * vx && ex != 0) ex = 0;
+        if (x - hw < l) {
+            ex -= 2 * vx;
+            x = l + hw + 1;
+        } else if (x + hw > r) {
+            ex -= 2 * vx;
+            x = r - hw - 1;
+        }
+    } else if (gone_left(sprite)) {
+        x = x + (r - l) + 2 * hw;
+        y = uniform(t, b);
+    } else if (gone_right(sprite)) {
+        x = x - (r - l) - 2 * hw;
+        y = uniform(t, b);
+    }
+
+    if (orientation.value() == 2) {
+        sprite.u_axis = {std::signbit(vx) ? -1.0f : 1.0f, 0, 0};
+        sprite.v_axis = {0, 1, 0};
+    } else if (orientation.value() == 3) {
+        sprite.u_axis = {1, 0, 0};
+        sprite.v_axis = {0, std::signbit(vy) ? -1.0f : 1.0f, 0};
+    }
+
+    const float rate = turbulence_rate.output();
+    if (rate > 0 && 1.0f / rate < local_time - sprite.timer) {
+        sprite.timer = local_time;
+        if (stage::crt_rand() % 2 != 0) sprite.velocity.z = random_wobble();
+    }
+}

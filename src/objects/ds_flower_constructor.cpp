@@ -1,0 +1,38 @@
+#include "objects/ds_flower_constructor.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "document/record_writer.h"
+
+void DS_FlowerConstructor::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    sway = in.read_float();
+    in.read_base<DS_StatObjConstructor>(*this);
+}
+
+void DS_FlowerConstructor::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_FlowerConstructor", current_version);
+    out.write_float(sway);
+    DS_StatObjConstructor::write(out);
+}
+
+void DS_FlowerConstructor::describe(params::FieldVisitor& fields)
+{
+    DS_StatObjConstructor::describe(fields);
+    params::field(fields, "sway", sway);
+}
+
+std::unique_ptr<DS_ABObj_Constructor> DS_FlowerConstructor::clone() const { return std::make_unique<DS_FlowerConstructor>(*this); }
+
+void DS_FlowerConstructor::advance_sprite(SpriteRecord& sprite)
+{
+    constexpr float pi = std::numbers::pi_v<float>;
+    const float lean = sway * std::sin(local_time);  // degrees
+    const float e = 1.0f / std::tan((180.0f - (lean + 90.0f)) * pi / 180.0f);  // tan(lean)
+    sprite.v_axis = gfx::vec3_transform_coord({e, 1, 0}, turn);
+    const float hh = sprite.half_height;
+    sprite.position.x = static_cast<float>(placement.anchor_x.value()) - sprite.u_axis.x * hh * e;
+    sprite.position.y = static_cast<float>(placement.anchor_y.value()) - e * hh * sprite.u_axis.y;
+}

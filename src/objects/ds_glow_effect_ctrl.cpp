@@ -1,0 +1,53 @@
+#include "objects/ds_glow_effect_ctrl.h"
+
+#include "document/record_writer.h"
+#include "objects/ds_glowing_obj.h"
+#include "params/param_io.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+
+DS_GlowEffectCtrl::DS_GlowEffectCtrl() = default;
+DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl&) = default;
+DS_GlowEffectCtrl::~DS_GlowEffectCtrl() = default;
+
+void DS_GlowEffectCtrl::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    params::read_stored(in, glow_colour);
+    params::read_notify(in, glow_strength);
+    in.read_base<DS_FXParticleSystemCtrl>(*this);
+}
+
+void DS_GlowEffectCtrl::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_GlowEffectCtrl", current_version);
+    params::write_value(out, glow_colour);
+    params::write_value(out, glow_strength);
+    DS_FXParticleSystemCtrl::write(out);
+}
+
+void DS_GlowEffectCtrl::describe(params::FieldVisitor& fields)
+{
+    DS_FXParticleSystemCtrl::describe(fields);
+    params::field(fields, "glow_colour", glow_colour);
+    params::field(fields, "glow_strength", glow_strength);
+}
+
+std::unique_ptr<DS_ABObj> DS_GlowEffectCtrl::create_render_object() const
+{
+    std::unique_ptr<DS_ABObj_Constructor> copy = clone();
+    auto* glow = dynamic_cast<DS_GlowEffectCtrl*>(copy.get());
+    if (glow == nullptr) return nullptr;
+    copy.release();
+    std::unique_ptr<DS_GlowEffectCtrl> description(glow);
+    if (DS_DocResManager* manager = stage::current_resource_manager()) description->complete_legacy_images(*manager);
+    return std::make_unique<DS_GlowingObj>(std::move(description));
+}
+
+void DS_GlowEffectCtrl::load_effect()
+{
+    DS_FXParticleSystemCtrl::load_effect();
+    DS_DocResManager* manager = stage::current_resource_manager();
+    if (manager == nullptr) return;
+    glow_texture = DS_DocResManager::first_texture(manager->textures(second_image.key())).texture;
+    sprite_texture = DS_DocResManager::first_texture(manager->textures(main_image.key())).texture;
+}

@@ -1,0 +1,55 @@
+#include "objects/ds_rain_constructor.h"
+
+#include "document/record_writer.h"
+
+DS_RainConstructor::DS_RainConstructor() : drop_matrix(gfx::matrix_rotation_z(4.712389f))
+{
+    speed = 2000.0f;
+    size_factor_min = 0.5f;
+    size_factor_max = 1.0f;
+    orientation.set_value(1);
+    // Set last: the direction's controller computes the flow vectors with the speed above.
+    direction.set_value(270);
+}
+
+void DS_RainConstructor::read(document::RecordReader& in, std::int32_t /*version*/) { in.read_base<DS_FlowConstructor>(*this); }
+
+void DS_RainConstructor::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_RainConstructor", current_version);
+    DS_FlowConstructor::write(out);
+}
+
+std::unique_ptr<DS_ABObj_Constructor> DS_RainConstructor::clone() const { return std::make_unique<DS_RainConstructor>(*this); }
+
+void DS_RainConstructor::drop_start(SpriteRecord& sprite) const
+{
+    sprite.alpha_factor = uniform(0.0f, 1.0f);
+    flow_shape(sprite);
+    if (orientation.value() == 1) {
+        sprite.u_axis = gfx::vec3_transform_coord(sprite.u_axis, drop_matrix);
+        sprite.v_axis = gfx::vec3_transform_coord(sprite.v_axis, drop_matrix);
+    }
+}
+
+void DS_RainConstructor::initialise_sprite(SpriteRecord& sprite)
+{
+    DS_FlowConstructor::initialise_sprite(sprite);
+    drop_start(sprite);
+}
+
+void DS_RainConstructor::advance_sprite(SpriteRecord& sprite)
+{
+    DS_FlowConstructor::advance_sprite(sprite);
+    sprite.alpha_factor += frame_step * sprite.fade_rate;
+    if (sprite.alpha_factor < alpha_factor_min) {
+        // Faded out: the drop starts again somewhere else and fades back in.
+        initialise_sprite(sprite);
+        sprite.alpha_factor = alpha_factor_min;
+        sprite.fade_rate = -sprite.fade_rate;
+    } else if (sprite.alpha_factor > alpha_factor_max) {
+        sprite.alpha_factor = alpha_factor_max;
+        sprite.fade_rate = -sprite.fade_rate;
+    }
+    refresh_colour(sprite);
+}
