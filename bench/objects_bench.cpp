@@ -119,9 +119,9 @@ void BM_RainFrame(benchmark::State& state)
     float t = 1.5f;
     for (auto _ : state) {
         s.record.show()->advance(t += 1.0f / 30);
-        s.device->begin_scene();
+        (void)s.device->begin_scene();
         s.record.show()->draw();
-        s.device->end_scene();
+        (void)s.device->end_scene();
         glFinish();
     }
 }
@@ -137,9 +137,9 @@ void BM_RainDraw(benchmark::State& state)
         s.record.show()->advance(t += 1.0f / 30);
         glFinish();
         state.ResumeTiming();
-        s.device->begin_scene();
+        (void)s.device->begin_scene();
         s.record.show()->draw();
-        s.device->end_scene();
+        (void)s.device->end_scene();
         glFinish();
     }
 }

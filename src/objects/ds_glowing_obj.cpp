@@ -30,7 +30,7 @@ void DS_GlowingObj::release_device_objects() { glow_target_.release(); }
 
 void DS_GlowingObj::restore_device_objects()
 {
-    if (gfx::Device* device = stage::current_device()) glow_target_.create(*device, kGlowSize, kGlowSize);
+    if (gfx::Device* device = stage::current_device()) (void)glow_target_.create(*device, kGlowSize, kGlowSize);
 }
 
 void DS_GlowingObj::advance(float time)
@@ -68,7 +68,7 @@ void DS_GlowingObj::draw(DS_ABRender& layer)
     effect->set_technique("Blend_Max");
     glow_target_.begin(*device);
     layer.push_target(kGlowSize, kGlowSize, 3);
-    device->clear(gfx::clear::target, 0x00000000u, 1.0f, 0);
+    (void)device->clear(gfx::clear::target, 0x00000000u, 1.0f, 0);
     if (glow_->glow_texture) layer.draw_sprite_array_with_effect(sprites, *effect);
     glow_target_.end(*device);
     layer.pop_target();

@@ -24,7 +24,7 @@ public:
         if (!vertex_buffer_ || platform::failed(vertex_buffer_->lock(0, 0, &data, gfx::lock::discard))) return nullptr;
         return static_cast<V*>(data);
     }
-    void unlock_vertices() { vertex_buffer_->unlock(); }
+    void unlock_vertices() { (void)vertex_buffer_->unlock(); }
 
     [[nodiscard]] gfx::VertexBuffer* vertex_buffer() const { return vertex_buffer_.get(); }
     [[nodiscard]] std::uint32_t vertex_count() const { return vertex_count_; }

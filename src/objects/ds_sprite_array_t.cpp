@@ -38,7 +38,7 @@ bool DS_SpriteArrayT<V>::grow_buffers(std::uint32_t count)
         const auto first = static_cast<std::uint16_t>(4 * j);
         for (std::uint16_t corner : {0, 1, 2, 2, 1, 3}) *index++ = static_cast<std::uint16_t>(first + corner);
     }
-    indices->unlock();
+    (void)indices->unlock();
     this->vertex_buffer_ = std::move(vertices);
     this->index_buffer_ = std::move(indices);
     capacity_ = count;

@@ -236,18 +236,18 @@ void DS_2D_Light::draw_sprite_array(const stage::SpriteBatch& batch)
     // other mode adds. The source factor stays the layer's source alpha.
     const bool additive = batch.second_texture == nullptr && batch.blend_mode != 0;
     device->set_render_state(RenderState::DestBlend, blend(additive ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
-    device->set_texture(0, batch.texture);
-    device->set_shader_program(nullptr);
+    (void)device->set_texture(0, batch.texture);
+    (void)device->set_shader_program(nullptr);
     device->set_fvf(gfx::fvf::pct);
-    device->set_stream_source(0, batch.vertices, 0, 24);
-    device->set_indices(batch.indices);
-    device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+    (void)device->set_stream_source(0, batch.vertices, 0, 24);
+    (void)device->set_indices(batch.indices);
+    (void)device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
     if (batch.second_texture != nullptr) {
         // The second image shows its own colours under the sprites' alpha; mode 1 adds it.
         device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
-        device->set_texture(0, batch.second_texture);
+        (void)device->set_texture(0, batch.second_texture);
         if (batch.blend_mode == 1) device->set_render_state(RenderState::DestBlend, blend(gfx::Blend::One));
-        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+        (void)device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
     }
     device->set_render_state(RenderState::AlphaBlendEnable, 0);
     device->set_render_state(RenderState::DestBlend, blend(gfx::Blend::InvSrcAlpha));
@@ -266,9 +266,9 @@ void run_passes(gfx::Effect& effect, Draw&& draw)
     for (std::uint32_t i = 0; i < passes; ++i) {
         if (platform::failed(effect.begin_pass(i))) continue;
         draw();
-        effect.end_pass();
+        (void)effect.end_pass();
     }
-    effect.end();
+    (void)effect.end();
 }
 
 }  // namespace
@@ -281,9 +281,9 @@ void DS_2D_Light::draw_sprite_array_with_effect(const stage::SpriteBatch& batch,
     (void)device->set_shader_program(nullptr);
     run_passes(effect, [&] {
         device->set_fvf(gfx::fvf::pct);
-        device->set_stream_source(0, batch.vertices, 0, 24);
-        device->set_indices(batch.indices);
-        device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
+        (void)device->set_stream_source(0, batch.vertices, 0, 24);
+        (void)device->set_indices(batch.indices);
+        (void)device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, batch.vertex_count, 0, batch.triangle_count);
     });
 }
 
@@ -301,9 +301,9 @@ void DS_2D_Light::draw_outline(const stage::OutlineQuad& quad, bool selected, bo
     device->set_texture_stage_state(0, gfx::TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
     device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::diffuse);
     device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg1, gfx::ta::diffuse);
-    device->set_shader_program(nullptr);
+    (void)device->set_shader_program(nullptr);
     device->set_fvf(gfx::fvf::pd);
-    device->draw_primitive_up(gfx::PrimitiveType::LineStrip, 4, edges.data(), sizeof(stage::ColouredVertex));
+    (void)device->draw_primitive_up(gfx::PrimitiveType::LineStrip, 4, edges.data(), sizeof(stage::ColouredVertex));
     device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::texture);
     device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg1, gfx::ta::texture);
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);

@@ -40,7 +40,7 @@ std::vector<T> contents(gfx::Buffer& buffer)
     EXPECT_TRUE(platform::succeeded(buffer.lock(0, 0, &data, gfx::lock::read_only)));
     std::vector<T> out(buffer.size() / sizeof(T));
     std::memcpy(out.data(), data, out.size() * sizeof(T));
-    buffer.unlock();
+    (void)buffer.unlock();
     return out;
 }
 
