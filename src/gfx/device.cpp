@@ -193,6 +193,12 @@ Result Device::clear(std::uint32_t flags, Color color, float z, std::uint32_t st
 
 Result Device::present() { return core_->present(); }
 
+void Device::finish()
+{
+    core_->make_current();
+    glFinish();
+}
+
 Result Device::test_cooperative_level() const { return core_->status; }
 
 Result Device::reset(const PresentParameters& params) { return core_->reset(params); }

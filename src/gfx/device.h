@@ -141,6 +141,9 @@ public:
                            const Rect* rects = nullptr, std::uint32_t rect_count = 0);
     // Flips the back buffer onto the window. device_lost while lost.
     platform::Result present();
+    // Waits until everything sent so far has been drawn. For timing (a headless present does
+    // not wait); the frame path never calls it.
+    void finish();
     // ok, device_lost (cannot be reset yet) or device_not_reset (reset now).
     [[nodiscard]] platform::Result test_cooperative_level() const;
     // Resets to new present parameters: back buffer and automatic depth surface remade, every

@@ -59,7 +59,6 @@ int run(std::span<char* const> raw)
     if (show.slides().empty()) warn_no_slides(document_name(doc));
 
     std::vector<double> update, draw, whole, raw_draw, cpu;
-    gfx::PixelImage sink;
     for (long i = 0; i < frames; ++i) {
         const float t = static_cast<float>(i) / 30.0f;
         const double cpu_start = cpu_ms();
@@ -74,6 +73,7 @@ int run(std::span<char* const> raw)
         draw.push_back(ms_since(draw_start));
         cpu.push_back(cpu_ms() - cpu_start);
         (void)device.present();  // a headless device is never lost
+        device.finish();
         whole.push_back(ms_since(start));
     }
     // The baseline: the same picture drawn once over the whole target, nothing else.
@@ -91,6 +91,7 @@ int run(std::span<char* const> raw)
                 (void)device.end_scene();
             }
             (void)device.present();
+            device.finish();
             raw_draw.push_back(ms_since(start));
         }
     }
