@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/scene_record.h"
+#include "raw_gl.h"
 #include "gfx/device.h"
 #include "stage/current.h"
 #include "scene/ds_slide_show_light.h"
@@ -90,9 +91,6 @@ void BM_RawGlClearAndPicture(benchmark::State& state) {
     const std::uint32_t h = height_of(state);
     Scene s(w, h);  // for its context and the picture's size only
     const gfx::Texture* picture = s.picture();
-    const auto pw = static_cast<GLsizei>(picture != nullptr ? picture->width() : w);
-    const auto ph = static_cast<GLsizei>(picture != nullptr ? picture->height() : h);
-
     static constexpr const char* vs_text =
         "#version 330 core\n"
         "layout(location = 0) in vec2 pos;\n"
@@ -102,75 +100,31 @@ void BM_RawGlClearAndPicture(benchmark::State& state) {
         "#version 330 core\n"
         "in vec2 uv; uniform sampler2D picture; out vec4 colour;\n"
         "void main() { colour = texture(picture, uv); }\n";
-    const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
-    glShaderSource(vs, 1, &vs_text, nullptr);
-    glCompileShader(vs);
-    const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(fs, 1, &fs_text, nullptr);
-    glCompileShader(fs);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
-    std::uint32_t seed = 1;
-    for (auto& p : pixels) {
-        seed = seed * 214013u + 2531011u;
-        p = 0xFF000000u | (seed >> 8);
-    }
-    GLuint texture = 0;
-    GLuint target = 0;
-    GLuint framebuffer = 0;
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    bench::RawTarget raw(w, h);
+    raw.texture_from_noise(picture != nullptr ? picture->width() : w, picture != nullptr ? picture->height() : h);
+    raw.program = bench::compile_program(vs_text, fs_text);
     const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(0);
-    glUseProgram(program);
+    glUseProgram(raw.program);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, raw.texture);
     glBindSampler(0, 0);
-    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+    glUniform1i(glGetUniformLocation(raw.program, "picture"), 0);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glFinish();
     }
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &target);
-    glDeleteTextures(1, &texture);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
 }
 BENCHMARK(BM_RawGlClearAndPicture)
     ->Args({1280, 720})
