@@ -1,8 +1,9 @@
 // gfx/device.h: the graphics device, the engine's Direct3D 9 style device over OpenGL 3.3.
 //
 // One device per window, each with its own GL context; a headless device owns a hidden window
-// on SDL's offscreen driver. The device draws into an off-screen back buffer and flips it onto
-// the window at present, so tests and `vlx render` read frames back with read_pixels.
+// on SDL's offscreen driver. A device on a window draws straight into the window's framebuffer
+// (present swaps, copying nothing); a headless device draws into an off-screen back buffer.
+// Tests and `vlx render` read frames back from wherever they were drawn with read_pixels.
 //
 // The calls follow Direct3D 9 one for one, with our own types (gfx/types.h): begin/end scene,
 // clear, present; render, texture stage and sampler states; transforms, one or more
@@ -19,8 +20,8 @@
 // failure reported once on stderr. Resources bind only to the device that made them; binding
 // another device's resource is an invalid_call.
 //
-// Not provided: vertex blending, fog, point sprites, stencil operations beyond the states
-// themselves, multisampling, multiple render targets, cube and volume textures.
+// Not provided: vertex blending, fog, point sprites, multisampling, multiple render targets,
+// cube and volume textures.
 //
 // Depends on platform/window.h, platform/result.h, gfx resources and maths, SDL2, libepoxy.
 // Threading: every call on the thread that created the device (the main thread). Several
@@ -139,7 +140,8 @@ public:
     // Clears the current render target (viewport or rectangles), depth and stencil.
     platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil,
                            const Rect* rects = nullptr, std::uint32_t rect_count = 0);
-    // Flips the back buffer onto the window. device_lost while lost.
+    // Shows the frame: swaps the window's buffers (copying the back buffer on first when it is
+    // off-screen); a headless device's frame stays in its back buffer. device_lost while lost.
     platform::Result present();
     // Waits until everything sent so far has been drawn. For timing (a headless present does
     // not wait); the frame path never calls it.
