@@ -1,5 +1,6 @@
 #include "app/register_document_classes.h"
 
+#include "brushes/ds_fire_fx.h"
 #include "brushes/ds_light_fx.h"
 #include "brushes/ds_water_fx.h"
 #include "brushes/ds_waves_fx.h"
@@ -14,6 +15,7 @@
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
 #include "scene/ds_slide_container.h"
+#include "scene/layers/ds_flame_light.h"
 
 namespace app {
 
@@ -24,7 +26,9 @@ void register_document_classes()
         // Slides and layers.
         register_class<DS_SlideContainer, DS_SlideContainer>(u"DS_SlideContainer");
         register_class<DS_2D_Light, DS_2D_Light>(u"DS_2D_Light");
+        register_class<DS_FlameLight, DS_2D_Light>(u"DS_FlameLight");
         // Scene objects: brushes.
+        register_class<DS_FireFX, DS_ABObj_Constructor>(u"DS_FireFX");
         register_class<DS_LightFX, DS_ABObj_Constructor>(u"DS_LightFX");
         register_class<DS_WaterFX, DS_ABObj_Constructor>(u"DS_WaterFX");
         register_class<DS_WavesFX, DS_ABObj_Constructor>(u"DS_WavesFX");

@@ -58,6 +58,9 @@ public:
     virtual void draw(DS_ABRender& layer) = 0;
     // True when the brush has what it draws with (effect and mask).
     [[nodiscard]] bool can_draw() const { return effect_ != nullptr && mask_texture_ != nullptr; }
+    [[nodiscard]] bool has_effect() const { return effect_ != nullptr; }
+    // The loaded effect; only when has_effect().
+    [[nodiscard]] gfx::Effect& effect() const { return *effect_; }
     [[nodiscard]] bool mask_texture_missing() const { return mask_texture_ == nullptr; }
     [[nodiscard]] bool uses_scene() const { return technique_flag.value() != 0; }
     // The brush time: seconds of the speed clock.
@@ -80,7 +83,6 @@ protected:
     // size, the technique, "Mask", "Background", then the full-screen quad through the effect.
     void feed_and_draw(DS_ABRender& layer);
 
-    [[nodiscard]] gfx::Effect& effect() const { return *effect_; }
     [[nodiscard]] const std::shared_ptr<gfx::Texture>& mask_texture() const { return mask_texture_; }
 
 private:

@@ -54,16 +54,8 @@ void DS_DischargeFXConstructor::describe(params::FieldVisitor& fields)
 {
     using params::field;
     DS_GlowEffectCtrl::describe(fields);
-    const std::pair<const char*, MediaParamT<gfx::Vector3>*> ends[] = {{"start", &start}, {"end", &end}};
-    for (const auto& [name, point] : ends) {
-        fields.group(name, [point](params::FieldVisitor& xyz) {
-            gfx::Vector3 v = point->value();
-            field(xyz, "x", v.x);
-            field(xyz, "y", v.y);
-            field(xyz, "z", v.z);
-            point->set_value(v);
-        });
-    }
+    field(fields, "start", start);
+    field(fields, "end", end);
     field(fields, "jitter", jitter);
     field(fields, "style", style);
     field(fields, "flicker", flicker);
@@ -150,9 +142,9 @@ void DS_DischargeFXConstructor::advance_sprite(SpriteRecord& sprite)
         sprite.v1 = upper ? 1.0f : 0.5f;
         if (stage::crt_rand() % 2 != 0) std::swap(sprite.v0, sprite.v1);
     }
-    const auto count = static_cast<std::uint32_t>(path_a.size());
+    const auto segments = static_cast<std::uint32_t>(path_a.size());
     sprite.u0 = i == 0 ? 0.0f : 0.195f;
-    sprite.u1 = count == i + 1 ? 1.0f : 0.805f;
+    sprite.u1 = segments == i + 1 ? 1.0f : 0.805f;
     segment_index = i + 1;
     refresh_colour(sprite);
 }

@@ -31,6 +31,7 @@
 #include "params/file_link.h"
 #include "params/media_color.h"
 #include "params/media_param.h"
+#include "params/media_quad.h"
 #include "platform/guid.h"
 
 namespace params {
@@ -109,6 +110,27 @@ inline void field(FieldVisitor& fields, std::string_view name, DS_FileLink3& lin
     FileKey key = link.key();
     fields.key(name, key, kind);
     link.set_value(key);
+}
+
+// A point: a group of x, y and z.
+inline void field(FieldVisitor& fields, std::string_view name, MediaParamTB<gfx::Vector3>& point)
+{
+    fields.group(name, [&point](FieldVisitor& xyz) {
+        gfx::Vector3 v = point.value();
+        field(xyz, "x", v.x);
+        field(xyz, "y", v.y);
+        field(xyz, "z", v.z);
+        point.set_value(v);
+    });
+}
+
+// Four corners, "corner1" to "corner4", each a point.
+inline void field(FieldVisitor& fields, std::string_view name, MediaQuad& quad)
+{
+    fields.group(name, [&quad](FieldVisitor& corners) {
+        static constexpr std::string_view names[] = {"corner1", "corner2", "corner3", "corner4"};
+        for (std::size_t i = 0; i < quad.corners.size(); ++i) field(corners, names[i], quad.corners[i]);
+    });
 }
 
 }  // namespace params

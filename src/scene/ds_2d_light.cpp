@@ -318,6 +318,37 @@ void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& 
     run_passes(effect, [&] { mesh.draw(*device); });
 }
 
+void DS_2D_Light::draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::Effect& effect)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || mesh.vertices == nullptr || mesh.indices == nullptr || mesh.triangle_count == 0) return;
+    scene::shared_view().apply(*device, mesh.frame);
+    (void)device->set_shader_program(nullptr);
+    run_passes(effect, [&] {
+        device->set_fvf(mesh.fvf);
+        (void)device->set_stream_source(0, mesh.vertices, 0, mesh.stride);
+        (void)device->set_indices(mesh.indices);
+        (void)device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, mesh.vertex_count, 0, mesh.triangle_count);
+    });
+}
+
+stage::ViewTransforms DS_2D_Light::view_transforms(const gfx::Matrix& frame) const
+{
+    const scene::View2D& view = scene::shared_view();
+    const gfx::Matrix view_projection = view.view() * view.projection();
+    stage::ViewTransforms out;
+    out.world_view_projection = view.world_for(frame) * view_projection;
+    // world_for(identity) off screen is exactly the mode's translation and scaling in front of
+    // the picture matrix, which is what the view-projection carries there.
+    const bool offscreen = view.mode() == scene::picture_position::offscreen;
+    out.view_projection = (offscreen ? view.world_for(gfx::Matrix::identity()) : view.picture_matrix()) * view_projection;
+    if (!offscreen) {
+        out.target_per_picture_x = view.target_per_fitted_width();
+        out.target_per_picture_y = view.target_per_fitted_height();
+    }
+    return out;
+}
+
 void DS_2D_Light::begin_chain()
 {
     layer_mode_ = scene::shared_view().mode();
@@ -358,6 +389,7 @@ void DS_2D_Light::describe(params::FieldVisitor& fields)
 
 void DS_2D_Light::settings_changed()
 {
-    prepare_after_loading();
+    // The base part only: a kind's own preparation ends by calling this very step.
+    DS_2D_Light::prepare_after_loading();
     set_size(width_, height_);
 }

@@ -50,6 +50,8 @@ public:
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
     void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
+    void draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::Effect& effect) override;
+    [[nodiscard]] stage::ViewTransforms view_transforms(const gfx::Matrix& frame) const override;
     void draw_sprite_array(const stage::SpriteBatch& batch) override;
     void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) override;
     void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;

@@ -3,19 +3,22 @@
 // Scene objects draw themselves through their slide's layer: they push and pop off-screen
 // targets (the view follows the target's size), read the texture holding the scene drawn so
 // far, use the layer's full-screen quad and the picture's size, draw meshes through an effect
-// (brushes), and hand it sets of sprites and outlines to draw in picture pixels, plain or
-// through an effect's passes.
-// Depends on document/ds_iof_item.h, stage/picture_quad.h, stage/sprite_batch.h,
-// stage/screen_quad.h. Threading: the render thread only.
+// (brushes) or ask for the view's matrices to place them in a vertex program of their own,
+// and hand it sets of sprites and outlines to draw in picture pixels, plain or through an
+// effect's passes.
+// Depends on document/ds_iof_item.h and the plain draw descriptions of stage/ (picture quad,
+// indexed mesh, sprite batch, screen quads, view transforms). Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "document/ds_iof_item.h"
+#include "stage/indexed_mesh.h"
 #include "stage/picture_quad.h"
 #include "stage/screen_quad.h"
 #include "stage/sprite_batch.h"
+#include "stage/view_transforms.h"
 
 namespace gfx {
 class Effect;
@@ -41,6 +44,10 @@ public:
     // pass of `effect`'s selected technique. The effect's passes set every render state the
     // draw needs; the caller has set its parameters.
     virtual void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) = 0;
+    // The same for an indexed triangle list of any vertex format.
+    virtual void draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::Effect& effect) = 0;
+    // The view's transforms for a frame in picture pixels, for effects with vertex programs.
+    [[nodiscard]] virtual stage::ViewTransforms view_transforms(const gfx::Matrix& frame) const = 0;
     // Draws a set of sprites through the view: one indexed draw, two with a second texture.
     // Must not allocate or throw.
     virtual void draw_sprite_array(const stage::SpriteBatch& batch) = 0;

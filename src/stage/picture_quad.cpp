@@ -10,8 +10,13 @@ void PictureQuad::build(gfx::Device* device, TextureRecord record)
 {
     picture = std::move(record);
     const auto w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
-    vertices = {{{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}}};
     frame = gfx::Matrix::identity();
+    assign(device, {{{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}}});
+}
+
+void PictureQuad::assign(gfx::Device* device, const std::array<PictureVertex, 4>& corners)
+{
+    vertices = corners;
     buffer.reset();
     if (device == nullptr) return;
     constexpr auto size = static_cast<std::uint32_t>(sizeof(vertices));

@@ -30,6 +30,8 @@ struct PictureQuad {
 
     // Fills the vertices from the picture's size and (re)creates the buffer on `device`.
     void build(gfx::Device* device, TextureRecord record);
+    // Any other four vertices (in strip order) for the same kind of quad, uploaded likewise.
+    void assign(gfx::Device* device, const std::array<PictureVertex, 4>& corners);
     // Draws the strip with whatever transforms and states are set.
     void draw(gfx::Device& device) const;
 };

@@ -6,11 +6,10 @@
 
 namespace scenegen {
 
-std::vector<std::uint8_t> paint_water_bump(int size)
+std::vector<std::uint8_t> paint_bump_map(int size, const BumpStyle& style)
 {
-    // Heights of tileable noise (several octaves, so both swell and fine chop show), turned
-    // into normals by central differences across the wrap.
-    const int cells = 4;
+    // Heights of tileable noise, turned into normals by central differences across the wrap.
+    const int cells = style.cells;
     std::vector<float> height(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     auto at = [&](int x, int y) -> float& {
         return height[static_cast<std::size_t>((y + size) % size) * static_cast<std::size_t>(size) + static_cast<std::size_t>((x + size) % size)];
@@ -19,10 +18,10 @@ std::vector<std::uint8_t> paint_water_bump(int size)
         for (int x = 0; x < size; ++x) {
             const float u = static_cast<float>(x) / static_cast<float>(size) * cells;
             const float v = static_cast<float>(y) / static_cast<float>(size) * cells;
-            at(x, y) = fbm(u, v, 907, 5, 0.5f, cells);
+            at(x, y) = fbm(u, v, style.seed, style.octaves, 0.5f, cells);
         }
     }
-    const float steepness = 6.0f;
+    const float steepness = style.steepness;
     std::vector<std::uint8_t> rgb(height.size() * 3);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -37,6 +36,12 @@ std::vector<std::uint8_t> paint_water_bump(int size)
         }
     }
     return rgb;
+}
+
+std::vector<std::uint8_t> paint_water_bump(int size)
+{
+    // Several octaves, so both swell and fine chop show.
+    return paint_bump_map(size, {.cells = 4, .seed = 907, .octaves = 5, .steepness = 6.0f});
 }
 
 namespace {

@@ -8,6 +8,16 @@
 
 namespace scenegen {
 
+// A tileable normal map (RGB bytes, normal x 0.5 + 0.5, z up) of fractal noise heights:
+// `cells` noise cells across, `octaves` layers, `steepness` scaling the slopes.
+struct BumpStyle {
+    int cells = 4;
+    std::uint32_t seed = 1;
+    int octaves = 4;
+    float steepness = 4.0f;
+};
+std::vector<std::uint8_t> paint_bump_map(int size, const BumpStyle& style);
+
 // A tileable normal map of small water ripples, RGB bytes (normal x 0.5 + 0.5, z up).
 std::vector<std::uint8_t> paint_water_bump(int size);
 

@@ -13,6 +13,7 @@
 
 #include "image_files.h"
 #include "brush_pictures.h"
+#include "fire_pictures.h"
 #include "pictures.h"
 
 int main(int argc, char** argv)
@@ -50,6 +51,11 @@ int main(int argc, char** argv)
             scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
                                 scenegen::paint_discharge_segment(segment_w, segment_h, soft));
         }
+        constexpr int fire_size = 256;
+        scenegen::write_png(out / "fire_pattern.png", fire_size, fire_size, 1, scenegen::paint_fire_pattern(fire_size, false));
+        scenegen::write_png(out / "fire_band.png", fire_size, fire_size, 1, scenegen::paint_fire_pattern(fire_size, true));
+        scenegen::write_png(out / "fire_noise.png", fire_size, fire_size, 1, scenegen::paint_fire_noise(fire_size));
+        scenegen::write_png(out / "haze_bump.png", fire_size, fire_size, 3, scenegen::paint_haze_bump(fire_size));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

@@ -1,0 +1,192 @@
+#include "scene/layers/ds_flame_light.h"
+
+#include "document/record_writer.h"
+#include "gfx/device.h"
+#include "gfx/effect.h"
+#include "params/param_io.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+
+namespace {
+
+// The flames cover this share of the picture's height, up from the band's bottom edge.
+constexpr float kFireBandHeight = 0.65f;
+// The band's pattern stops just short of its bottom edge, so the hot bed is not clipped.
+constexpr float kFireBandBottomV = 0.95f;
+
+std::unique_ptr<DS_FireFX> layer_fire()
+{
+    auto fire = std::make_unique<DS_FireFX>();
+    fire->pattern_image.store_without_notify(params::FileKey::module_resource(u"common_res.dll", 7));
+    fire->noise_image.store_without_notify(params::FileKey::module_resource(u"common_res.dll", 8));
+    return fire;
+}
+
+}  // namespace
+
+DS_FlameLight::DS_FlameLight()
+    : bump_image(params::FileKey::module_resource(u"common_res.dll", 62)),
+      distortion_effect_file(params::FileKey::module_resource(u"common_res.dll", 63)),
+      fire_(layer_fire())
+{
+}
+
+DS_FlameLight::~DS_FlameLight() = default;
+
+void DS_FlameLight::read(document::RecordReader& in, std::int32_t version)
+{
+    params::read_stored(in, fire_enabled);
+    params::read_stored(in, distortion_enabled);
+    params::read_stored(in, fire_offset);
+    if (version < 2) params::read_notify(in, fire_->speed);
+    bump_image.read(in);
+    distortion_effect_file.read(in);
+    params::read_notify(in, distortion_speed);
+    params::read_notify(in, strength);
+    params::read_notify(in, bump_scale);
+    if (version > 1) {
+        // The stored fire replaces the layer's own before it has any device resources.
+        fire_ = std::make_unique<DS_FireFX>(*in.read_fixed<DS_FireFX>());
+    } else {
+        DS_ImageFileLink dropped;
+        dropped.read(in);
+        dropped.read(in);
+    }
+    in.read_base<DS_2D_Light>(*this);
+}
+
+void DS_FlameLight::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_FlameLight", current_version);
+    params::write_value(out, fire_enabled);
+    params::write_value(out, distortion_enabled);
+    params::write_value(out, fire_offset);
+    bump_image.write(out);
+    distortion_effect_file.write(out);
+    params::write_value(out, distortion_speed);
+    params::write_value(out, strength);
+    params::write_value(out, bump_scale);
+    fire_->write(out);
+    DS_2D_Light::write(out);
+}
+
+void DS_FlameLight::describe(params::FieldVisitor& fields)
+{
+    using params::field;
+    DS_2D_Light::describe(fields);
+    field(fields, "fire_enabled", fire_enabled);
+    field(fields, "distortion_enabled", distortion_enabled);
+    field(fields, "fire_offset", fire_offset);
+    field(fields, "bump_image", bump_image, params::KeyKind::Picture);
+    field(fields, "distortion_effect", distortion_effect_file, params::KeyKind::Effect);
+    field(fields, "distortion_speed", distortion_speed);
+    field(fields, "strength", strength);
+    field(fields, "bump_scale", bump_scale);
+    fields.group("fire", [this](params::FieldVisitor& fire_fields) { fire_->describe(fire_fields); });
+}
+
+void DS_FlameLight::prepare_after_loading()
+{
+    DS_2D_Light::prepare_after_loading();
+    distortion_effect_.reset();
+    bump_texture_.reset();
+    if (DS_DocResManager* resources = stage::current_resource_manager()) {
+        bump_texture_ = DS_DocResManager::first_texture(resources->textures(bump_image.key())).texture;
+        distortion_effect_ = resources->effect(distortion_effect_file.key());
+    }
+    if (distortion_effect_ == nullptr) distortion_enabled.store_without_notify(0);
+    settings_changed();
+    fire_->load_device_resources(nullptr);
+}
+
+void DS_FlameLight::settings_changed()
+{
+    DS_2D_Light::settings_changed();
+    const auto w = static_cast<float>(picture_width()), h = static_cast<float>(picture_height());
+    gfx::Device* device = stage::current_device();
+    distortion_quad_.assign(device, {{{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}}});
+    aspect_ = w > 0 ? h / w : 1.0f;
+    const float bottom = (1.0f + 0.005f * static_cast<float>(fire_offset.value())) * h;
+    const float top = bottom - kFireBandHeight * h;
+    fire_mesh_.assign(device, {{{0, top, 0, 0, 0}, {w, top, 0, 1, 0}, {0, bottom, 0, 0, kFireBandBottomV}, {w, bottom, 0, 1, kFireBandBottomV}}});
+}
+
+void DS_FlameLight::restore_device_objects()
+{
+    // The base step first: besides the pair it restores the shared effects after a reset,
+    // which this layer's haze and fire draw with too.
+    DS_2D_Light::restore_device_objects();
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr) return;
+    using gfx::RenderState;
+    using gfx::SamplerState;
+    using gfx::TextureStageState;
+    const auto u = [](auto v) { return static_cast<std::uint32_t>(v); };
+    device->set_render_state(RenderState::CullMode, u(gfx::Cull::None));
+    device->set_render_state(RenderState::Lighting, 0);
+    device->set_transform(gfx::TransformType::World, gfx::Matrix::identity());
+    device->set_texture_stage_state(1, TextureStageState::TexCoordIndex, 1);
+    device->set_texture_stage_state(0, TextureStageState::TexCoordIndex, 0);
+    device->set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device->set_texture_stage_state(0, TextureStageState::ColorArg2, gfx::ta::current);
+    device->set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+    device->set_texture_stage_state(1, TextureStageState::ColorArg1, gfx::ta::texture);
+    device->set_texture_stage_state(1, TextureStageState::ColorOp, u(gfx::TextureOp::Disable));
+    for (std::uint32_t sampler = 0; sampler < 4; ++sampler) {
+        device->set_sampler_state(sampler, SamplerState::MinFilter, u(gfx::TextureFilter::Linear));
+        device->set_sampler_state(sampler, SamplerState::MagFilter, u(gfx::TextureFilter::Linear));
+    }
+    device->set_render_state(RenderState::AlphaBlendEnable, 1);
+    device->set_render_state(RenderState::SrcBlend, u(gfx::Blend::SrcAlpha));
+    device->set_render_state(RenderState::DestBlend, u(gfx::Blend::InvSrcAlpha));
+    device->set_sampler_state(0, SamplerState::AddressU, u(gfx::TextureAddress::Clamp));
+    device->set_sampler_state(0, SamplerState::AddressV, u(gfx::TextureAddress::Clamp));
+    device->set_render_state(RenderState::ZEnable, 0);
+    set_size(width(), height());
+}
+
+void DS_FlameLight::update(float time)
+{
+    fire_->advance(time);
+    DS_2D_Light::update(time);
+    if (distortion_effect_ == nullptr) return;
+    distortion_speed.advance(time);
+    const float t = distortion_speed.phase();
+    const float b = bump_scale.output();
+    const float offset[2] = {t, -t};
+    const float scale[2] = {b, aspect_ * b};
+    distortion_effect_->set_float("stenght", 0.05f * strength.output());
+    distortion_effect_->set_float_array("Offset", offset, 2);
+    distortion_effect_->set_float_array("bump_scale", scale, 2);
+}
+
+void DS_FlameLight::draw_own_picture()
+{
+    DS_2D_Light::draw_own_picture();
+    if (fire_enabled.value() == 0 || !fire_->has_effect()) return;
+    fire_->feed_noise_layer(*this, fire_mesh_.frame);
+    gfx::Effect& fx = fire_->effect();
+    fx.set_technique("AsEffect");
+    draw_with_effect(fire_mesh_, fx);
+}
+
+void DS_FlameLight::finish()
+{
+    // The chain was begun only when the layer asked for the scene; finishing one that was not
+    // would draw whatever the pair held from an earlier frame.
+    if (needs_scene_input()) {
+        const std::shared_ptr<gfx::Texture>& scene = end_chain(false).current_texture();
+        if (distortion_effect_ != nullptr) {
+            gfx::Effect& fx = *distortion_effect_;
+            fx.set_texture("SceneTex", scene);
+            fx.set_texture("Bumpmap", bump_texture_);
+            fx.set_technique("BumpmapDistortLow2");
+            draw_with_effect(distortion_quad_, fx);
+        }
+    }
+    if (gfx::Device* device = stage::current_device()) {
+        device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+        DS_2D_Light::finish();
+        device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    }
+}
