@@ -17,7 +17,9 @@ technique BumpmapDistortLow2 {
         fragment {
             void main()
             {
-                vec2 uv = vl_tex[0].xy;
+                // The quad's corners land on pixel centres, so a texel's centre is half a
+                // texel further on: without this the whole picture would blur a little.
+                vec2 uv = vl_tex[0].xy + 0.5 / vec2(textureSize(SceneTex, 0));
                 // Two layers of the bump map drifting apart make the wobble wander instead of
                 // sliding the picture along one way.
                 vec2 a = texture(Bumpmap, uv * bump_scale + Offset).xy * 2.0 - 1.0;

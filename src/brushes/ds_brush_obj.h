@@ -19,6 +19,7 @@ public:
     void draw(DS_ABRender& layer) override;
     void advance(float time) override { brush_->advance(time); }
     void scene_size_changed() override {}
+    void release_device_objects() override { brush_->release_device_objects(); }
     [[nodiscard]] bool reads_scene() const override { return brush_->uses_scene() && brush_->can_draw(); }
 
     [[nodiscard]] const DS_FX_Constructor& brush() const { return *brush_; }

@@ -52,6 +52,9 @@ public:
     // Takes the effect from the current resource manager and `mask`. Kinds that load more
     // (textures, meshes) extend it and call this first.
     virtual void load_device_resources(std::shared_ptr<gfx::Texture> mask);
+    // Before a device reset: the effect lets go of the scene texture fed to it as
+    // "Background", so the reset can free the layer's render targets.
+    void release_device_objects();
     // Advances the brush time to absolute time `time` (seconds).
     virtual void advance(float time) { speed.advance(time); }
     // Feeds the effect and draws onto `layer`; only called when can_draw().

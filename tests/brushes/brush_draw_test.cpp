@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "brushes/ds_fire_fx.h"
 #include "brushes/ds_light_fx.h"
 #include "brushes/ds_water_fx.h"
 #include "scene/ds_slide_show_light.h"
@@ -165,6 +166,57 @@ TEST(BrushDraw, ABrushThatCannotDrawLeavesTheFrameAsIfItWereAbsent)
     const gfx::PixelImage expected = frame_at(scene_test::make_document({{striped_picture()}}), 0.5);
     EXPECT_EQ(frame_at(brush_document(striped_picture(), missing_effect), 0.5).pixels, expected.pixels) << "no effect";
     EXPECT_EQ(frame_at(brush_document(striped_picture(), missing_mask, {}, false), 0.5).pixels, expected.pixels) << "no mask";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrushDraw, FlamesBurnInsideTheirAreaAndMaskOnly)
+{
+    // Our own fire effect and pictures, over a black picture: the area is the lower half,
+    // the mask the right half, so only the lower right quarter may light up.
+    auto fire = std::make_shared<DS_FireFX>();
+    fire->area.corners[0].set_value({0, 20, 0});
+    fire->area.corners[1].set_value({0, 40, 0});
+    fire->area.corners[2].set_value({64, 20, 0});
+    fire->area.corners[3].set_value({64, 40, 0});
+    const auto black = scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t, std::uint32_t) { return 0u; });
+    const gfx::PixelImage frame = frame_at(brush_document(black, fire), 1.5);
+    int lit = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const bool bright = (frame.at(x, y) & 0xFF0000) > 0x300000;
+            if (x < kWidth / 2 - 2 || y < kHeight / 2) {
+                EXPECT_FALSE(bright) << x << "," << y;
+            } else {
+                lit += bright ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(lit, 40) << "the flames show in the lower right quarter";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrushDraw, ABrushThatReadsTheSceneSurvivesADeviceReset)
+{
+    auto water = std::make_shared<DS_WaterFX>();
+    water->technique_flag.set_value(1);
+    water->refraction.set_value(100);
+    scene_test::Stage stage(kWidth, kHeight);
+    stage.load(brush_document(striped_picture(), water));
+    stage.play_to(1.0);
+    const gfx::PixelImage before = stage.frame();
+    stage.record().release_device_objects();
+    stage.device().simulate_loss();
+    ASSERT_EQ(stage.device().reset(stage.device().present_parameters()), platform::results::ok)
+        << "nothing may keep the layer's render targets alive";
+    stage.record().restore_device_objects();
+    stage.play_to(1.0);
+    EXPECT_EQ(stage.frame().pixels, before.pixels);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "brushes/ds_fire_fx.h"
 #include "brushes/ds_light_fx.h"
 #include "brushes/ds_water_fx.h"
 #include "brushes/ds_waves_fx.h"
@@ -48,7 +49,12 @@ TEST(BrushRecords, EveryKindReadsBackWhatItWrote)
     waves->angle.set_value(30);
     waves->reverse.set_value(1);
     waves->name = u"Waves brush";
-    for (DS_ABObj_Constructor* brush : std::initializer_list<DS_ABObj_Constructor*>{light.get(), water.get(), waves.get()}) {
+    auto fire = std::make_unique<DS_FireFX>();
+    fire->area.corners[3].set_value({640, 480, 0});
+    fire->colour_a.set_value(0x40C0FF);
+    fire->reserved_b.set_value(-3);
+    fire->pattern_scale.set_value(50);
+    for (DS_ABObj_Constructor* brush : std::initializer_list<DS_ABObj_Constructor*>{light.get(), water.get(), waves.get(), fire.get()}) {
         const std::vector<std::byte> bytes = record_of(*brush);
         const auto read = read_object(bytes);
         ASSERT_NE(read, nullptr);
@@ -126,6 +132,46 @@ TEST(BrushValues, DirectionsFollowTheAngles)
     stored.angle.store_without_notify(90);
     const auto copy = stored.clone();
     EXPECT_NEAR(dynamic_cast<const DS_WavesFX&>(*copy).direction[1], -1.0f, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrushRecords, AVersionOneFireIsItsBasePartAlone)
+{
+    DS_FireFX fire;
+    document::BufferWriter out;
+    document::write_frame(out, u"DS_FireFX", 1);
+    fire.speed.set_value(70);
+    fire.DS_FX_Constructor::write(out);
+    const auto read = read_object(out.take());
+    const auto& loaded = dynamic_cast<const DS_FireFX&>(*read);
+    EXPECT_EQ(loaded.speed.value(), 70u);
+    EXPECT_EQ(loaded.density.value(), 100u);
+    EXPECT_EQ(loaded.colour_a.value(), 0x00FFFFu);
+    EXPECT_EQ(loaded.pattern_image.key(), params::FileKey::module_resource(u"common_res.dll", 93));
+}
+
+TEST(BrushValues, TheFireGridBlendsItsAreaAndSpreadsThePatternByItsScale)
+{
+    DS_FireFX fire;
+    fire.area.corners[0].set_value({0, 0, 0});     // u 0, v 0
+    fire.area.corners[1].set_value({0, 80, 0});    // u 0, v 1
+    fire.area.corners[2].set_value({160, 0, 0});   // u max, v 0
+    fire.area.corners[3].set_value({160, 80, 0});  // u max, v 1
+    fire.pattern_scale.set_value(50);               // 0.5: u runs to 2
+    const auto grid = fire.grid_vertices();
+    // Vertex 9r + c: r walks from corner 1 towards corner 3, c from corner 1 towards corner 2.
+    EXPECT_FLOAT_EQ(grid[0].u, 0.0f);
+    EXPECT_FLOAT_EQ(grid[80].u, 2.0f);
+    EXPECT_FLOAT_EQ(grid[80].v, 1.0f);
+    EXPECT_FLOAT_EQ(grid[9 * 4 + 2].x, 80.0f);
+    EXPECT_FLOAT_EQ(grid[9 * 4 + 2].y, 20.0f);
+    EXPECT_FLOAT_EQ(grid[9 * 4 + 2].u, 1.0f);
+    EXPECT_FLOAT_EQ(grid[9 * 4 + 2].v, 0.25f);
+    fire.pattern_scale.set_value(0);
+    EXPECT_TRUE(std::isfinite(fire.grid_vertices()[80].u)) << "a zero scale stays finite";
 }
 
 }  // namespace

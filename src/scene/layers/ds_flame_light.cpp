@@ -145,6 +145,14 @@ void DS_FlameLight::restore_device_objects()
     set_size(width(), height());
 }
 
+void DS_FlameLight::release_device_objects()
+{
+    // The haze effect holds the pair's texture from the last frame; a reset must be able to
+    // free it.
+    if (distortion_effect_ != nullptr) distortion_effect_->set_texture("SceneTex", nullptr);
+    DS_2D_Light::release_device_objects();
+}
+
 void DS_FlameLight::update(float time)
 {
     fire_->advance(time);
