@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "noise.h"
+#include "rgba.h"
 
 namespace scenegen {
 
@@ -44,25 +45,6 @@ std::vector<std::uint8_t> paint_water_bump(int size)
     return paint_bump_map(size, {.cells = 4, .seed = 907, .octaves = 5, .steepness = 6.0f});
 }
 
-namespace {
-
-// White pixels whose alpha is alpha(u, v) over the unit square.
-template <class Alpha>
-std::vector<std::uint8_t> paint_mask(int width, int height, Alpha alpha)
-{
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-            rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 + 3] =
-                static_cast<std::uint8_t>(std::lround(clamp01(alpha(u, v)) * 255.0f));
-        }
-    }
-    return rgba;
-}
-
-}  // namespace
 
 // The lake of paint_misty_lake lies below its horizon at 0.58 of the height; the mask fades
 // in just under the shore so the reeds and the shore line stay still.

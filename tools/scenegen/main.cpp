@@ -14,6 +14,7 @@
 #include "image_files.h"
 #include "brush_pictures.h"
 #include "fire_pictures.h"
+#include "night_pictures.h"
 #include "pictures.h"
 
 int main(int argc, char** argv)
@@ -56,6 +57,17 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "fire_band.png", fire_size, fire_size, 1, scenegen::paint_fire_pattern(fire_size, true));
         scenegen::write_png(out / "fire_noise.png", fire_size, fire_size, 1, scenegen::paint_fire_noise(fire_size));
         scenegen::write_png(out / "haze_bump.png", fire_size, fire_size, 3, scenegen::paint_haze_bump(fire_size));
+        scenegen::write_jpeg(out / "stormy_coast.jpg", scenegen::paint_stormy_coast(width, height), quality);
+        scenegen::write_jpeg(out / "campfire_clearing.jpg", scenegen::paint_campfire_clearing(width, height), quality);
+        scenegen::write_png(out / "coast_sea_mask.png", mask_width, mask_height, 4, scenegen::paint_coast_sea_mask(mask_width, mask_height));
+        scenegen::write_png(out / "lamp_mask.png", mask_width, mask_height, 4, scenegen::paint_lamp_mask(mask_width, mask_height));
+        scenegen::write_png(out / "campfire_flame_mask.png", mask_width, mask_height, 4, scenegen::paint_campfire_flame_mask(mask_width, mask_height));
+        scenegen::write_png(out / "firelight_mask.png", mask_width, mask_height, 4, scenegen::paint_firelight_mask(mask_width, mask_height));
+        scenegen::write_png(out / "raindrop.png", 16, 64, 4, scenegen::paint_raindrop(16, 64));
+        scenegen::write_png(out / "fog_puff.png", 256, 256, 4, scenegen::paint_fog_puff(256));
+        scenegen::write_png(out / "lightning_bolt.png", 256, 512, 4, scenegen::paint_lightning_bolt(256, 512));
+        scenegen::write_png(out / "moon.png", 256, 256, 4, scenegen::paint_moon(256));
+        scenegen::write_png(out / "spark.png", 32, 32, 4, scenegen::paint_spark(32));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace scenegen {
@@ -23,6 +24,9 @@ inline Rgb hex(std::uint32_t rgb)
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
             static_cast<float>(rgb & 0xFF) / 255.0f};
 }
+
+// "Screen" blending: light added to light, never past white.
+inline Rgb screen(Rgb a, Rgb b) { return {1 - (1 - a.r) * (1 - b.r), 1 - (1 - a.g) * (1 - b.g), 1 - (1 - a.b) * (1 - b.b)}; }
 
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float smoothstep(float e0, float e1, float x)
@@ -84,6 +88,25 @@ inline float fbm(float x, float y, std::uint32_t seed, int octaves, float gain =
         period *= 2;
     }
     return sum / norm;
+}
+
+// A colour ramp through stops at increasing positions, eased between them.
+struct Stop {
+    float at;
+    Rgb colour;
+};
+
+template <std::size_t N>
+Rgb ramp(const Stop (&stops)[N], float t)
+{
+    if (t <= stops[0].at) return stops[0].colour;
+    for (std::size_t i = 1; i < N; ++i) {
+        if (t <= stops[i].at) {
+            const float k = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
+            return mix(stops[i - 1].colour, stops[i].colour, smoothstep(0.0f, 1.0f, k));
+        }
+    }
+    return stops[N - 1].colour;
 }
 
 // 1D fractal noise for skylines, in about [-1, 1].

@@ -5,27 +5,6 @@
 namespace scenegen {
 namespace {
 
-// A vertical colour ramp through stops at increasing positions.
-struct Stop {
-    float at;
-    Rgb colour;
-};
-
-template <std::size_t N>
-Rgb ramp(const Stop (&stops)[N], float t)
-{
-    if (t <= stops[0].at) return stops[0].colour;
-    for (std::size_t i = 1; i < N; ++i) {
-        if (t <= stops[i].at) {
-            const float k = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
-            return mix(stops[i - 1].colour, stops[i].colour, smoothstep(0.0f, 1.0f, k));
-        }
-    }
-    return stops[N - 1].colour;
-}
-
-Rgb screen(Rgb a, Rgb b) { return {1 - (1 - a.r) * (1 - b.r), 1 - (1 - a.g) * (1 - b.g), 1 - (1 - a.b) * (1 - b.b)}; }
-
 // Adds a soft round star at (cx, cy) in pixels.
 void splat_star(Picture& p, float cx, float cy, float radius, Rgb colour, float spikes)
 {
