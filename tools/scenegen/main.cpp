@@ -68,6 +68,8 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "lightning_bolt.png", 256, 512, 4, scenegen::paint_lightning_bolt(256, 512));
         scenegen::write_png(out / "moon.png", 256, 256, 4, scenegen::paint_moon(256));
         scenegen::write_png(out / "spark.png", 32, 32, 4, scenegen::paint_spark(32));
+        scenegen::write_png(out / "leaf.png", 64, 64, 4, scenegen::paint_leaf(64));
+        scenegen::write_png(out / "flower.png", 128, 256, 4, scenegen::paint_flower(128, 256));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

@@ -242,4 +242,46 @@ std::vector<std::uint8_t> paint_spark(int size)
     });
 }
 
+std::vector<std::uint8_t> paint_leaf(int size)
+{
+    return paint_rgba(size, size, [](float u, float v) {
+        // Along the leaf t runs 0 at the stalk (bottom) to 1 at the tip; the blade is widest
+        // a third of the way up, with a notched edge.
+        const float t = 1.0f - (v - 0.08f) / 0.86f;
+        const float x = u - 0.5f;
+        if (t < -0.08f || t > 1.0f) return Rgba{};
+        if (t < 0.0f) return Rgba{hex(0x5a3010), std::fabs(x) < 0.02f ? 1.0f : 0.0f};  // the stalk
+        const float half = 0.26f * std::pow(std::sin(3.14159f * std::pow(t, 0.75f)), 0.9f) * (1.0f - 0.12f * std::fabs(std::sin(t * 28.0f)));
+        const float edge = smoothstep(half, half - 0.02f, std::fabs(x));
+        const float vein = std::exp(-x * x / 0.0004f) + 0.5f * std::exp(-sq(std::fabs(x) - t * 0.5f + 0.1f) / 0.0006f) * smoothstep(0.9f, 0.3f, t);
+        Rgb colour = mix(hex(0xd8781c), hex(0xb8321a), smoothstep(0.2f, 0.9f, t + 0.3f * fbm(u * 6.0f, v * 6.0f, 431, 3)));
+        colour = mix(colour, hex(0xf0c040), 0.35f * smoothstep(0.3f, 0.0f, std::fabs(x)));
+        colour = mix(colour, hex(0x6a2a10), clamp01(vein) * 0.5f);
+        return Rgba{colour, edge};
+    });
+}
+
+std::vector<std::uint8_t> paint_flower(int width, int height)
+{
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    return paint_rgba(width, height, [aspect](float u, float v) {
+        const float x = (u - 0.5f) * aspect;  // across, in heights
+        // The bloom: five round petals about a golden centre, high on the stem.
+        const float bx = x - 0.02f * std::sin(v * 6.0f), by = v - 0.2f;
+        const float r = std::sqrt(bx * bx + by * by), a = std::atan2(by, bx);
+        const float petal_r = 0.16f * (0.62f + 0.38f * std::fabs(std::cos(a * 2.5f)));
+        if (r < 0.035f) return Rgba{mix(hex(0xffd040), hex(0xc07010), r / 0.035f), 1.0f};
+        if (r < petal_r) {
+            const float shade = 0.75f + 0.25f * std::fabs(std::cos(a * 2.5f)) - 0.2f * (r / petal_r);
+            return Rgba{mix(hex(0xffe4f0), hex(0xe05a90), r / petal_r) * shade, smoothstep(petal_r, petal_r - 0.008f, r)};
+        }
+        // The stem curves gently down to the base, with one leaf.
+        const float stem_x = 0.015f * std::sin((v - 0.2f) * 5.0f);
+        if (v > 0.2f && std::fabs(x - stem_x) < 0.009f) return Rgba{mix(hex(0x4c8a3a), hex(0x2c5a22), (v - 0.2f) / 0.8f), 1.0f};
+        const float lx = x - stem_x - 0.06f, ly = v - 0.62f + lx * 0.8f;
+        if (lx > -0.06f && lx < 0.07f && std::fabs(ly) < 0.025f * (1.0f - sq(lx / 0.07f))) return Rgba{hex(0x3d7a30), 1.0f};
+        return Rgba{};
+    });
+}
+
 }  // namespace scenegen
