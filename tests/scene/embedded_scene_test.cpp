@@ -7,15 +7,15 @@
 
 namespace {
 
-TEST(EmbeddedScene, HasThreeFullHdPictureSlidesWithCameras)
+TEST(EmbeddedScene, EverySlideShowsAFullHdPictureUnderACameraWithObjects)
 {
     scene_test::Stage stage(64, 36);
     stage.load({scene::embedded_document().begin(), scene::embedded_document().end()});
     const auto& slides = stage.record().show()->slides();
-    ASSERT_EQ(slides.size(), 3u);
+    ASSERT_GE(slides.size(), 5u);
     for (const auto& slide : slides) {
         EXPECT_EQ(slide->fade_in.value(), 1u);
-        EXPECT_EQ(slide->display_time.value(), 10u);
+        EXPECT_GE(slide->display_time.value(), 10u);
         EXPECT_EQ(slide->fade_out.value(), 1u);
         ASSERT_TRUE(slide->layer);
         EXPECT_NE(slide->layer->camera.enabled.value(), 0);
@@ -23,6 +23,7 @@ TEST(EmbeddedScene, HasThreeFullHdPictureSlidesWithCameras)
         EXPECT_TRUE(picture.texture);
         EXPECT_GE(picture.width, 1920u);
         EXPECT_GE(picture.height, 1080u);
+        EXPECT_FALSE(slide->objects.empty()) << "every showcase slide has something moving over its picture";
     }
 }
 
