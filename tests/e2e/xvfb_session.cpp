@@ -216,6 +216,7 @@ pid_t XvfbSession::start_saver(const std::vector<std::string>& args, const std::
     std::map<std::string, std::string> extra = {{"DISPLAY", name_},
                                                 {"XDG_CONFIG_HOME", config_home_.string()},
                                                 {"SDL_AUDIODRIVER", "dummy"},
+                                                {"VISTALOOM_AUDIO_SINK", "fakesink"},  // never the machine's speakers
                                                 {"LD_PRELOAD", PIN_GL_LIBRARIES}};
     // The preloaded library comes before the sanitizer runtime; that order is intended.
     const char* asan = std::getenv("ASAN_OPTIONS");
