@@ -16,21 +16,10 @@ using e2e::XvfbSession;
 // GTK without a desktop around it: no accessibility bus, no settings daemon.
 const std::map<std::string, std::string> quiet_gtk = {{"NO_AT_BRIDGE", "1"}, {"GSETTINGS_BACKEND", "memory"}};
 
-bool wait_for_window(XvfbSession& session, const std::string& title)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (!session.windows_named(title).empty()) return true;
-        XvfbSession::pause(100ms);
-    }
-    return false;
-}
-
-// Gives the window the keyboard (there is no window manager to do it) and types `keys`.
+// Types `keys` into the window titled `title` once it shows.
 void type_into(XvfbSession& session, const std::string& title, const std::string& keys)
 {
-    const auto windows = session.windows_named(title);
-    ASSERT_FALSE(windows.empty()) << title;
-    session.xdotool("windowfocus --sync " + std::to_string(windows.front()));
+    ASSERT_TRUE(session.focus_window(title, 30s)) << title;
     XvfbSession::pause(300ms);
     session.xdotool("key --delay 120 " + keys);
 }
@@ -43,16 +32,13 @@ TEST(SettingsDialogs, KeyboardChoicesAreStoredOnOkAndCancelStoresNothing)
 
     // Cancel first: nothing is written at all.
     pid_t saver = session.start_saver({"/c"}, quiet_gtk);
-    ASSERT_TRUE(wait_for_window(session, "Vistaloom"));
     type_into(session, "Vistaloom", "Home alt+c");
     EXPECT_EQ(session.wait_exit(saver, 20s), 0);
     EXPECT_FALSE(std::filesystem::exists(file));
 
     // Stretch, then the sound dialog: slider to the bottom, Mute, OK; then OK.
     saver = session.start_saver({"/c"}, quiet_gtk);
-    ASSERT_TRUE(wait_for_window(session, "Vistaloom"));
     type_into(session, "Vistaloom", "Home alt+s");
-    ASSERT_TRUE(wait_for_window(session, "Sound Settings"));
     type_into(session, "Sound Settings", "End alt+m alt+o");
     XvfbSession::pause(500ms);
     type_into(session, "Vistaloom", "alt+o");

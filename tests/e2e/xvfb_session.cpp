@@ -209,6 +209,17 @@ bool XvfbSession::xdotool(const std::string& args)
     return std::system(command.c_str()) == 0;
 }
 
+bool XvfbSession::focus_window(const std::string& title, std::chrono::milliseconds limit)
+{
+    const std::string search = "search --onlyvisible --name '^" + title + "$'";
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!xdotool(search)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pause(std::chrono::milliseconds(100));
+    }
+    return xdotool(search + " windowfocus --sync");
+}
+
 pid_t XvfbSession::start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
 {
     std::vector<std::string> argv = {VISTALOOM_EXE};
