@@ -1,10 +1,15 @@
 // What sound costs the saver.
 //
+// BM_FirstSoundGraph: the process's first sound graph with the desktop's output: GStreamer's
+// one-time start (its plugin registry), the playback element and the output probe. Registered
+// first so that nothing before it has started GStreamer; a saver pays this once per run.
+//
 // BM_StartUpToFirstFrame: from constructing the application to its first frame drawn, with the
 // built-in scene on one headless 1280 x 720 device; sound:0 runs without a sound graph
 // (VISTALOOM_AUDIO_SINK=none), sound:1 with the desktop's output (or the silent fallback on a
 // machine without a sound device): GStreamer started, the rain loop extracted and playing.
-// first_ms is the first start of the run (GStreamer's one-time set-up falls there).
+// Each is run twice, alternating, so that neither side gets the machine's one-time costs (the
+// GL driver's start lands in the first run; first_ms shows it).
 //
 // BM_PlaybackCpu: processor time per second of wall time while the rain loop plays once from
 // start to end; mode:0 is our graph in this process, mode:1 GStreamer's own gst-launch-1.0
@@ -38,6 +43,15 @@ double cpu_seconds(const rusage& r)
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     return s(r.ru_utime) + s(r.ru_stime);
 }
+
+void BM_FirstSoundGraph(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto graph = audio::SoundGraph::create({});
+        if (!graph) state.SkipWithError("no sound graph");
+    }
+}
+BENCHMARK(BM_FirstSoundGraph)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StartUpToFirstFrame(benchmark::State& state)
 {
@@ -78,7 +92,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
     state.counters["first_ms"] = 1000.0 * first;
     ::unsetenv("VISTALOOM_AUDIO_SINK");
 }
-BENCHMARK(BM_StartUpToFirstFrame)->ArgName("sound")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUpToFirstFrame)->ArgName("sound")->Arg(0)->Arg(1)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_PlaybackCpu(benchmark::State& state)
 {
