@@ -97,6 +97,16 @@ SoundGraph::~SoundGraph()
 
 bool SoundGraph::play_file(const std::filesystem::path& file)
 {
+    // The same file again (a playlist of one, looping): rewinding the open pipeline is much
+    // quicker than building it anew, so the loop's seam stays short.
+    if (file == current_ && error_text_.empty()) {
+        GstState state = GST_STATE_NULL;
+        if (gst_element_get_state(playbin_, &state, nullptr, 0) == GST_STATE_CHANGE_SUCCESS && state == GST_STATE_PLAYING &&
+            gst_element_seek_simple(playbin_, GST_FORMAT_TIME,
+                                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0)) {
+            return true;
+        }
+    }
     stop();
     current_ = file;
     error_text_.clear();

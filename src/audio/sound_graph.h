@@ -60,7 +60,8 @@ public:
     SoundGraph(const SoundGraph&) = delete;
     SoundGraph& operator=(const SoundGraph&) = delete;
 
-    // Stops what is playing, drops its pending events and starts `file` from its beginning.
+    // Stops what is playing, drops its pending events and starts `file` from its beginning
+    // (the file playing already is rewound).
     // False when the pipeline refused at once; a file that turns out unplayable while it is
     // opened reports event_error_abort instead.
     bool play_file(const std::filesystem::path& file);
