@@ -37,7 +37,7 @@ CRivavScreensaver::~CRivavScreensaver()
 platform::Result CRivavScreensaver::StartUp(const shell::LaunchOptions& options)
 {
     const platform::Result r = shell::CD3DScreensaver::StartUp(options);
-    parent_window_ = options.switches.parent_window;
+    dialog_parent_ = options.switches.parent_window;
     if (options.picture_position) picture_position_ = *options.picture_position;
     volume_override_ = options.volume;
     mute_override_ = options.mute;
@@ -88,7 +88,7 @@ platform::Result CRivavScreensaver::ShowSettingsDialog()
     context.one_screen_only = preferences_.one_screen_only;
     context.title = title_;
     context.website = platform::program_resources().string(website_string);
-    context.parent_window = parent_window_;
+    context.parent_window = dialog_parent_;
     std::string why;
     if (show_settings_dialog(context, &why) == DialogOutcome::NoDisplay) {
         platform::show_message_box(title_, "The settings cannot be shown: " + why, platform::MessageKind::Error);

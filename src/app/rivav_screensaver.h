@@ -78,7 +78,7 @@ private:
     std::unique_ptr<audio::SoundGraph> sound_graph_;  // before the playlist, which points at it
     SoundPlaylist playlist_{nullptr, {}};
     SceneRecord* sound_scene_ = nullptr;  // the scene whose list plays
-    std::uint64_t parent_window_ = 0;              // /c:ID, the window the dialog belongs to
+    std::uint64_t dialog_parent_ = 0;              // /c:ID, the window the dialog belongs to
     std::optional<std::int32_t> volume_override_;  // --volume
     bool mute_override_ = false;                   // --mute
     std::optional<std::int32_t> picture_position_;
