@@ -2,6 +2,8 @@
 // empty scene (clear and present on one 1280 x 720 device), the same loop with a device that
 // draws nothing (the shell's own share), and the bare 30 ms sleep the loop is built on. Both report cpu_ms_per_s: milliseconds of processor time (all threads of
 // the process, the GL driver's included) per second.
+#include "headless_direct3d.h"
+
 #include "gfx/device.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -26,69 +28,8 @@ double process_cpu_seconds()
 
 double wall_seconds() { return static_cast<double>(platform::counter_ticks()) / 1e9; }
 
-constexpr platform::DisplayMode screen{1280, 720, 60, gfx::Format::X8R8G8B8};
-
-// A device that draws nothing: what is left is the shell's own cost per pass.
-class NullDevice final : public SaverDevice {
-public:
-    platform::Result cooperative_level() override { return platform::results::ok; }
-    platform::Result reset(const gfx::PresentParameters&) override { return platform::results::ok; }
-    platform::Result present() override { return platform::results::ok; }
-    gfx::SurfaceDesc back_buffer() const override
-    {
-        return {.format = screen.format, .width = screen.width, .height = screen.height};
-    }
-    gfx::Device* gfx() override { return nullptr; }
-};
-
-// One adapter whose devices are headless (or draw nothing): the loop's cost with no display.
-class HeadlessDirect3D final : public Direct3D {
-public:
-    explicit HeadlessDirect3D(bool draw) : draw_(draw) {}
-
-    std::uint32_t adapter_count() const override { return 1; }
-    AdapterIdentifier adapter_identifier(std::uint32_t) const override { return {"", "headless", {}}; }
-    platform::DisplayMode adapter_display_mode(std::uint32_t) const override { return screen; }
-    std::uint32_t adapter_monitor(std::uint32_t) const override { return 1; }
-    std::vector<platform::DisplayMode> adapter_modes(std::uint32_t) const override { return {screen}; }
-    std::optional<gfx::Caps> device_caps(std::uint32_t, gfx::DeviceKind kind) const override
-    {
-        if (kind != gfx::DeviceKind::Hardware) return std::nullopt;
-        gfx::Caps caps;
-        caps.kind = kind;
-        return caps;
-    }
-    bool check_device_type(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format f,
-                           bool) const override
-    {
-        return platform::is_32bit_colour(f);
-    }
-    bool check_depth_stencil(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format,
-                             gfx::Format d) const override
-    {
-        return d == gfx::Format::D16;
-    }
-    bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override
-    {
-        return true;
-    }
-    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t,
-                                   const gfx::PresentParameters& p, platform::Window*,
-                                   std::unique_ptr<SaverDevice>& device) override
-    {
-        if (!draw_) {
-            device = std::make_unique<NullDevice>();
-            return platform::results::ok;
-        }
-        std::unique_ptr<gfx::Device> made;
-        const platform::Result r = gfx::Device::create_headless(p, made);
-        if (platform::succeeded(r)) device = std::make_unique<GlSaverDevice>(std::move(made));
-        return r;
-    }
-
-private:
-    bool draw_;
-};
+constexpr platform::DisplayMode screen = bench::headless_screen;
+using bench::HeadlessDirect3D;
 
 class EmptyScene final : public CD3DScreensaver {
 public:

@@ -1,11 +1,18 @@
 #include "app/rivav_screensaver.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "document/document_error.h"
+#include "app/app_settings.h"
+#include "app/dialog_views.h"
+#include "app/settings_dialog_model.h"
 #include "gfx/device.h"
+#include "gfx/media_diagnostics.h"
+#include "platform/events.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "platform/resources.h"
 #include "platform/settings_store.h"
 #include "stage/current.h"
 #include "scene/scene_document.h"
@@ -17,7 +24,7 @@ CRivavScreensaver::CRivavScreensaver(shell::ShellPlatform platform) : shell::CD3
 {
     title_ = platform::program_resources().string(1000);
     if (title_.empty()) title_ = "Vistaloom";
-    registry_path_ = "Software\\Quillmark\\Vistaloom Maker\\Screensaver\\";
+    registry_path_ = std::string(saver_key);
     preferences_.use_depth_buffer = true;
 }
 
@@ -27,9 +34,65 @@ CRivavScreensaver::~CRivavScreensaver()
     stage::set_current_resource_manager(nullptr);
 }
 
+platform::Result CRivavScreensaver::StartUp(const shell::LaunchOptions& options)
+{
+    const platform::Result r = shell::CD3DScreensaver::StartUp(options);
+    dialog_parent_ = options.switches.parent_window;
+    if (options.picture_position) picture_position_ = *options.picture_position;
+    volume_override_ = options.volume;
+    mute_override_ = options.mute;
+    // One graph per process, in the modes that play the scene for someone to hear. Without
+    // GStreamer the saver runs silently.
+    const char* sink = std::getenv("VISTALOOM_AUDIO_SINK");
+    const bool no_sound = sink != nullptr && std::string_view(sink) == "none";
+    if (!has_error() && !no_sound && (mode() == shell::SaverMode::FullScreen || mode() == shell::SaverMode::Test)) {
+        audio::GraphOptions graph;
+        if (sink != nullptr) graph.sink = sink;
+        graph.notify = [] { platform::SdlEventSource::post_media_event(0); };
+        std::string why;
+        sound_graph_ = audio::SoundGraph::create(std::move(graph), &why);
+        if (!sound_graph_) gfx::report_media_problem("sound", why);
+        playlist_ = SoundPlaylist(sound_graph_.get(), [this] { return current_sound_settings(); });
+    }
+    return r;
+}
+
+SoundSettings CRivavScreensaver::current_sound_settings()
+{
+    // Read again from the file: the settings dialog may have changed them since start-up.
+    SoundSettings sound = read_sound_settings(platform::SettingsStore(settings().path()), registry_path_);
+    if (volume_override_) sound.volume = *volume_override_;
+    if (mute_override_) sound.muted = true;
+    return sound;
+}
+
+void CRivavScreensaver::HandleMediaEvent(std::int32_t /*code*/)
+{
+    // The notice only says that something is waiting; the graph's own queue has the events.
+    if (!sound_graph_ || sound_scene_ == nullptr) return;
+    for (std::int32_t code; (code = sound_graph_->fetch_event()) != audio::no_event;) {
+        playlist_.handle_event(code, sound_scene_->sound);
+    }
+}
+
 platform::Result CRivavScreensaver::ShowSettingsDialog()
 {
-    platform::show_message_box(title_, "Vistaloom has no settings to change yet.", platform::MessageKind::Information);
+    SettingsDialogModel model(settings(), registry_path_,
+                              {[this](platform::SettingsStore&) { (void)write_settings(); },
+                               [this](const platform::SettingsStore&) { read_settings(); }});
+    SettingsDialogContext context;
+    context.model = &model;
+    context.monitors = &monitors_;
+    context.adapters = &adapters_;
+    context.reverse_order = &reverse_order_;
+    context.one_screen_only = preferences_.one_screen_only;
+    context.title = title_;
+    context.website = platform::program_resources().string(website_string);
+    context.parent_window = dialog_parent_;
+    std::string why;
+    if (show_settings_dialog(context, &why) == DialogOutcome::NoDisplay) {
+        platform::show_message_box(title_, "The settings cannot be shown: " + why, platform::MessageKind::Error);
+    }
     return platform::results::ok;
 }
 
@@ -58,10 +121,7 @@ platform::Result CRivavScreensaver::AcceptDevice(const gfx::Caps& caps, std::uin
 
 std::int32_t CRivavScreensaver::picture_position()
 {
-    if (!picture_position_) {
-        const auto stored = settings().read_dword(registry_path_, "PicPos");
-        picture_position_ = stored ? static_cast<std::int32_t>(*stored) : 2;
-    }
+    if (!picture_position_) picture_position_ = read_picture_position(settings(), registry_path_);
     return *picture_position_;
 }
 
@@ -95,6 +155,11 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
             const auto bytes = document_bytes();
             if (bytes.empty()) throw document::DocumentError("the document is empty", 0);
             current_scene_->load(*device, bytes, picture_position());
+            // The newest scene's list plays; an earlier one stops (one graph per process).
+            const auto slot = static_cast<std::size_t>(current_scene_ - scenes_.data());
+            current_scene_->sound = playlist_.extract(current_scene_->show()->sound_files(), "scene" + std::to_string(slot));
+            sound_scene_ = current_scene_;
+            playlist_.play_next(sound_scene_->sound);
             // Every unit loads the same document: its pictures are reported once.
             if (!pictures_reported_) current_scene_->report_picture_problems("vistaloom");
             pictures_reported_ = true;
@@ -126,6 +191,8 @@ platform::Result CRivavScreensaver::ReleaseUnitObjects()
 
 platform::Result CRivavScreensaver::ShutDownScene()
 {
+    playlist_.stop();
+    sound_scene_ = nullptr;
     // The devices are gone: nothing of theirs stays current.
     stage::set_current_device(nullptr);
     stage::set_current_resource_manager(nullptr);

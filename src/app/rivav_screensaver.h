@@ -8,9 +8,17 @@
 // same slide at the same moment. A document that cannot be loaded puts the saver into its
 // error display with "Could not load required media."; the file and the reason go to stderr.
 // The picture position comes from the "PicPos" setting (default 2, fill), read once per process.
-// What it does not do yet: the configuration dialogs and sound (a message stands in for the
-// dialog; sound files are kept for the playlist).
-// Depends on shell/d3d_screensaver.h, app/scene_record.h, scene. Threading: the shell's thread.
+// Sound: in full-screen and test mode the process has one sound graph (audio/sound_graph.h);
+// each scene writes its sound files to the private folder when it loads, and the last scene
+// loaded plays its list (app/sound_playlist.h). The graph tells of a file's end through a
+// Media event on the main loop, where HandleMediaEvent takes it. The output is the desktop's,
+// or the element VISTALOOM_AUDIO_SINK names (tests use "fakesink"; "none" makes no graph at
+// all, so nothing is extracted or decoded); "--mute" and "--volume N"
+// on the command line override the stored sound settings for this run. The graph plays on
+// across device resets and is stopped at shutdown, when the private folder goes too.
+// Configuration mode shows the settings dialog (app/settings_dialog_view.h).
+// Depends on shell/d3d_screensaver.h, app/scene_record.h, scene, audio.
+// Threading: the shell's thread.
 #pragma once
 
 #include <array>
@@ -20,6 +28,8 @@
 #include <vector>
 
 #include "app/scene_record.h"
+#include "app/sound_playlist.h"
+#include "audio/sound_graph.h"
 #include "shell/d3d_screensaver.h"
 
 namespace app {
@@ -27,10 +37,12 @@ namespace app {
 class CRivavScreensaver final : public shell::CD3DScreensaver {
 public:
     static constexpr std::size_t scene_slots = 10;  // one more than the shell's most units
+    static constexpr std::uint32_t website_string = 1001;  // the product's web address
 
     explicit CRivavScreensaver(shell::ShellPlatform platform);
     ~CRivavScreensaver() override;
 
+    platform::Result StartUp(const shell::LaunchOptions& options) override;
     platform::Result ShowSettingsDialog() override;
     platform::Result RunExtraMode(std::uint64_t parent) override;
     platform::Result LoadSettings() override;
@@ -41,9 +53,14 @@ public:
     platform::Result RenderUnit() override;
     platform::Result ReleaseUnitObjects() override;
     platform::Result ShutDownScene() override;
+    void HandleMediaEvent(std::int32_t code) override;
 
     [[nodiscard]] const SceneRecord& scene(std::size_t index) const { return scenes_[index]; }
     [[nodiscard]] const SceneRecord* current_scene() const { return current_scene_; }
+    // The sound graph (full-screen and test mode), and the scene whose list plays.
+    [[nodiscard]] const audio::SoundGraph* sound_graph() const { return sound_graph_.get(); }
+    [[nodiscard]] const SceneRecord* sound_scene() const { return sound_scene_; }
+    [[nodiscard]] const SoundPlaylist& playlist() const { return playlist_; }
 
 private:
     // The picture position, read from "PicPos" on first use; 2 when absent.
@@ -51,11 +68,19 @@ private:
     // The document's bytes: the --document file (read once, with the platform's limits) or the
     // embedded resource. Throws platform::FileError naming the file when it cannot be read.
     std::span<const std::byte> document_bytes();
+    // The volume and mute to play at: the stored ones, unless the command line said otherwise.
+    SoundSettings current_sound_settings();
     // Puts the saver into its media error and says `message` (which file, and why) once on stderr.
     void report_media_error(const std::string& message);
 
     std::array<SceneRecord, scene_slots> scenes_;
     SceneRecord* current_scene_ = nullptr;
+    std::unique_ptr<audio::SoundGraph> sound_graph_;  // before the playlist, which points at it
+    SoundPlaylist playlist_{nullptr, {}};
+    SceneRecord* sound_scene_ = nullptr;  // the scene whose list plays
+    std::uint64_t dialog_parent_ = 0;              // /c:ID, the window the dialog belongs to
+    std::optional<std::int32_t> volume_override_;  // --volume
+    bool mute_override_ = false;                   // --mute
     std::optional<std::int32_t> picture_position_;
     std::vector<std::byte> document_file_;  // --document, read once
     bool document_file_read_ = false;

@@ -18,7 +18,7 @@ void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document,
     doc.show->prepare_after_loading();
     doc.show->set_picture_position(picture_position);
     doc_ = std::move(doc);
-    sound_position = 0;
+    sound = {};
 }
 
 void SceneRecord::select(gfx::Device& device) const

@@ -6,8 +6,8 @@
 // show to the shell's time, then draw between begin and end of scene); releases and restores
 // the device objects around a reset. The saver keeps one record per unit; `vlx render` and
 // `vlx bench` keep one for their headless device and drive it the same way.
-// What it does not do: sound (the playlist keeps its own position in the record), clearing
-// (the layer covers the target).
+// What it does not do: play sound (the record only holds its sound list and position for the
+// application's playlist), clearing (the layer covers the target).
 // Depends on scene (document, slide show, current state), gfx/device.h.
 // Threading: the render thread only. render() allocates nothing after the first frame.
 #pragma once
@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/sound_playlist.h"
 #include "scene/scene_document.h"
 
 namespace gfx {
@@ -53,7 +54,7 @@ public:
     [[nodiscard]] DS_SlideShow_Light* show() const { return doc_.show.get(); }
     [[nodiscard]] DS_DocResManager* resources() const { return doc_.resources.get(); }
 
-    std::size_t sound_position = 0;  // the next sound file to play
+    SoundTracks sound;  // this scene's extracted sound files and the next one to play
 
 private:
     scene::SceneDocument doc_;

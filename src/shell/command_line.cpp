@@ -1,6 +1,8 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace shell {
 
@@ -114,6 +116,26 @@ LaunchOptions parse_arguments(std::span<const char* const> args, const char* xsc
             if (has_next) ++i;
         } else if (arg == "-root" || arg == "--root") {
             options.embed_root = true;
+        } else if (arg == "--mute" || arg == "-mute") {
+            options.mute = true;
+        } else if (arg == "--volume" || arg == "-volume") {
+            int volume = -1;
+            const std::string_view text = has_next ? std::string_view(args[++i]) : std::string_view();
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), volume);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() || volume < 0 || volume > 100) {
+                fail("--volume needs a number from 0 to 100");
+            } else {
+                options.volume = volume;
+            }
+        } else if (arg == "--picture-position" || arg == "-picture-position") {
+            const std::string_view text = has_next ? std::string_view(args[++i]) : std::string_view();
+            constexpr std::string_view names[] = {"stretch", "fit", "fill"};
+            const auto* found = std::find(std::begin(names), std::end(names), text);
+            if (found == std::end(names)) {
+                fail("--picture-position needs stretch, fit or fill");
+            } else {
+                options.picture_position = static_cast<std::int32_t>(found - std::begin(names));
+            }
         } else {
             std::string error;
             auto matched = match_switch(arg, error);
@@ -172,7 +194,7 @@ std::string usage_text(std::string_view program)
     std::string text;
     text += "Usage: ";
     text += program;
-    text += " [MODE] [--document FILE]\n"
+    text += " [MODE] [--document FILE] [--picture-position P] [--volume N] [--mute]\n"
             "\n"
             "Modes (the screen-saver switches; '-' for '/', and ':' or a blank before an ID, work too):\n"
             "  /s            run the screen saver full screen on every monitor\n"
@@ -188,6 +210,10 @@ std::string usage_text(std::string_view program)
             "Other options:\n"
             "  --document FILE  play the scene document FILE instead of the built-in scene\n"
             "                   (a regular file of at most 1 GiB)\n"
+            "  --picture-position stretch|fit|fill\n"
+            "                   place the pictures so for this run (default: the stored setting)\n"
+            "  --volume N       sound volume 0 to 100 for this run (default: the stored setting)\n"
+            "  --mute           no sound for this run\n"
             "  --help           show this text\n"
             "  --version        show the version\n"
             "\n"

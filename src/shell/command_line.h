@@ -2,7 +2,8 @@
 //
 // parse_arguments takes argv: the screen-saver switches as hosts write them (/s, -s, /p 1234,
 // /p:1234, /c:66, either case) and the options a Linux user and XScreenSaver give (--help,
-// --version, --document FILE, -window-id ID, -root, the XSCREENSAVER_WINDOW variable). An
+// --version, --document FILE, -window-id ID, -root, the XSCREENSAVER_WINDOW variable, and
+// --picture-position, --volume and --mute for one run). An
 // argument is a switch only when the whole argument is one: "/tmp/scene.vld" is not "/t", and
 // "/x" or "--verbose" is an error, not the full-screen saver. Window ids are decimal or
 // 0x-prefixed hexadecimal wherever one is taken; 0 names no window and is refused. No I/O here;
@@ -39,6 +40,12 @@ struct LaunchOptions {
     std::optional<std::uint64_t> embed_window;
     std::string embed_source;  // where embed_window came from ("/p", "-window-id", ...), for messages
     bool embed_root = false;   // -root: the embed window is the screen's root window
+    // This run's sound and picture choices instead of the stored ones (XScreenSaver passes
+    // its own settings this way): --picture-position stretch|fit|fill (0, 1, 2),
+    // --volume 0..100, --mute.
+    std::optional<std::int32_t> picture_position;
+    std::optional<std::int32_t> volume;
+    bool mute = false;
     std::string error;         // non-empty when the command line cannot be used; says why
 
     [[nodiscard]] bool hosted() const { return embed_window.has_value() || embed_root; }

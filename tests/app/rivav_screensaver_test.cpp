@@ -1,6 +1,7 @@
 // The application on the shell: one scene per unit on its own device, PicPos, shell::ERR_MEDIA.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -109,15 +110,21 @@ protected:
                                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
+        // Sound goes nowhere, and its files into the test's folder.
+        ::setenv("VISTALOOM_AUDIO_SINK", "fakesink", 1);
+        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     }
     void TearDown() override
     {
         saver_.reset();
+        ::unsetenv("VISTALOOM_AUDIO_SINK");
+        ::unsetenv("XDG_RUNTIME_DIR");
         std::filesystem::remove_all(folder_);
     }
 
-    CRivavScreensaver& start(int monitors, const std::string& document = {})
+    CRivavScreensaver& start(int monitors, const std::string& document = {}, LaunchOptions options = {})
     {
+        displays_.clear();
         for (int i = 0; i < monitors; ++i) {
             platform::DisplayInfo info;
             info.adapter_name = "Adapter " + std::to_string(i + 1);
@@ -137,7 +144,6 @@ protected:
         shell.settings_file = folder_ / "settings.ini";
         shell.create_windows = false;
         saver_ = std::make_unique<CRivavScreensaver>(shell);
-        LaunchOptions options;
         options.switches.mode = SaverMode::FullScreen;
         options.document = document;
         EXPECT_TRUE(platform::succeeded(saver_->StartUp(options)));
@@ -240,6 +246,44 @@ TEST_F(Application, APictureThatCannotBeShownIsNamedOnceForAllMonitors)
     EXPECT_FALSE(saver.has_error()) << "a missing picture is drawn as black, not an error";
     EXPECT_EQ(said.find("vistaloom: picture 'beach.png' is not shown: "), 0u) << said;
     EXPECT_EQ(said.find("vistaloom:", 1), std::string::npos) << "said more than once: " << said;
+}
+
+TEST_F(Application, TheLastSceneLoadedPlaysItsSoundUntilShutdownRemovesTheFiles)
+{
+    CRivavScreensaver& saver = start(2);
+    ASSERT_NE(saver.sound_graph(), nullptr);
+    EXPECT_EQ(saver.sound_scene(), &saver.scene(1));
+    ASSERT_EQ(saver.scene(1).sound.tracks.size(), 1u);  // the built-in rain
+    EXPECT_EQ(saver.sound_graph()->current_file().filename(), "scene1-sound0");
+    ASSERT_NE(saver.playlist().folder(), nullptr);
+    const std::filesystem::path extracted = saver.playlist().folder()->path();
+    EXPECT_TRUE(std::filesystem::exists(extracted / "scene0-sound0"));
+    // The end of a file reaches the application as a Media event on the loop.
+    saver.HandleMediaEvent(0);
+    saver.shut_down();
+    EXPECT_EQ(saver.sound_scene(), nullptr);
+    saver_.reset();
+    EXPECT_FALSE(std::filesystem::exists(extracted));
+}
+
+TEST_F(Application, CommandLineSoundAndPictureChoicesWinOverTheStoredOnes)
+{
+    {
+        platform::SettingsStore store(folder_ / "settings.ini");
+        store.write_dword("Software\\Quillmark\\Vistaloom Maker\\Screensaver\\", "PicPos", 1);
+        ASSERT_TRUE(store.save());
+    }
+    LaunchOptions options;
+    options.picture_position = 0;
+    options.volume = 50;
+    CRivavScreensaver& saver = start(1, {}, options);
+    for (const auto& slide : saver.scene(0).show()->slides()) EXPECT_EQ(slide->layer->layer_mode(), 0);
+    ASSERT_NE(saver.sound_graph(), nullptr);
+    EXPECT_NEAR(saver.sound_graph()->linear_volume(), 0.1, 1e-6);
+    saver_.reset();
+
+    options.mute = true;
+    EXPECT_TRUE(start(1, {}, options).sound_graph()->muted());
 }
 
 }  // namespace

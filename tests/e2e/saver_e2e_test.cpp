@@ -186,16 +186,15 @@ TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
     EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
 }
 
-TEST_F(SaverEndToEnd, SettingsStandInShowsAMessageUntilDismissed)
+TEST_F(SaverEndToEnd, SettingsDialogShowsUntilCancelled)
 {
+    // With a parent window id that names no window the dialog still opens, on its own.
     for (const char* mode : {"/c", "-c:1234"}) {
         SCOPED_TRACE(mode);
-        session.paint_root(red);
-        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) == 0; }, end_limit));
-        const pid_t saver = session.start_saver({mode});
-        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) > 300 * 100; }, start_limit));
-        EXPECT_EQ(session.windows_named("Vistaloom").size(), 1u);
-        session.xdotool("key Return");
+        const pid_t saver = session.start_saver({mode}, {{"NO_AT_BRIDGE", "1"}, {"GSETTINGS_BACKEND", "memory"}});
+        EXPECT_TRUE(session.focus_window("Vistaloom", start_limit));
+        XvfbSession::pause(std::chrono::milliseconds(300));
+        session.xdotool("key Escape");
         EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
     }
 }

@@ -209,6 +209,17 @@ bool XvfbSession::xdotool(const std::string& args)
     return std::system(command.c_str()) == 0;
 }
 
+bool XvfbSession::focus_window(const std::string& title, std::chrono::milliseconds limit)
+{
+    const std::string search = "search --onlyvisible --name '^" + title + "$'";
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!xdotool(search)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pause(std::chrono::milliseconds(100));
+    }
+    return xdotool(search + " windowfocus --sync");
+}
+
 pid_t XvfbSession::start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
 {
     std::vector<std::string> argv = {VISTALOOM_EXE};
@@ -216,6 +227,7 @@ pid_t XvfbSession::start_saver(const std::vector<std::string>& args, const std::
     std::map<std::string, std::string> extra = {{"DISPLAY", name_},
                                                 {"XDG_CONFIG_HOME", config_home_.string()},
                                                 {"SDL_AUDIODRIVER", "dummy"},
+                                                {"VISTALOOM_AUDIO_SINK", "fakesink"},  // never the machine's speakers
                                                 {"LD_PRELOAD", PIN_GL_LIBRARIES}};
     // The preloaded library comes before the sanitizer runtime; that order is intended.
     const char* asan = std::getenv("ASAN_OPTIONS");

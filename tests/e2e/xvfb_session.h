@@ -54,6 +54,9 @@ public:
     [[nodiscard]] Screenshot screenshot();
     // Runs xdotool with `args` on this display; true when it succeeded.
     bool xdotool(const std::string& args);
+    // Waits until a mapped window titled exactly `title` exists, then gives it the keyboard
+    // (there is no window manager to do that); false when none appeared within the limit.
+    bool focus_window(const std::string& title, std::chrono::milliseconds limit);
 
     // Starts the saver with `args` and extra environment entries; returns its pid.
     pid_t start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});

@@ -83,6 +83,12 @@ TEST(LaunchOptions, RefuseWhatIsNotWhollyASwitchOrOptionAndSayWhy)
         {{"-window-id"}, "-window-id needs a window id"},
         {{"--document"}, "--document needs a file name"},
         {{"--document", ""}, "--document needs a file name"},
+        {{"--volume"}, "--volume needs a number from 0 to 100"},
+        {{"--volume", "101"}, "--volume needs a number from 0 to 100"},
+        {{"--volume", "-1"}, "--volume needs a number from 0 to 100"},
+        {{"--volume", "5x"}, "--volume needs a number from 0 to 100"},
+        {{"--picture-position", "tile"}, "--picture-position needs stretch, fit or fill"},
+        {{"--picture-position"}, "--picture-position needs stretch, fit or fill"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
@@ -101,6 +107,15 @@ TEST(LaunchOptions, LinuxOptionsAreTakenOutBeforeTheSwitches)
 
     EXPECT_TRUE(parse({"--help"}).show_help);
     EXPECT_TRUE(parse({"--version"}).show_version);
+
+    // What XScreenSaver's settings pass for its options; none of them chooses a mode.
+    const LaunchOptions sound = parse({"-root", "--picture-position", "fit", "--volume", "0", "--mute"});
+    EXPECT_EQ(sound.picture_position, 1);
+    EXPECT_EQ(sound.volume, 0);
+    EXPECT_TRUE(sound.mute);
+    EXPECT_EQ(sound.switches.mode, SaverMode::Test);
+    const LaunchOptions plain = parse({"/s"});
+    EXPECT_FALSE(plain.picture_position || plain.volume || plain.mute);
 }
 
 TEST(LaunchOptions, PreviewDrawsIntoTheWindowAfterPInEitherBase)

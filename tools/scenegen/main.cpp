@@ -2,8 +2,8 @@
 //
 // usage: scenegen OUT_DIR [--size WxH]
 // Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
-// otherwise), cloud_noise.png (512 x 512 grey) and the brushes' pictures (brush_pictures.h) into
-// OUT_DIR. The output depends on nothing
+// otherwise), cloud_noise.png (512 x 512 grey), the brushes' pictures (brush_pictures.h) and the
+// rain loop rain_loop.ogg (rain_sound.h) into OUT_DIR. The output depends on nothing
 // but the size, so the build can run it and get the same pictures everywhere.
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "fire_pictures.h"
 #include "night_pictures.h"
 #include "pictures.h"
+#include "rain_sound.h"
 
 int main(int argc, char** argv)
 {
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "spark.png", 32, 32, 4, scenegen::paint_spark(32));
         scenegen::write_png(out / "leaf.png", 64, 64, 4, scenegen::paint_leaf(64));
         scenegen::write_png(out / "flower.png", 128, 256, 4, scenegen::paint_flower(128, 256));
+        scenegen::write_ogg_vorbis(out / "rain_loop.ogg", scenegen::synthesise_rain(4.0));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;
