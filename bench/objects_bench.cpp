@@ -14,6 +14,7 @@
 #include "gfx/device.h"
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_sprite_array_obj.h"
+#include "bench_pictures.h"
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
@@ -25,36 +26,13 @@ namespace {
 constexpr std::uint32_t screen_w = 1920, screen_h = 1080;
 constexpr std::uint32_t drop_count = DS_BaseSpriteProp::kMaxSprites;
 
-// A 24-bit BMP of w x h pixels of one colour (0xRRGGBB).
-std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h, std::uint32_t colour)
-{
-    const std::uint32_t row = (w * 3 + 3) & ~3u, size = 54 + row * h;
-    std::vector<std::byte> out(size);
-    auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::byte>(v >> (8 * i) & 0xFF);
-    };
-    out[0] = std::byte{'B'};
-    out[1] = std::byte{'M'};
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, w, 4);
-    put(22, h, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) put(54 + y * row + x * 3, colour, 3);
-    }
-    return out;
-}
-
 std::vector<std::byte> rain_document()
 {
     const stage::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     const params::FileKey picture{u"picture.bmp", 1}, drop{u"drop.bmp", 1};
-    for (const auto& [key, bytes] : {std::pair{picture, bmp(screen_w, screen_h, 0x203040)}, std::pair{drop, bmp(8, 32, 0xC0D0FF)}}) {
+    for (const auto& [key, bytes] : {std::pair{picture, bench::bmp(screen_w, screen_h, 0x203040)}, std::pair{drop, bench::bmp(8, 32, 0xC0D0FF)}}) {
         document::FileRecord record;
         record.file_name = key.name;
         record.data = bytes;

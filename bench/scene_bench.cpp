@@ -32,6 +32,8 @@ struct Scene {
         (void)gfx::Device::create_headless(p, device);
         record.load(*device, scene::embedded_document(), 2);
         record.select(*device);
+        // The picture slide alone: the showcase's objects have benchmarks of their own.
+        for (const auto& slide : record.show()->slides()) slide->objects.clear();
         record.show()->advance(0);
     }
     ~Scene() {
