@@ -13,6 +13,12 @@
 #include "objects/ds_lighting_constructor.h"
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
+#include "objects/ds_bird_constructor.h"
+#include "objects/ds_fish_constructor.h"
+#include "objects/ds_ghost_constructor.h"
+#include "objects/ds_god_ray_constructor.h"
+#include "objects/ds_grass_constructor.h"
+#include "objects/ds_sparkle_constructor.h"
 #include "scene/ds_slide_container.h"
 
 namespace app {
@@ -37,6 +43,12 @@ void register_document_classes()
         register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
         register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
         register_class<DS_DischargeFXConstructor, DS_ABObj_Constructor>(u"DS_DischargeFXConstructor");
+        register_class<DS_FishConstructor, DS_ABObj_Constructor>(u"DS_FishConstructor");
+        register_class<DS_BirdConstructor, DS_ABObj_Constructor>(u"DS_BirdConstructor");
+        register_class<DS_GhostConstructor, DS_ABObj_Constructor>(u"DS_GhostConstructor");
+        register_class<DS_GodRayConstructor, DS_ABObj_Constructor>(u"DS_GodRayConstructor");
+        register_class<DS_SparkleConstructor, DS_ABObj_Constructor>(u"DS_SparkleConstructor");
+        register_class<DS_GrassConstructor, DS_ABObj_Constructor>(u"DS_GrassConstructor");
         return true;
     }();
 }
