@@ -3,6 +3,9 @@
 #include "brushes/ds_light_fx.h"
 #include "brushes/ds_water_fx.h"
 #include "brushes/ds_waves_fx.h"
+#include "brushes/ds_background_copy.h"
+#include "brushes/ds_move_fx.h"
+#include "brushes/ds_pattern_brush.h"
 #include "document/class_registry.h"
 #include "scene/ds_2d_light.h"
 #include "objects/ds_discharge_constructor.h"
@@ -34,6 +37,10 @@ void register_document_classes()
         register_class<DS_LightFX, DS_ABObj_Constructor>(u"DS_LightFX");
         register_class<DS_WaterFX, DS_ABObj_Constructor>(u"DS_WaterFX");
         register_class<DS_WavesFX, DS_ABObj_Constructor>(u"DS_WavesFX");
+        register_class<DS_PatternBrush, DS_ABObj_Constructor>(u"DS_PatternBrush");
+        register_class<DS_PatternBrushC, DS_ABObj_Constructor>(u"DS_PatternBrushC");
+        register_class<DS_BackgroundCopy, DS_ABObj_Constructor>(u"DS_BackgroundCopy");
+        register_class<DS_MoveFX, DS_ABObj_Constructor>(u"DS_MoveFX");
         // Scene objects: sprite families.
         register_class<DS_StatObjConstructor, DS_ABObj_Constructor>(u"DS_StatObjConstructor");
         register_class<DS_FlowerConstructor, DS_ABObj_Constructor>(u"DS_FlowerConstructor");
