@@ -3,7 +3,8 @@
 // usage: scenegen OUT_DIR [--size WxH]
 // Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
 // otherwise), cloud_noise.png (512 x 512 grey) and the brushes' pictures (brush_pictures.h) into
-// OUT_DIR. The output depends on nothing
+// OUT_DIR, and the underwater and meadow slides' pictures (family_pictures.h). The output
+// depends on nothing
 // but the size, so the build can run it and get the same pictures everywhere.
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "image_files.h"
 #include "brush_pictures.h"
+#include "family_pictures.h"
 #include "pictures.h"
 
 int main(int argc, char** argv)
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
             scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
                                 scenegen::paint_discharge_segment(segment_w, segment_h, soft));
         }
+        scenegen::write_family_pictures(out, width, height, quality);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;
