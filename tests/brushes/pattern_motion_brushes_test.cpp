@@ -67,7 +67,9 @@ TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames) {
         DS_IOF_R<ResourceBuffer> stream(buffer);
         document::RecordReader in(stream);
         EXPECT_EQ(in.read_frame().class_name, c.outer);
-        if (c.inner == std::u16string_view(u"DS_DirectionBased")) EXPECT_EQ(in.read_int(), 1) << "the mode";
+        if (c.inner == std::u16string_view(u"DS_DirectionBased")) {
+            EXPECT_EQ(in.read_int(), 1) << "the mode";
+        }
         EXPECT_EQ(in.read_frame().class_name, c.inner);
     }
 }
