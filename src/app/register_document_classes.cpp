@@ -4,6 +4,9 @@
 #include "brushes/ds_light_fx.h"
 #include "brushes/ds_water_fx.h"
 #include "brushes/ds_waves_fx.h"
+#include "brushes/ds_background_copy.h"
+#include "brushes/ds_move_fx.h"
+#include "brushes/ds_pattern_brush.h"
 #include "document/class_registry.h"
 #include "scene/ds_2d_light.h"
 #include "objects/ds_discharge_constructor.h"
@@ -14,6 +17,12 @@
 #include "objects/ds_lighting_constructor.h"
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
+#include "objects/ds_bird_constructor.h"
+#include "objects/ds_fish_constructor.h"
+#include "objects/ds_ghost_constructor.h"
+#include "objects/ds_god_ray_constructor.h"
+#include "objects/ds_grass_constructor.h"
+#include "objects/ds_sparkle_constructor.h"
 #include "scene/ds_slide_container.h"
 #include "scene/layers/ds_flame_light.h"
 
@@ -32,6 +41,10 @@ void register_document_classes()
         register_class<DS_LightFX, DS_ABObj_Constructor>(u"DS_LightFX");
         register_class<DS_WaterFX, DS_ABObj_Constructor>(u"DS_WaterFX");
         register_class<DS_WavesFX, DS_ABObj_Constructor>(u"DS_WavesFX");
+        register_class<DS_PatternBrush, DS_ABObj_Constructor>(u"DS_PatternBrush");
+        register_class<DS_PatternBrushC, DS_ABObj_Constructor>(u"DS_PatternBrushC");
+        register_class<DS_BackgroundCopy, DS_ABObj_Constructor>(u"DS_BackgroundCopy");
+        register_class<DS_MoveFX, DS_ABObj_Constructor>(u"DS_MoveFX");
         // Scene objects: sprite families.
         register_class<DS_StatObjConstructor, DS_ABObj_Constructor>(u"DS_StatObjConstructor");
         register_class<DS_FlowerConstructor, DS_ABObj_Constructor>(u"DS_FlowerConstructor");
@@ -41,6 +54,12 @@ void register_document_classes()
         register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
         register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
         register_class<DS_DischargeFXConstructor, DS_ABObj_Constructor>(u"DS_DischargeFXConstructor");
+        register_class<DS_FishConstructor, DS_ABObj_Constructor>(u"DS_FishConstructor");
+        register_class<DS_BirdConstructor, DS_ABObj_Constructor>(u"DS_BirdConstructor");
+        register_class<DS_GhostConstructor, DS_ABObj_Constructor>(u"DS_GhostConstructor");
+        register_class<DS_GodRayConstructor, DS_ABObj_Constructor>(u"DS_GodRayConstructor");
+        register_class<DS_SparkleConstructor, DS_ABObj_Constructor>(u"DS_SparkleConstructor");
+        register_class<DS_GrassConstructor, DS_ABObj_Constructor>(u"DS_GrassConstructor");
         return true;
     }();
 }

@@ -56,3 +56,17 @@ bool DS_ParticleSystemCtrl::touches_left(const SpriteRecord& s) const { return l
 bool DS_ParticleSystemCtrl::touches_right(const SpriteRecord& s) const { return right_px() < s.position.x + s.half_width; }
 bool DS_ParticleSystemCtrl::touches_top(const SpriteRecord& s) const { return top_px() > s.position.y - s.half_height; }
 bool DS_ParticleSystemCtrl::touches_bottom(const SpriteRecord& s) const { return bottom_px() < s.position.y + s.half_height; }
+
+void DS_ParticleSystemCtrl::fade_step(SpriteRecord& sprite)
+{
+    sprite.alpha_factor += frame_step * sprite.fade_rate;
+    if (sprite.alpha_factor < alpha_factor_min) {
+        initialise_sprite(sprite);
+        sprite.alpha_factor = alpha_factor_min;
+        sprite.fade_rate = -sprite.fade_rate;
+    } else if (sprite.alpha_factor > alpha_factor_max) {
+        sprite.alpha_factor = alpha_factor_max;
+        sprite.fade_rate = -sprite.fade_rate;
+    }
+    refresh_colour(sprite);
+}

@@ -42,6 +42,11 @@ public:
     [[nodiscard]] bool touches_top(const SpriteRecord& s) const;
     [[nodiscard]] bool touches_bottom(const SpriteRecord& s) const;
 
+    // The fade step of the fading families: the alpha factor moves by the frame step x the
+    // sprite's fade rate and turns back at the limits; a sprite that fades below the minimum
+    // starts anew (initialise_sprite) and fades back in. The colour follows.
+    void fade_step(SpriteRecord& sprite);
+
 protected:
     DS_ParticleSystemCtrl() = default;
     DS_ParticleSystemCtrl(const DS_ParticleSystemCtrl&) = default;

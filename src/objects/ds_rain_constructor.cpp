@@ -41,15 +41,6 @@ void DS_RainConstructor::initialise_sprite(SpriteRecord& sprite)
 void DS_RainConstructor::advance_sprite(SpriteRecord& sprite)
 {
     DS_FlowConstructor::advance_sprite(sprite);
-    sprite.alpha_factor += frame_step * sprite.fade_rate;
-    if (sprite.alpha_factor < alpha_factor_min) {
-        // Faded out: the drop starts again somewhere else and fades back in.
-        initialise_sprite(sprite);
-        sprite.alpha_factor = alpha_factor_min;
-        sprite.fade_rate = -sprite.fade_rate;
-    } else if (sprite.alpha_factor > alpha_factor_max) {
-        sprite.alpha_factor = alpha_factor_max;
-        sprite.fade_rate = -sprite.fade_rate;
-    }
-    refresh_colour(sprite);
+    // Faded out: the drop starts again somewhere else and fades back in.
+    fade_step(sprite);
 }

@@ -5,11 +5,16 @@
 #include <limits>
 
 #include "frame_fixture.h"
+#include "objects/ds_bird_constructor.h"
 #include "objects/ds_discharge_constructor.h"
 #include "objects/ds_flower_constructor.h"
 #include "objects/ds_fog_constructor.h"
+#include "objects/ds_ghost_constructor.h"
+#include "objects/ds_god_ray_constructor.h"
+#include "objects/ds_grass_constructor.h"
 #include "objects/ds_lighting_constructor.h"
 #include "objects/ds_rain_constructor.h"
+#include "objects/ds_sparkle_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
 #include "stage/crt_random.h"
 
@@ -52,6 +57,60 @@ TEST_F(FamilyFrames, RainDropsArePresentInsideTheirRectangleAndAbsentOutside)
     }
 }
 
+// The non-grey pixels of `frame`, as a mask.
+std::vector<bool> drawn(const gfx::PixelImage& frame)
+{
+    std::vector<bool> mask(kWidth * kHeight);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) mask[y * kWidth + x] = objects_test::rgb(frame.at(x, y)) != 0xFF404040u;
+    }
+    return mask;
+}
+
+TEST_F(FamilyFrames, AnUprightGodRaySpansTheSceneHeight)
+{
+    auto rays = std::make_shared<DS_GodRayConstructor>();
+    rays->main_image.store_without_notify(white_key);
+    rays->slant.set_value(90);
+    rays->size.set_value(6);
+    rays->left = rays->right = 0.5f;  // x 32
+    rays->alpha_factor_min = 0.9f;     // bright enough to see in every frame
+    rays->transparency.set_value(0);
+    for (const double t : {0.0, 2.5}) {
+        const auto mask = drawn(render({rays}, {white}, t));
+        // It drifts up to 10 pixels a second: look for it across each row.
+        for (const std::uint32_t y : {0u, kHeight / 2, kHeight - 1}) {
+            int lit = 0;
+            for (std::uint32_t x = 0; x < kWidth; ++x) lit += mask[y * kWidth + x] ? 1 : 0;
+            EXPECT_GE(lit, 5) << "row " << y << " at " << t << " s";
+            EXPECT_LE(lit, 7) << "no wider than its size: row " << y << " at " << t << " s";
+        }
+    }
+}
+
+TEST_F(FamilyFrames, GrassBladesStandOnTheRectanglesBottomEdge)
+{
+    auto grass = std::make_shared<DS_GrassConstructor>();
+    grass->main_image.store_without_notify(white_key);
+    grass->count.set_value(30);
+    grass->size.set_value(12);  // blades 12 x 12 (a square picture)
+    grass->sway = 15;
+    grass->bottom = 0.75f;      // y 36
+    for (const double t : {0.0, 1.7}) {
+        const auto mask = drawn(render({grass}, {white}, t));
+        int foot = 0;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                if (!mask[y * kWidth + x]) continue;
+                EXPECT_LT(y, 36u) << "below the edge at " << x << ", " << y;
+                EXPECT_GE(y, 36u - 13) << "floating above the edge at " << x << ", " << y;
+                foot += y == 35;
+            }
+        }
+        EXPECT_GT(foot, 20) << "the row on the edge is grass at " << t << " s";
+    }
+}
+
 TEST_F(FamilyFrames, TheSameDocumentGivesTheSameFramesTwice)
 {
     std::vector<std::shared_ptr<DS_ABObj_Constructor>> objects;
@@ -70,8 +129,15 @@ TEST_F(FamilyFrames, TheSameDocumentGivesTheSameFramesTwice)
     discharge->animated = true;
     discharge->frame_count = 3;
     discharge->frame_rate = 20;
-    for (const std::shared_ptr<DS_ParticleSystemCtrl>& d :
-         std::initializer_list<std::shared_ptr<DS_ParticleSystemCtrl>>{rain, flow, fog, lightning, flower, discharge}) {
+    auto fish = std::make_shared<DS_FishConstructor>();
+    auto birds = std::make_shared<DS_BirdConstructor>();
+    auto ghosts = std::make_shared<DS_GhostConstructor>();
+    auto rays = std::make_shared<DS_GodRayConstructor>();
+    auto sparkles = std::make_shared<DS_SparkleConstructor>();
+    auto grass = std::make_shared<DS_GrassConstructor>();
+    grass->sway = 20;
+    for (const std::shared_ptr<DS_ParticleSystemCtrl>& d : std::initializer_list<std::shared_ptr<DS_ParticleSystemCtrl>>{
+             rain, flow, fog, lightning, flower, discharge, fish, birds, ghosts, rays, sparkles, grass}) {
         d->main_image.store_without_notify(white_key);
         d->count.set_value(d == flower || d == discharge ? 1 : 12);
         d->size.set_value(6);
@@ -95,7 +161,9 @@ TEST_F(FamilyFrames, HostileSettingsPlayWithoutFault)
     const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {
         std::make_shared<DS_RainConstructor>(),   std::make_shared<DS_FlowConstructor>(),   std::make_shared<DS_FogConstructor>(),
         std::make_shared<DS_LightingConstructor>(), std::make_shared<DS_FlowerConstructor>(), std::make_shared<DS_DischargeConstructor>(),
-        std::make_shared<DS_StatObjConstructor>()};
+        std::make_shared<DS_StatObjConstructor>(), std::make_shared<DS_FishConstructor>(), std::make_shared<DS_BirdConstructor>(),
+        std::make_shared<DS_GhostConstructor>(),   std::make_shared<DS_GodRayConstructor>(), std::make_shared<DS_SparkleConstructor>(),
+        std::make_shared<DS_GrassConstructor>()};
     for (const auto& d : all) {
         d->main_image.store_without_notify(white_key);
         d->count.set_value(4000000000u);
@@ -116,6 +184,10 @@ TEST_F(FamilyFrames, HostileSettingsPlayWithoutFault)
     static_cast<DS_FlowConstructor&>(*all[1]).speed = nan;
     static_cast<DS_FogConstructor&>(*all[2]).drift_x = huge;
     static_cast<DS_FlowerConstructor&>(*all[4]).sway = nan;
+    static_cast<DS_FishConstructor&>(*all[7]).swim_x = huge;
+    static_cast<DS_BirdConstructor&>(*all[8]).swim_y = nan;
+    static_cast<DS_GodRayConstructor&>(*all[10]).slant.set_value(180);
+    static_cast<DS_GrassConstructor&>(*all[12]).sway = 90;
     const auto frames = render_times(objects, {white}, {0.0, 0.1});
     EXPECT_EQ(frames.size(), 2u);
 }

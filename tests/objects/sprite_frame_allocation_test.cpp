@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
+#include "objects/ds_bird_constructor.h"
 #include "objects/ds_discharge_constructor.h"
+#include "objects/ds_ghost_constructor.h"
+#include "objects/ds_god_ray_constructor.h"
+#include "objects/ds_grass_constructor.h"
+#include "objects/ds_sparkle_constructor.h"
 #include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_flower_constructor.h"
 #include "objects/ds_fog_constructor.h"
@@ -35,7 +40,10 @@ TEST(SpriteFrameAllocations, FramesAndCountChangesWithinTheSetsAllocateNothing)
     const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {std::make_shared<DS_RainConstructor>(), flow, std::make_shared<DS_FogConstructor>(),
                                                           std::make_shared<DS_LightingConstructor>(), std::make_shared<DS_FlowerConstructor>(),
                                                           discharge, std::make_shared<DS_StatObjConstructor>(),
-                                                          std::make_shared<DS_DischargeFXConstructor>()};
+                                                          std::make_shared<DS_DischargeFXConstructor>(), std::make_shared<DS_FishConstructor>(),
+                                                          std::make_shared<DS_BirdConstructor>(), std::make_shared<DS_GhostConstructor>(),
+                                                          std::make_shared<DS_GodRayConstructor>(), std::make_shared<DS_SparkleConstructor>(),
+                                                          std::make_shared<DS_GrassConstructor>()};
     for (const auto& d : all) {
         d->main_image.store_without_notify(white_key);
         d->second_image.store_without_notify(white_key);

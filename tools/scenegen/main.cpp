@@ -2,9 +2,10 @@
 //
 // usage: scenegen OUT_DIR [--size WxH]
 // Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
-// otherwise), cloud_noise.png (512 x 512 grey), the brushes' pictures (brush_pictures.h) and the
-// rain loop rain_loop.ogg (rain_sound.h) into OUT_DIR. The output depends on nothing
-// but the size, so the build can run it and get the same pictures everywhere.
+// otherwise), cloud_noise.png (512 x 512 grey), the brushes' pictures (brush_pictures.h), the
+// fire's (fire_pictures.h), the night, underwater and meadow slides' pictures (night_pictures.h,
+// family_pictures.h) and the rain loop rain_loop.ogg (rain_sound.h) into OUT_DIR. The output
+// depends on nothing but the size, so the build can run it and get the same pictures everywhere.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "brush_pictures.h"
 #include "fire_pictures.h"
 #include "night_pictures.h"
+#include "family_pictures.h"
 #include "pictures.h"
 #include "rain_sound.h"
 
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "leaf.png", 64, 64, 4, scenegen::paint_leaf(64));
         scenegen::write_png(out / "flower.png", 128, 256, 4, scenegen::paint_flower(128, 256));
         scenegen::write_ogg_vorbis(out / "rain_loop.ogg", scenegen::synthesise_rain(4.0));
+        scenegen::write_family_pictures(out, width, height, quality);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

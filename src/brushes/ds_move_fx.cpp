@@ -1,0 +1,39 @@
+#include "brushes/ds_move_fx.h"
+
+#include <cmath>
+
+#include "brushes/smooth_noise.h"
+#include "document/record_writer.h"
+#include "gfx/effect.h"
+#include "params/param_io.h"
+
+DS_MoveFX::DS_MoveFX() : DS_DirectionBased(50, 0.02f, 91, 50, 0.0002f) {}
+
+void DS_MoveFX::read(document::RecordReader& in, std::int32_t /*version*/) {
+    params::read_stored(in, mode);
+    in.read_base<DS_DirectionBased>(*this);
+}
+
+void DS_MoveFX::write(DS_IOF_Virtual& out) const {
+    document::write_frame(out, u"DS_MoveFX", current_version);
+    params::write_value(out, mode);
+    DS_DirectionBased::write(out);
+}
+
+void DS_MoveFX::describe(params::FieldVisitor& fields) {
+    DS_DirectionBased::describe(fields);
+    params::field(fields, "mode", mode);
+}
+
+void DS_MoveFX::advance(float time) {
+    DS_DirectionBased::advance(time);
+    const float t = brush_time();
+    const float k = mode.value() == 1 ? brushes::smooth_noise(50 * t, 75, 0.5f, 1) : std::sin(t);
+    const float b = k * amplitude.output();
+    shift = {direction[0] * b, direction[1] * b};
+}
+
+void DS_MoveFX::draw(DS_ABRender& layer) {
+    effect().set_float_array("Direction", shift.data(), 2);
+    feed_and_draw(layer);
+}

@@ -1,0 +1,36 @@
+#include "objects/ds_ghost_constructor.h"
+
+#include "document/record_writer.h"
+
+DS_GhostConstructor::DS_GhostConstructor() {
+    swim_x = 50;
+    swim_y = 50;
+    fade_speed = 0.66f;
+    transparency.set_value(50);
+    size_factor_min = 1;
+    size_factor_max = 1;
+}
+
+void DS_GhostConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
+    in.read_base<DS_FishConstructor>(*this);
+}
+
+void DS_GhostConstructor::write(DS_IOF_Virtual& out) const {
+    document::write_frame(out, u"DS_GhostConstructor", current_version);
+    DS_FishConstructor::write(out);
+}
+
+std::unique_ptr<DS_ABObj_Constructor> DS_GhostConstructor::clone() const {
+    return std::make_unique<DS_GhostConstructor>(*this);
+}
+
+void DS_GhostConstructor::initialise_sprite(SpriteRecord& sprite) {
+    swim_start(sprite);
+    sprite.alpha_factor = uniform(0.0f, 1.0f);
+    refresh_colour(sprite);
+}
+
+void DS_GhostConstructor::advance_sprite(SpriteRecord& sprite) {
+    swim_step(sprite);
+    fade_step(sprite);
+}

@@ -1,0 +1,103 @@
+// tests/brushes/brush_fixture.h: brushes drawn on a headless frame over a picture of our own,
+// with a painted mask over the right half.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "brushes/ds_fx_constructor.h"
+#include "scene/ds_slide_show_light.h"
+#include "scene/scene_document.h"
+#include "scene/scene_fixture.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+
+namespace brush_test {
+
+inline constexpr std::uint32_t kWidth = 64, kHeight = 40;
+
+// A 32-bit top-down TGA whose alpha is alpha(x, y): the painted masks of these tests.
+inline std::vector<std::byte> tga_mask(
+    std::uint32_t w, std::uint32_t h,
+    const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
+    std::vector<std::byte> out(18 + static_cast<std::size_t>(w) * h * 4);
+    out[2] = std::byte{2};  // uncompressed true colour
+    out[12] = static_cast<std::byte>(w & 0xFF);
+    out[13] = static_cast<std::byte>(w >> 8);
+    out[14] = static_cast<std::byte>(h & 0xFF);
+    out[15] = static_cast<std::byte>(h >> 8);
+    out[16] = std::byte{32};
+    out[17] = std::byte{0x28};  // 8 alpha bits, top row first
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(alpha(x, y));
+    return out;
+}
+
+// The right half of the picture is masked in.
+inline std::vector<std::byte> right_half_mask() {
+    return tga_mask(kWidth, kHeight,
+                    [](std::uint32_t x, std::uint32_t) { return x >= kWidth / 2 ? 255 : 0; });
+}
+
+// A one-slide document: `picture` under the camera-less base layer, `brush` over it with the
+// right-half mask, (when given) a document effect under key ("probe.fx", 1), and still
+// `pictures` the brush names.
+inline std::vector<std::byte> brush_document(const std::vector<std::byte>& picture,
+                                             std::shared_ptr<DS_FX_Constructor> brush,
+                                             std::string_view effect = {}, bool with_mask = true,
+                                             const std::vector<scene_test::NamedPicture>& pictures = {}) {
+    const stage::CurrentScope none(nullptr, nullptr);
+    DS_SlideShow_Light show;
+    DS_DocResManager resources;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    const params::FileKey picture_key{u"picture.bmp", 1};
+    document::FileRecord record;
+    record.data = picture;
+    resources.add_image_entry(picture_key, {record});
+    slide->layer->background_picture.store_without_notify(picture_key);
+    if (with_mask) {
+        PaintedImage mask;
+        mask.image.data = right_half_mask();
+        resources.add_painted_image(brush->mask_key, std::move(mask));
+    }
+    for (const scene_test::NamedPicture& p : pictures) {
+        document::FileRecord file;
+        file.file_name = p.key.name;  // the texture cache tells files apart by name
+        file.data = p.bytes;
+        resources.add_image_entry(p.key, {file});
+    }
+    if (!effect.empty()) {
+        document::FileRecord fx;
+        fx.data.resize(effect.size());
+        std::memcpy(fx.data.data(), effect.data(), effect.size());
+        resources.add_other_entry({u"probe.fx", 1}, {fx});
+    }
+    slide->descriptions.push_back(std::move(brush));
+    show.slides().push_back(slide);
+    return scene::save_scene_document(show, resources);
+}
+
+inline std::vector<std::byte> grey_picture() {
+    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t, std::uint32_t) { return 0x404040u; });
+}
+
+// Stripes, so that bending the picture shows.
+inline std::vector<std::byte> striped_picture() {
+    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) {
+        return ((x + y) / 3) % 2 == 0 ? 0xE0E0E0u : 0x202020u;
+    });
+}
+
+inline gfx::PixelImage frame_at(const std::vector<std::byte>& document, double time) {
+    scene_test::Stage stage(kWidth, kHeight);
+    stage.load(document);
+    stage.play_to(time);
+    return stage.frame();
+}
+
+}  // namespace brush_test
