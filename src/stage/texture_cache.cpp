@@ -69,8 +69,11 @@ std::span<const std::byte> TextureCache::module_or_program_resource(const ds_str
 
 TextureRecord TextureCache::create_from_record(gfx::Device* device, const document::FileRecord& record)
 {
+    // A record that carries its own picture is made fresh (not cached), unless it is the
+    // document's copy of a module resource, which the module tables below share. Keying such
+    // a record by its name would let unnamed pictures take each other's textures.
+    if (!record.data.empty() && (!record.file_name.empty() || record.module.empty())) return record_of(stage::load_picture(device, record.data));
     if (!record.file_name.empty()) {
-        if (!record.data.empty()) return record_of(stage::load_picture(device, record.data));  // not cached
         if (auto it = by_path_.find(record.file_name); it != by_path_.end()) return it->second;
         TextureRecord made = record_of(stage::load_picture_file(device, document::to_utf8(record.file_name)));
         if (device != nullptr) by_path_[record.file_name] = made;

@@ -167,12 +167,19 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
     EXPECT_FLOAT_EQ(unknown.aspect, 1.0f);
 }
 
-TEST_F(ResourceManager, SamePathWithDifferentStampsAreDifferentFiles)
+TEST_F(ResourceManager, EmbeddedPicturesNeverShareATextureByName)
 {
     const stage::CurrentScope current(device_.get(), nullptr);
-    auto m = read_manager(manager_record(3, {{{u"p.bmp", 1}, {picture_record(4, 2)}}, {{u"p.bmp", 2}, {picture_record(8, 2)}}}, {}, {}, false));
+    auto m = read_manager(manager_record(3,
+                                         {{{u"p.bmp", 1}, {picture_record(4, 2)}},
+                                          {{u"p.bmp", 2}, {picture_record(8, 2)}},
+                                          {{u"a", 1}, {picture_record(6, 2, u"")}},
+                                          {{u"b", 1}, {picture_record(10, 2, u"")}}},
+                                         {}, {}, false));
     EXPECT_EQ(m->textures({u"p.bmp", 1}).width, 4u);
     EXPECT_EQ(m->textures({u"p.bmp", 2}).width, 8u);
+    EXPECT_EQ(m->textures({u"a", 1}).width, 6u) << "files without names are still different files";
+    EXPECT_EQ(m->textures({u"b", 1}).width, 10u);
 }
 
 TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
