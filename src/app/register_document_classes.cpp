@@ -13,6 +13,9 @@
 #include "objects/ds_lighting_constructor.h"
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
+#include "objects3d/ds_3d_in_2d_array_constructor.h"
+#include "objects3d/ds_butterfly_constructor.h"
+#include "objects3d/ds_clock_constructor.h"
 #include "scene/ds_slide_container.h"
 
 namespace app {
@@ -37,6 +40,10 @@ void register_document_classes()
         register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
         register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
         register_class<DS_DischargeFXConstructor, DS_ABObj_Constructor>(u"DS_DischargeFXConstructor");
+        // Scene objects: 3D objects.
+        register_class<DS_ButterflyConstructor, DS_ABObj_Constructor>(u"DS_ButterflyConstructor");
+        register_class<DS_ClockConstructor, DS_ABObj_Constructor>(u"DS_ClockConstructor");
+        register_class<DS_3D_in_2D_array_Constructor, DS_ABObj_Constructor>(u"DS_3D_in_2D_array_Constructor");
         return true;
     }();
 }

@@ -13,6 +13,7 @@
 
 #include "image_files.h"
 #include "brush_pictures.h"
+#include "models.h"
 #include "pictures.h"
 
 int main(int argc, char** argv)
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
             scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
                                 scenegen::paint_discharge_segment(segment_w, segment_h, soft));
         }
+        scenegen::write_objects3d_files(out, width, height);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;
