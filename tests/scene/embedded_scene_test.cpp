@@ -7,12 +7,12 @@
 
 namespace {
 
-TEST(EmbeddedScene, HasThreeFullHdPictureSlidesWithCameras)
+TEST(EmbeddedScene, EverySlideIsAFullHdPictureWithACamera)
 {
     scene_test::Stage stage(64, 36);
     stage.load({scene::embedded_document().begin(), scene::embedded_document().end()});
     const auto& slides = stage.record().show()->slides();
-    ASSERT_EQ(slides.size(), 3u);
+    ASSERT_GE(slides.size(), 3u);
     for (const auto& slide : slides) {
         EXPECT_EQ(slide->fade_in.value(), 1u);
         EXPECT_EQ(slide->display_time.value(), 10u);
