@@ -28,9 +28,9 @@ public:
     void describe(params::FieldVisitor& fields) override;
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
-    // Part 0 the body, part 1 the wings (two-sided).
+    // Mesh part 0 the body, mesh part 1 the wings (two-sided).
     void load_parts(MeshPartList& parts) override;
-    // Part 0 shows every body, part 1 every wing.
+    // Mesh part 0 shows every body, mesh part 1 every wing.
     void arrange_instances(const InstanceList& instances, MeshPartList& parts) override;
     [[nodiscard]] std::unique_ptr<DS_Frame> make_instance() override;
 

@@ -36,10 +36,10 @@ public:
     [[nodiscard]] bool hit_test(float x, float y) const override { return placement.contains(x, y); }
     [[nodiscard]] std::int32_t outline_flag() const override { return 1; }
 
-    // Part 0 the faces (face image, clock mesh), part 1 the hands (hands image, clock mesh),
-    // both two-sided; remembers the list so that a new face image can reload part 0.
+    // Mesh part 0 the faces (face image, clock mesh), mesh part 1 the hands (hands image, clock mesh),
+    // both two-sided; remembers the list so that a new face image can reload the faces.
     void load_parts(MeshPartList& parts) override;
-    // Part 0 shows every face, part 1 every hand.
+    // Mesh part 0 shows every face, mesh part 1 every hand.
     void arrange_instances(const InstanceList& instances, MeshPartList& parts) override;
     [[nodiscard]] std::unique_ptr<DS_Frame> make_instance() override;
 

@@ -53,7 +53,7 @@ TEST_F(Butterflies, CountAddsAtTheEndAndRemovesTheOldest)
     array->model().count.set_value(3);
     ASSERT_EQ(array->instances().size(), 3u);
     EXPECT_EQ(array->instances()[0].get(), last);
-    // Bodies are part 0, the two wings of each part 1.
+    // Bodies are mesh part 0, the two wings of each mesh part 1.
     EXPECT_EQ(array->parts()[0]->instances.size(), 3u);
     EXPECT_EQ(array->parts()[1]->instances.size(), 6u);
     EXPECT_TRUE(array->parts()[1]->two_sided);
