@@ -23,6 +23,9 @@
 #include "objects/ds_god_ray_constructor.h"
 #include "objects/ds_grass_constructor.h"
 #include "objects/ds_sparkle_constructor.h"
+#include "objects3d/ds_3d_in_2d_array_constructor.h"
+#include "objects3d/ds_butterfly_constructor.h"
+#include "objects3d/ds_clock_constructor.h"
 #include "scene/ds_slide_container.h"
 #include "scene/layers/ds_flame_light.h"
 
@@ -60,6 +63,10 @@ void register_document_classes()
         register_class<DS_GodRayConstructor, DS_ABObj_Constructor>(u"DS_GodRayConstructor");
         register_class<DS_SparkleConstructor, DS_ABObj_Constructor>(u"DS_SparkleConstructor");
         register_class<DS_GrassConstructor, DS_ABObj_Constructor>(u"DS_GrassConstructor");
+        // Scene objects: 3D objects.
+        register_class<DS_ButterflyConstructor, DS_ABObj_Constructor>(u"DS_ButterflyConstructor");
+        register_class<DS_ClockConstructor, DS_ABObj_Constructor>(u"DS_ClockConstructor");
+        register_class<DS_3D_in_2D_array_Constructor, DS_ABObj_Constructor>(u"DS_3D_in_2D_array_Constructor");
         return true;
     }();
 }

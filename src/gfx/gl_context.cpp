@@ -2,12 +2,27 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 namespace gfx::detail {
 
 namespace {
 // The context current on this thread, so switching between devices costs one comparison.
 thread_local void* current_context = nullptr;
+
+// Mesa's software rasteriser allocates and frees its vertex buffers on every draw. With glibc's
+// default, the freed top of the heap goes back to the system as soon as 128 KiB of it are free,
+// so scenes of many small draws (200 copies of a mesh: 400 draws) paid a fresh set of page
+// faults per draw, three times the cost of the draws themselves. Keeping up to 64 MiB of freed
+// memory lets the driver reuse it; the saver's footprint hardly changes.
+void keep_freed_memory_for_the_driver()
+{
+    [[maybe_unused]] static const bool done = [] {
+        constexpr int keep = 64 << 20;
+        (void)mallopt(M_TRIM_THRESHOLD, keep);
+        return true;
+    }();
+}
 }  // namespace
 
 GlContext::~GlContext()
@@ -23,6 +38,7 @@ GlContext::~GlContext()
 
 platform::Result GlContext::create(SDL_Window* window, std::string* error)
 {
+    keep_freed_memory_for_the_driver();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -31,7 +31,7 @@ std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::make_sprite_array_object(std::i
 
 float DS_ParticleSystemCtrl::uniform(float a, float b)
 {
-    return a + static_cast<float>(stage::crt_rand()) / static_cast<float>(stage::crt_rand_max) * (b - a);
+    return stage::crt_uniform(a, b);
 }
 
 bool DS_ParticleSystemCtrl::random_even() { return stage::crt_rand() % 2 == 0; }

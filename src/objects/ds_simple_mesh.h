@@ -3,7 +3,7 @@
 // Holds the buffer (format V::fvf), how many vertices it has and how they are drawn. The
 // buffer is made on a device by its owner; without a device (composing tools) it stays empty
 // and locking it gives nothing.
-// Depends on objects/ds_frame.h, gfx (buffers). Threading: the render thread only.
+// Depends on stage/ds_frame.h, gfx (buffers). Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "gfx/buffer.h"
 #include "gfx/types.h"
-#include "objects/ds_frame.h"
+#include "stage/ds_frame.h"
 
 template <class V>
 class DS_SimpleMesh : public DS_Frame {

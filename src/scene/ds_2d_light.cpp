@@ -5,6 +5,7 @@
 #include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
+#include "gfx/mesh.h"
 #include "stage/scene_reference.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
@@ -306,6 +307,79 @@ void DS_2D_Light::draw_outline(const stage::OutlineQuad& quad, bool selected, bo
     (void)device->draw_primitive_up(gfx::PrimitiveType::LineStrip, 4, edges.data(), sizeof(stage::ColouredVertex));
     device->set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::texture);
     device->set_texture_stage_state(0, gfx::TextureStageState::AlphaArg1, gfx::ta::texture);
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
+}
+
+namespace {
+
+// The part's buffers and texture on the device; false when the part has nothing to draw.
+bool bind_mesh_part(gfx::Device& device, const stage::MeshPart& part)
+{
+    const gfx::Mesh* mesh = part.mesh.get();
+    if (mesh == nullptr || mesh->face_count() == 0 || mesh->vertex_count() == 0 || part.instances.empty()) return false;
+    scene::shared_view().apply(device, gfx::Matrix::identity());
+    // Colour and alpha from the texture alone: the layer's own stage states, which a sprite
+    // drawn before may have left modulating.
+    using gfx::TextureStageState;
+    device.set_texture_stage_state(0, TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
+    device.set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::texture);
+    device.set_texture_stage_state(0, TextureStageState::AlphaOp, u(gfx::TextureOp::SelectArg1));
+    device.set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
+    (void)device.set_texture(0, part.texture.get());
+    (void)device.set_shader_program(nullptr);
+    device.set_fvf(gfx::fvf::pnt);
+    (void)device.set_stream_source(0, mesh->vertex_buffer().get(), 0, 32);
+    (void)device.set_indices(mesh->index_buffer().get());
+    return true;
+}
+
+// One draw for every instance frame, with its world through the view. `cull` gives the cull
+// mode for a frame.
+template <class Cull>
+void draw_mesh_instances(gfx::Device& device, const stage::MeshPart& part, Cull&& cull)
+{
+    const scene::View2D& view = scene::shared_view();
+    for (const DS_Frame* frame : part.instances) {
+        device.set_transform(gfx::TransformType::World, view.world_for(frame->world));
+        device.set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(cull(*frame)));
+        (void)device.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, part.mesh->vertex_count(), 0,
+                                            part.mesh->face_count());
+    }
+}
+
+gfx::Cull frame_cull(const DS_Frame& frame) { return frame.counter_clockwise ? gfx::Cull::CCW : gfx::Cull::CW; }
+gfx::Cull opposite_cull(const DS_Frame& frame) { return frame.counter_clockwise ? gfx::Cull::CW : gfx::Cull::CCW; }
+
+}  // namespace
+
+void DS_2D_Light::draw_mesh_part(const stage::MeshPart& part)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || !bind_mesh_part(*device, part)) return;
+    if (part.two_sided) device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    draw_mesh_instances(*device, part, frame_cull);
+    // Without a depth test the faces turned away come last, so a see-through part shows
+    // its far side behind what is in front.
+    if (part.two_sided) draw_mesh_instances(*device, part, opposite_cull);
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
+}
+
+void DS_2D_Light::draw_double_sided_mesh_part(const stage::MeshPart& part)
+{
+    gfx::Device* device = stage::current_device();
+    if (device == nullptr || !bind_mesh_part(*device, part)) return;
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    const scene::View2D& view = scene::shared_view();
+    const std::uint32_t vertices = part.mesh->vertex_count(), faces = part.mesh->face_count();
+    for (const DS_Frame* frame : part.instances) {
+        device->set_transform(gfx::TransformType::World, view.world_for(frame->world));
+        for (const gfx::Cull cull : {gfx::Cull::CCW, gfx::Cull::CW}) {
+            device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(cull));
+            (void)device->draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, vertices, 0, faces);
+        }
+    }
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
 }
 

@@ -55,6 +55,8 @@ public:
     void draw_sprite_array(const stage::SpriteBatch& batch) override;
     void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) override;
     void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;
+    void draw_mesh_part(const stage::MeshPart& part) override;
+    void draw_double_sided_mesh_part(const stage::MeshPart& part) override;
 
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.

@@ -16,4 +16,9 @@ int crt_rand()
 
 void crt_srand(std::uint32_t seed) { g_state = seed; }
 
+float crt_uniform(float a, float b)
+{
+    return a + static_cast<float>(crt_rand()) / static_cast<float>(crt_rand_max) * (b - a);
+}
+
 }  // namespace stage

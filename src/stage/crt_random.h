@@ -17,6 +17,9 @@ inline constexpr int crt_rand_max = 32767;
 // The next value, 0 to 32767.
 int crt_rand();
 
+// A value in [a, b] from the next draw: a + draw / 32767 x (b - a).
+float crt_uniform(float a, float b);
+
 // Restarts the sequence (the program never does; tests and tools that want a known start do).
 void crt_srand(std::uint32_t seed);
 

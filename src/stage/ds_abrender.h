@@ -4,10 +4,11 @@
 // targets (the view follows the target's size), read the texture holding the scene drawn so
 // far, use the layer's full-screen quad and the picture's size, draw meshes through an effect
 // (brushes) or ask for the view's matrices to place them in a vertex program of their own,
-// and hand it sets of sprites and outlines to draw in picture pixels, plain or through an
-// effect's passes.
+// and hand it sets of sprites, 3D mesh parts and outlines to draw in picture pixels, plain or
+// through an effect's passes.
 // Depends on document/ds_iof_item.h and the plain draw descriptions of stage/ (picture quad,
-// indexed mesh, sprite batch, screen quads, view transforms). Threading: the render thread only.
+// indexed mesh, mesh part, sprite batch, screen quads, view transforms). Threading: the render
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "document/ds_iof_item.h"
 #include "stage/indexed_mesh.h"
+#include "stage/mesh_part.h"
 #include "stage/picture_quad.h"
 #include "stage/screen_quad.h"
 #include "stage/sprite_batch.h"
@@ -53,6 +55,15 @@ public:
     virtual void draw_sprite_array(const stage::SpriteBatch& batch) = 0;
     // The same sprites once per pass of `effect`'s selected technique, with their indices.
     virtual void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) = 0;
+    // A 3D mesh part once per frame of its instance list, each with that frame's world matrix
+    // (picture pixels) through the view: culling counter-clockwise faces for a frame whose
+    // counter-clockwise flag is set, clockwise ones otherwise, without depth test or lighting.
+    // A two-sided part is alpha-blended and drawn a second time with the opposite culling.
+    // Must not allocate or throw.
+    virtual void draw_mesh_part(const stage::MeshPart& part) = 0;
+    // A part drawn with both faces for every instance (one pass culling each way), alpha-
+    // blended, colour and alpha from its texture alone: leaves and petals seen from either side.
+    virtual void draw_double_sided_mesh_part(const stage::MeshPart& part) = 0;
     // A pre-transformed textured quad in back-buffer pixels, alpha-blended (alpha = texture x
     // vertex alpha): how an object that reads the scene puts it back when it has nothing else.
     virtual void draw_textured_screen_quad(const stage::TexturedScreenQuad& quad) = 0;

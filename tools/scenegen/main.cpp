@@ -17,6 +17,7 @@
 #include "fire_pictures.h"
 #include "night_pictures.h"
 #include "family_pictures.h"
+#include "models.h"
 #include "pictures.h"
 #include "rain_sound.h"
 
@@ -71,10 +72,11 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "lightning_bolt.png", 256, 512, 4, scenegen::paint_lightning_bolt(256, 512));
         scenegen::write_png(out / "moon.png", 256, 256, 4, scenegen::paint_moon(256));
         scenegen::write_png(out / "spark.png", 32, 32, 4, scenegen::paint_spark(32));
-        scenegen::write_png(out / "leaf.png", 64, 64, 4, scenegen::paint_leaf(64));
+        scenegen::write_png(out / "autumn_leaf.png", 64, 64, 4, scenegen::paint_autumn_leaf(64));
         scenegen::write_png(out / "flower.png", 128, 256, 4, scenegen::paint_flower(128, 256));
         scenegen::write_ogg_vorbis(out / "rain_loop.ogg", scenegen::synthesise_rain(4.0));
         scenegen::write_family_pictures(out, width, height, quality);
+        scenegen::write_objects3d_files(out, width, height);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

@@ -242,7 +242,7 @@ std::vector<std::uint8_t> paint_spark(int size)
     });
 }
 
-std::vector<std::uint8_t> paint_leaf(int size)
+std::vector<std::uint8_t> paint_autumn_leaf(int size)
 {
     return paint_rgba(size, size, [](float u, float v) {
         // Along the leaf t runs 0 at the stalk (bottom) to 1 at the tip; the blade is widest

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> paint_lightning_bolt(int width, int height);
 std::vector<std::uint8_t> paint_moon(int size);
 std::vector<std::uint8_t> paint_spark(int size);
 // An autumn leaf pointing up, and a flower on its stem (its base at the bottom centre).
-std::vector<std::uint8_t> paint_leaf(int size);
+std::vector<std::uint8_t> paint_autumn_leaf(int size);
 std::vector<std::uint8_t> paint_flower(int width, int height);
 
 // Where the pictures put what the scene's objects must line up with, in (0, 1) of the picture.

@@ -1,0 +1,60 @@
+#include "objects3d/ds_3d_obj_ctrl.h"
+
+#include "document/record_writer.h"
+#include "gfx/mesh.h"
+#include "objects3d/ds_3d_obj_array.h"
+#include "params/param_io.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+
+DS_3D_Obj_Ctrl::DS_3D_Obj_Ctrl() { speed.set_value(50); }
+
+void DS_3D_Obj_Ctrl::read(document::RecordReader& in, std::int32_t /*version*/)
+{
+    params::read_stored(in, count);
+    params::read_stored(in, size);
+    image.read(in);
+    mesh.read(in);
+    in.read_base<DS_ViewObjCtrl>(*this);
+}
+
+void DS_3D_Obj_Ctrl::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_3D_Obj_Ctrl", current_version);
+    params::write_value(out, count);
+    params::write_value(out, size);
+    image.write(out);
+    mesh.write(out);
+    DS_ViewObjCtrl::write(out);
+}
+
+void DS_3D_Obj_Ctrl::describe(params::FieldVisitor& fields)
+{
+    DS_ViewObjCtrl::describe(fields);
+    params::field(fields, "count", count, 0, max_instances);
+    params::field(fields, "size", size);
+    params::field(fields, "image", image, params::KeyKind::Picture);
+    params::field(fields, "mesh", mesh, params::KeyKind::Mesh);
+}
+
+std::unique_ptr<DS_ABObj> DS_3D_Obj_Ctrl::create_render_object() const
+{
+    // Every kind's clone is a kind of this level.
+    std::unique_ptr<DS_3D_Obj_Ctrl> copy(static_cast<DS_3D_Obj_Ctrl*>(clone().release()));
+    return std::make_unique<DS_3DObjArray>(std::move(copy));
+}
+
+std::unique_ptr<stage::MeshPart> DS_3D_Obj_Ctrl::load_part(const DS_ImageFileLink& image, const DS_MeshFile& mesh, bool two_sided)
+{
+    auto part = std::make_unique<stage::MeshPart>();
+    part->two_sided = two_sided;
+    if (DS_DocResManager* manager = stage::current_resource_manager()) {
+        part->texture = DS_DocResManager::first_texture(manager->textures(image.key())).texture;
+        part->mesh = manager->mesh(mesh.key());
+    }
+    if (part->mesh) {
+        const gfx::BoundingSphere& sphere = part->mesh->bounds();
+        part->frame.bounds = {sphere.radius, sphere.x, sphere.y, sphere.z};
+    }
+    return part;
+}

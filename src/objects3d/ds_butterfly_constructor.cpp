@@ -1,0 +1,92 @@
+#include "objects3d/ds_butterfly_constructor.h"
+
+#include <numbers>
+
+#include "document/record_writer.h"
+#include "objects3d/ac_butterfly.h"
+#include "params/param_io.h"
+
+namespace {
+
+constexpr std::size_t body_part = 0, wing_part = 1;
+
+}  // namespace
+
+DS_ButterflyConstructor::DS_ButterflyConstructor()
+    : body_image(params::FileKey::module_resource(u"common_res.dll", 6)),
+      body_mesh(params::FileKey::module_resource(u"common_res.dll", 68))
+{
+    mesh.set_value(params::FileKey::module_resource(u"common_res.dll", 69));
+    size.set_value(100);
+    author_flag = true;
+}
+
+void DS_ButterflyConstructor::read(document::RecordReader& in, std::int32_t version)
+{
+    body_image.read(in);
+    body_mesh.read(in);
+    params::read_notify(in, spare1);
+    params::read_notify(in, spare2);
+    if (version >= 2) wing_size = in.read_float();
+    in.read_base<DS_3D_Obj_Ctrl>(*this);
+}
+
+void DS_ButterflyConstructor::write(DS_IOF_Virtual& out) const
+{
+    document::write_frame(out, u"DS_ButterflyConstructor", current_version);
+    body_image.write(out);
+    body_mesh.write(out);
+    params::write_value(out, spare1);
+    params::write_value(out, spare2);
+    out.write_float(wing_size);
+    DS_3D_Obj_Ctrl::write(out);
+}
+
+void DS_ButterflyConstructor::describe(params::FieldVisitor& fields)
+{
+    DS_3D_Obj_Ctrl::describe(fields);
+    params::field(fields, "body_image", body_image, params::KeyKind::Picture);
+    params::field(fields, "body_mesh", body_mesh, params::KeyKind::Mesh);
+    params::field(fields, "spare1", spare1);
+    params::field(fields, "spare2", spare2);
+    params::field(fields, "wing_size", wing_size, 0.0f, 100.0f);
+}
+
+std::unique_ptr<DS_ABObj_Constructor> DS_ButterflyConstructor::clone() const
+{
+    return std::make_unique<DS_ButterflyConstructor>(*this);
+}
+
+void DS_ButterflyConstructor::load_parts(MeshPartList& parts)
+{
+    parts.push_back(load_part(body_image, body_mesh, false));
+    parts.push_back(load_part(image, mesh, true));
+}
+
+void DS_ButterflyConstructor::arrange_instances(const InstanceList& instances, MeshPartList& parts)
+{
+    if (parts.size() <= wing_part) return;
+    parts[body_part]->instances.clear();
+    parts[wing_part]->instances.clear();
+    for (const auto& body : instances) {
+        parts[body_part]->instances.push_back(body.get());
+        for (const auto& wing : body->children) parts[wing_part]->instances.push_back(wing.get());
+    }
+}
+
+std::unique_ptr<DS_Frame> DS_ButterflyConstructor::make_instance()
+{
+    auto body = std::make_unique<DS_Frame>();
+    // The meshes are modelled head along +z; a quarter turn shows them from the side.
+    body->local = gfx::matrix_multiply(gfx::matrix_rotation_y(std::numbers::pi_v<float> / 2), gfx::matrix_scaling(0.5f, 0.5f, 0.5f));
+    auto first = std::make_unique<AC_ButterflyWing>();
+    auto second = std::make_unique<AC_ButterflyWing>();
+    body->animation = std::make_unique<AC_Butterfly>(*this, *first, *second);
+    for (auto* wing : {&first, &second}) {
+        auto frame = std::make_unique<DS_Frame>();
+        frame->local = gfx::matrix_scaling(wing_size, wing_size, wing_size);
+        frame->animation = std::move(*wing);
+        body->children.push_back(std::move(frame));
+    }
+    return body;
+}
