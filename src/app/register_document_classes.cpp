@@ -14,6 +14,9 @@
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
 #include "scene/ds_slide_container.h"
+#include "scene/layers/ds_matrix_code_light.h"
+#include "scene/layers/ds_water_ring_light.h"
+#include "scene/layers/fake_undervater.h"
 
 namespace app {
 
@@ -37,6 +40,10 @@ void register_document_classes()
         register_class<DS_FogConstructor, DS_ABObj_Constructor>(u"DS_FogConstructor");
         register_class<DS_LightingConstructor, DS_ABObj_Constructor>(u"DS_LightingConstructor");
         register_class<DS_DischargeFXConstructor, DS_ABObj_Constructor>(u"DS_DischargeFXConstructor");
+        // Special layers.
+        register_class<DS_MatrixCodeLight, DS_2D_Light>(u"DS_MatrixCodeLight");
+        register_class<DS_WaterRingLight, DS_2D_Light>(u"DS_WaterRingLight");
+        register_class<FakeUndervater, DS_2D_Light>(u"FakeUndervater");
         return true;
     }();
 }

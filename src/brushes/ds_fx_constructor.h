@@ -59,6 +59,8 @@ public:
     // True when the brush has what it draws with (effect and mask).
     [[nodiscard]] bool can_draw() const { return effect_ != nullptr && mask_texture_ != nullptr; }
     [[nodiscard]] bool mask_texture_missing() const { return mask_texture_ == nullptr; }
+    // True when the effect is there (a brush a layer owns draws without a mask).
+    [[nodiscard]] bool has_effect() const { return effect_ != nullptr; }
     [[nodiscard]] bool uses_scene() const { return technique_flag.value() != 0; }
     // The brush time: seconds of the speed clock.
     [[nodiscard]] float brush_time() const { return speed.phase(); }

@@ -48,7 +48,7 @@ std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides, const
         slide->display_time.store_without_notify(slides[i].display);
         slide->fade_out.store_without_notify(slides[i].fade_out);
         slide->name.store_without_notify(u"Slide " + document::from_utf8(std::to_string(i)));
-        slide->layer = std::make_shared<DS_2D_Light>();
+        slide->layer = slides[i].layer ? slides[i].layer : std::make_shared<DS_2D_Light>();
         slide->layer->camera.enabled.store_without_notify(slides[i].camera ? 1 : 0);
         if (!slides[i].picture.empty()) {
             const params::FileKey key{u"picture.bmp", static_cast<std::int64_t>(i + 1)};

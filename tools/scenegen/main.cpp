@@ -13,6 +13,7 @@
 
 #include "image_files.h"
 #include "brush_pictures.h"
+#include "layer_pictures.h"
 #include "pictures.h"
 
 int main(int argc, char** argv)
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
             scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
                                 scenegen::paint_discharge_segment(segment_w, segment_h, soft));
         }
+        constexpr int glyph_width = 32, glyph_count = 42;
+        scenegen::write_png(out / "code_glyphs.png", glyph_width, (glyph_count - 2) * glyph_width, 4,
+                            scenegen::paint_glyph_strip(glyph_width, glyph_count));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;
