@@ -16,6 +16,7 @@
 #include "scene/ds_slide_container.h"
 #include "scene/layers/ds_matrix_code_light.h"
 #include "scene/layers/ds_water_ring_light.h"
+#include "scene/layers/fake_lake_2d.h"
 #include "scene/layers/fake_undervater.h"
 
 namespace app {
@@ -44,6 +45,7 @@ void register_document_classes()
         register_class<DS_MatrixCodeLight, DS_2D_Light>(u"DS_MatrixCodeLight");
         register_class<DS_WaterRingLight, DS_2D_Light>(u"DS_WaterRingLight");
         register_class<FakeUndervater, DS_2D_Light>(u"FakeUndervater");
+        register_class<FakeLake2D, DS_2D_Light>(u"FakeLake2D");
         return true;
     }();
 }
