@@ -14,6 +14,7 @@
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
 #include "scene/ds_slide_container.h"
+#include "scene/layers/ds_glass_ball_light.h"
 #include "scene/layers/ds_matrix_code_light.h"
 #include "scene/layers/ds_water_ring_light.h"
 #include "scene/layers/fake_lake_2d.h"
@@ -46,6 +47,7 @@ void register_document_classes()
         register_class<DS_WaterRingLight, DS_2D_Light>(u"DS_WaterRingLight");
         register_class<FakeUndervater, DS_2D_Light>(u"FakeUndervater");
         register_class<FakeLake2D, DS_2D_Light>(u"FakeLake2D");
+        register_class<DS_GlassBallLight, DS_2D_Light>(u"DS_GlassBallLight");
         return true;
     }();
 }

@@ -87,4 +87,92 @@ std::vector<std::uint8_t> paint_glyph_strip(int width, int count)
     return rgba;
 }
 
+namespace {
+
+void put(std::vector<std::uint8_t>& rgba, int width, int x, int y, Rgb c, float alpha)
+{
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    rgba[i + 0] = static_cast<std::uint8_t>(std::lround(clamp01(c.r) * 255.0f));
+    rgba[i + 1] = static_cast<std::uint8_t>(std::lround(clamp01(c.g) * 255.0f));
+    rgba[i + 2] = static_cast<std::uint8_t>(std::lround(clamp01(c.b) * 255.0f));
+    rgba[i + 3] = static_cast<std::uint8_t>(std::lround(clamp01(alpha) * 255.0f));
+}
+
+// Position in the ball: x right, y down, the circle of radius 1 (508 / 512 of the half size).
+template <class Paint>
+std::vector<std::uint8_t> paint_ball(int size, Paint&& paint)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+    const float half = static_cast<float>(size) * 0.5f, radius = half * 508.0f / 512.0f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float px = (static_cast<float>(x) + 0.5f - half) / radius, py = (static_cast<float>(y) + 0.5f - half) / radius;
+            const float r = std::sqrt(px * px + py * py);
+            if (r > 1.0f) continue;
+            Rgb colour{1, 1, 1};
+            const float alpha = paint(px, py, r, colour);
+            put(rgba, size, x, y, colour, alpha);
+        }
+    }
+    return rgba;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> paint_ball_highlight(int size)
+{
+    return paint_ball(size, [](float x, float y, float r, Rgb& colour) {
+        // A window's reflection: a soft, slightly squashed spot up and to the left.
+        const float sx = (x + 0.38f) / 0.26f, sy = (y + 0.45f) / 0.17f;
+        const float spot = std::exp(-(sx * sx + sy * sy) * 1.6f);
+        // A thin crescent hugging the upper-left rim.
+        const float angle = std::atan2(y, x);  // -pi/2 is straight up
+        const float along = std::exp(-std::pow((angle + 2.2f) / 0.75f, 2.0f));
+        const float crescent = along * smoothstep(0.80f, 0.93f, r) * (1.0f - smoothstep(0.95f, 0.995f, r));
+        colour = mix(Rgb{1, 1, 1}, hex(0xDDEBFF), 0.4f);
+        return std::max(spot * 0.85f, crescent * 0.7f);
+    });
+}
+
+std::vector<std::uint8_t> paint_ball_rim(int size)
+{
+    return paint_ball(size, [](float x, float y, float r, Rgb& colour) {
+        // Glass thickens towards the edge as the eye sees it: a bright, slightly blue rim.
+        const float rim = std::pow(smoothstep(0.72f, 1.0f, r), 2.2f) * 0.55f;
+        // Light gathered low inside the ball, opposite the highlight.
+        const float cx = (x - 0.18f) / 0.5f, cy = (y - 0.62f) / 0.22f;
+        const float caustic = std::exp(-(cx * cx + cy * cy) * 1.4f) * 0.28f;
+        colour = rim > caustic ? hex(0xCFE4FF) : hex(0xFFF4DA);
+        return std::max(rim, caustic);
+    });
+}
+
+std::vector<std::uint8_t> paint_ball_stand(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    const Rgb dark = hex(0x2A1A0C), bronze = hex(0x9A6A32), light = hex(0xF2CF8A);
+    for (int y = 0; y < height; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+        // Half width of the profile at this height: collar, waist, foot.
+        float hw = 0.0f;
+        if (v < 0.22f) hw = 0.46f - 0.10f * smoothstep(0.0f, 0.22f, v);
+        else if (v < 0.62f) hw = 0.36f - 0.14f * std::sin((v - 0.22f) / 0.40f * 3.14159f);
+        else if (v < 0.94f) hw = 0.36f + 0.12f * smoothstep(0.62f, 0.90f, v);
+        for (int x = 0; x < width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 0.5f;
+            const float edge = hw - std::fabs(u);
+            if (edge <= 0.0f) continue;
+            // Turned metal: lit from the upper left, a bright band, dark at the silhouette.
+            const float across = u / std::max(hw, 1e-3f);
+            float shade = 0.55f - 0.35f * across + 0.5f * std::exp(-std::pow((across + 0.45f) / 0.18f, 2.0f));
+            shade *= 1.0f - 0.5f * smoothstep(0.6f, 1.0f, std::fabs(across));
+            // Grooves between the parts.
+            for (float groove : {0.22f, 0.62f, 0.90f}) shade *= 1.0f - 0.45f * std::exp(-std::pow((v - groove) / 0.012f, 2.0f));
+            const Rgb c = shade < 0.5f ? mix(dark, bronze, shade * 2.0f) : mix(bronze, light, (shade - 0.5f) * 2.0f);
+            put(rgba, width, x, y, c, smoothstep(0.0f, 0.004f, edge));
+        }
+    }
+    return rgba;
+}
+
 }  // namespace scenegen

@@ -14,4 +14,14 @@ namespace scenegen {
 // 5 x 7 grid, some mirrored, with a faint glow around them.
 std::vector<std::uint8_t> paint_glyph_strip(int width, int count);
 
+// The glass ball's overlays, RGBA bytes of `size` x `size`, the ball's circle touching the
+// edges: a soft window highlight with a crescent along the upper-left rim (first), and a bright
+// rim with a caustic glow low inside the ball (second).
+std::vector<std::uint8_t> paint_ball_highlight(int size);
+std::vector<std::uint8_t> paint_ball_rim(int size);
+
+// A turned bronze stand for the ball, RGBA bytes of `width` x `height`: a collar at the top
+// that the ball sits in, a waist and a wide foot, transparent around it.
+std::vector<std::uint8_t> paint_ball_stand(int width, int height);
+
 }  // namespace scenegen

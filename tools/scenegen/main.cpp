@@ -54,6 +54,10 @@ int main(int argc, char** argv)
         constexpr int glyph_width = 32, glyph_count = 42;
         scenegen::write_png(out / "code_glyphs.png", glyph_width, (glyph_count - 2) * glyph_width, 4,
                             scenegen::paint_glyph_strip(glyph_width, glyph_count));
+        constexpr int ball_size = 512, stand_width = 512, stand_height = 256;
+        scenegen::write_png(out / "ball_highlight.png", ball_size, ball_size, 4, scenegen::paint_ball_highlight(ball_size));
+        scenegen::write_png(out / "ball_rim.png", ball_size, ball_size, 4, scenegen::paint_ball_rim(ball_size));
+        scenegen::write_png(out / "ball_stand.png", stand_width, stand_height, 4, scenegen::paint_ball_stand(stand_width, stand_height));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;
