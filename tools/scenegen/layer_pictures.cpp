@@ -87,6 +87,52 @@ std::vector<std::uint8_t> paint_glyph_strip(int width, int count)
     return rgba;
 }
 
+Picture paint_riverbed(int width, int height)
+{
+    Picture picture(width, height);
+    const float scale = 7.0f / static_cast<float>(height);  // about seven pebbles down the picture
+    const Rgb sand = hex(0xB59B72), stones[] = {hex(0x6F6A63), hex(0x8A7A66), hex(0x4E5A58), hex(0xA08F7C), hex(0x5E4C42), hex(0x7D8079)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float px = static_cast<float>(x) * scale, py = static_cast<float>(y) * scale;
+            // The nearest pebble centre and the distance to the second nearest give each pebble
+            // its outline; a little noise keeps them from looking cut.
+            const float wx = px + 0.25f * fbm(px * 0.8f, py * 0.8f, 41, 3), wy = py + 0.25f * fbm(px * 0.8f, py * 0.8f, 43, 3);
+            const int cx = static_cast<int>(std::floor(wx)), cy = static_cast<int>(std::floor(wy));
+            float d1 = 1e9f, d2 = 1e9f;
+            std::uint32_t nearest = 0;
+            float ox = 0, oy = 0;
+            for (int j = -1; j <= 1; ++j) {
+                for (int i = -1; i <= 1; ++i) {
+                    const std::uint32_t h = hash2(cx + i, cy + j, 977);
+                    const float sx = static_cast<float>(cx + i) + 0.2f + 0.6f * unit(h), sy = static_cast<float>(cy + j) + 0.2f + 0.6f * unit(hash(h));
+                    const float d = std::hypot(wx - sx, wy - sy);
+                    if (d < d1) {
+                        d2 = d1, d1 = d, nearest = h, ox = wx - sx, oy = wy - sy;
+                    } else if (d < d2) {
+                        d2 = d;
+                    }
+                }
+            }
+            const float gap = d2 - d1;  // 0 on the border between two pebbles
+            const float inside = smoothstep(0.10f, 0.30f, gap);
+            // Rounded top lit from the upper left, speckled.
+            const float light = clamp01(0.75f - 0.9f * (ox + oy) * 0.5f) * (0.8f + 0.2f * inside);
+            const Rgb stone = stones[nearest % 6] * (0.85f + 0.3f * light) * (0.92f + 0.16f * fbm(px * 9.0f, py * 9.0f, nearest, 2));
+            const Rgb ground = sand * (0.8f + 0.25f * fbm(px * 4.0f, py * 4.0f, 53, 3));
+            Rgb c = mix(ground * 0.7f, stone, inside);
+            // Caustics: thin bright ridges of noise, as sunlight focused by the ripples.
+            const float n = std::fabs(fbm(px * 1.7f, py * 1.7f, 61, 4));
+            const float caustic = std::pow(clamp01(1.0f - n * 5.0f), 3.0f) * 0.22f;
+            c = c + hex(0xFFF6D8) * caustic;
+            // The water's own colour, deeper towards the top.
+            const float depth = 0.25f + 0.2f * (1.0f - static_cast<float>(y) / static_cast<float>(height));
+            picture.at(x, y) = mix(c, hex(0x2E6F73), depth);
+        }
+    }
+    return picture;
+}
+
 namespace {
 
 void put(std::vector<std::uint8_t>& rgba, int width, int x, int y, Rgb c, float alpha)

@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "image_files.h"
+
 namespace scenegen {
+
+// A shallow riverbed seen from above: rounded pebbles of many colours on sand, with the
+// bright web of sunlight focused by the surface on everything (for the water layers).
+Picture paint_riverbed(int width, int height);
 
 // The falling-code glyph strip: `count` glyphs stacked top to bottom in a strip `width` pixels
 // wide and (count - 2) x width high, so that a layer dividing the strip into height / width + 2

@@ -1,7 +1,7 @@
 // scenegen: paints the default scene's pictures and the program's noise picture.
 //
 // usage: scenegen OUT_DIR [--size WxH]
-// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
+// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg, riverbed.jpg (1920 x 1080 unless --size says
 // otherwise), cloud_noise.png (512 x 512 grey) and the brushes' pictures (brush_pictures.h) into
 // OUT_DIR. The output depends on nothing
 // but the size, so the build can run it and get the same pictures everywhere.
@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         scenegen::write_jpeg(out / "dusk_hills.jpg", scenegen::paint_dusk_hills(width, height), quality);
         scenegen::write_jpeg(out / "starfield_nebula.jpg", scenegen::paint_starfield_nebula(width, height), quality);
         scenegen::write_jpeg(out / "misty_lake.jpg", scenegen::paint_misty_lake(width, height), quality);
+        scenegen::write_jpeg(out / "riverbed.jpg", scenegen::paint_riverbed(width, height), quality);
         constexpr int noise_size = 512;
         scenegen::write_png(out / "cloud_noise.png", noise_size, noise_size, 1, scenegen::paint_cloud_noise(noise_size));
         constexpr int bump_size = 256;
