@@ -368,4 +368,73 @@ void main() { o = texture(tex, t + 0.01 * texture(bend, t * 4.0).rg); })");
 }
 BENCHMARK(BM_SceneThroughOnePass_RawGL)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
+// Raw GL for the glass ball: the scene into a texture; the background over the screen; then
+// the ball's square (as large as the ball at size 100) four times: the bent lookup (two reads),
+// two blended highlights and the blended corner mask (two reads).
+void BM_GlassBallFrame_RawGL(benchmark::State& state)
+{
+    LayerScene s(std::make_shared<DS_2D_Light>());
+    bench::RawTarget raw(screen_w, screen_h);
+    raw.program = bench::compile_program(R"(#version 330 core
+layout(location = 0) in vec2 pos;
+uniform vec4 place;
+out vec2 t;
+void main() { gl_Position = vec4(pos * place.xy + place.zw, 0.5, 1.0); t = pos * 0.5 + 0.5; })",
+                                         R"(#version 330 core
+in vec2 t; uniform sampler2D tex; uniform sampler2D bend; uniform float two_reads; out vec4 o;
+void main() {
+  vec2 shift = two_reads > 0.5 ? 0.1 * texture(bend, t).rg : vec2(0.0);
+  o = vec4(texture(tex, t + shift).rgb, 0.6);
+})");
+    glUseProgram(raw.program);
+    glUniform1i(glGetUniformLocation(raw.program, "tex"), 0);
+    glUniform1i(glGetUniformLocation(raw.program, "bend"), 1);
+    const GLint place = glGetUniformLocation(raw.program, "place"), two_reads = glGetUniformLocation(raw.program, "two_reads");
+    picture_texture(raw.texture);
+    GLuint scene_fbo = 0, scene = 0;
+    glGenFramebuffers(1, &scene_fbo);
+    glGenTextures(1, &scene);
+    glBindTexture(GL_TEXTURE_2D, scene);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screen_w, screen_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene, 0);
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glEnableVertexAttribArray(0);
+    raw_state();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float ball_x = 1.03f * screen_h / screen_w, ball_y = 1.03f;  // the square's half extents
+    for (auto _ : state) {
+        glDisable(GL_BLEND);
+        glUniform4f(place, 1, 1, 0, 0);
+        glUniform1f(two_reads, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+        glBindTexture(GL_TEXTURE_2D, raw.texture);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, raw.fbo);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // the background
+        glUniform4f(place, ball_x, ball_y, 0, 0);
+        glUniform1f(two_reads, 1);
+        glBindTexture(GL_TEXTURE_2D, scene);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, raw.texture);
+        glActiveTexture(GL_TEXTURE0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // the bent scene
+        glEnable(GL_BLEND);
+        glUniform1f(two_reads, 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // highlight A
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // highlight B
+        glUniform1f(two_reads, 1);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);  // the corners
+        glFinish();
+    }
+    glDeleteFramebuffers(1, &scene_fbo);
+    glDeleteTextures(1, &scene);
+}
+BENCHMARK(BM_GlassBallFrame_RawGL)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
 }  // namespace

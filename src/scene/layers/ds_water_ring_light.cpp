@@ -112,11 +112,18 @@ void DS_WaterRingLight::size_surface()
     surface_.size(aspect, grid);
     surface_.drop();
 
+    gfx::Device* device = stage::current_device();
+    const auto index_bytes = static_cast<std::uint32_t>(surface_.strip().size() * sizeof(std::uint16_t));
+    const auto vertex_bytes = static_cast<std::uint32_t>(surface_.mesh().size() * sizeof(layers::WaterVertex));
+    if (!restored_ || device == nullptr) {
+        vertices_.reset();
+        indices_.reset();
+        return;
+    }
+    // Buffers of the same grid are kept (a slide shown again); the strip is the same too.
+    if (vertices_ && indices_ && vertices_->size() == vertex_bytes && indices_->size() == index_bytes) return;
     vertices_.reset();
     indices_.reset();
-    gfx::Device* device = stage::current_device();
-    if (!restored_ || device == nullptr) return;
-    const auto index_bytes = static_cast<std::uint32_t>(surface_.strip().size() * sizeof(std::uint16_t));
     void* data = nullptr;
     if (platform::failed(device->create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Default, indices_)) ||
         platform::failed(indices_->lock(0, 0, &data))) {
@@ -125,7 +132,6 @@ void DS_WaterRingLight::size_surface()
     }
     std::memcpy(data, surface_.strip().data(), index_bytes);
     (void)indices_->unlock();
-    const auto vertex_bytes = static_cast<std::uint32_t>(surface_.mesh().size() * sizeof(layers::WaterVertex));
     if (platform::failed(device->create_vertex_buffer(vertex_bytes, gfx::usage::dynamic | gfx::usage::write_only, water_fvf,
                                                       gfx::Pool::Default, vertices_)))
         vertices_.reset();

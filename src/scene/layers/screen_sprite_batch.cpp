@@ -16,6 +16,8 @@ void ScreenSpriteBatch::reserve(std::uint32_t capacity)
 
 bool ScreenSpriteBatch::create(gfx::Device& device)
 {
+    // Buffers of the right size are kept: a slide shown again reuses them.
+    if (indices_ && buffers_for_ == capacity_) return true;
     release();
     if (capacity_ == 0) return true;
     const std::uint32_t per_chunk = std::min(capacity_, chunk_quads);
@@ -47,6 +49,7 @@ bool ScreenSpriteBatch::create(gfx::Device& device)
         }
         chunks_.push_back(std::move(buffer));
     }
+    buffers_for_ = capacity_;
     return true;
 }
 
@@ -54,6 +57,7 @@ void ScreenSpriteBatch::release()
 {
     chunks_.clear();
     indices_.reset();
+    buffers_for_ = 0;
 }
 
 void ScreenSpriteBatch::draw(gfx::Device& device, gfx::Texture* texture)

@@ -32,7 +32,8 @@ public:
 
     // Room for `capacity` quads on the CPU side (no device needed).
     void reserve(std::uint32_t capacity);
-    // The chunks' buffers on `device`; false when one could not be made (nothing is drawn).
+    // The chunks' buffers on `device` (kept when they already fit the capacity); false when
+    // one could not be made (nothing is drawn).
     bool create(gfx::Device& device);
     void release();
 
@@ -57,6 +58,7 @@ private:
     std::vector<Quad> quads_;
     std::vector<std::shared_ptr<gfx::VertexBuffer>> chunks_;
     std::shared_ptr<gfx::IndexBuffer> indices_;
+    std::uint32_t buffers_for_ = 0;  // the capacity the buffers were made for
 };
 
 }  // namespace layers

@@ -139,26 +139,22 @@ void WaterSurface::step()
             const float* mid = &h_[r * nc];
             const float* down = &h_[(r + 1) * nc];
             float* vel = &v_[r * nc];
+            float row_sum = 0;
             for (std::uint32_t c = 1; c + 1 < nc; ++c) {
                 const float diagonal = up[c - 1] + up[c + 1] + down[c - 1] + down[c + 1];
                 const float edge = up[c] + down[c] + mid[c - 1] + mid[c + 1];
-                const float avg = diagonal / 12.0f + edge / 6.0f;
+                const float avg = diagonal * (1.0f / 12.0f) + edge * (1.0f / 6.0f);
                 vel[c] = vel[c] * damping + (avg - mid[c]) * 0.25f;
-                sum += vel[c] + mid[c];
+                row_sum += vel[c] + mid[c];
             }
+            sum += row_sum;
         }
+        // The border stays at rest; everything inside moves and gives back the mean level.
         const auto mean = static_cast<float>(sum / count);
-        for (std::uint32_t r = 0; r < nr_; ++r) {
-            const bool border_row = r == 0 || r + 1 == nr_;
-            for (std::uint32_t c = 0; c < nc; ++c) {
-                const std::size_t k = static_cast<std::size_t>(r) * nc + c;
-                if (border_row || c == 0 || c + 1 == nc) {
-                    h_[k] = 0;
-                    v_[k] = 0;
-                } else {
-                    h_[k] += v_[k] * wave_speed - mean;
-                }
-            }
+        for (std::uint32_t r = 1; r + 1 < nr_; ++r) {
+            float* height = &h_[r * nc];
+            const float* vel = &v_[r * nc];
+            for (std::uint32_t c = 1; c + 1 < nc; ++c) height[c] += vel[c] * wave_speed - mean;
         }
     }
     fill_mesh();
@@ -171,17 +167,21 @@ void WaterSurface::fill_mesh()
     const std::uint32_t nc = nc_, nr = nr_;
     const float dx = ws_ / static_cast<float>(nc - 1), dz = hs_ / static_cast<float>(nr - 1);
     const float zoom = 1.0f - 0.05f * refraction_depth;
+    const float inv_ws = zoom / ws_, inv_hs = zoom / hs_;
     for (std::uint32_t r = 0; r < nr; ++r) {
-        const std::uint32_t ru = (r + nr - 1) % nr, rd = (r + 1) % nr;
+        // Neighbours wrap around the grid (the border is at rest, so this only matters there).
+        const float* up = &h_[((r + nr - 1) % nr) * nc];
+        const float* mid = &h_[r * nc];
+        const float* down = &h_[((r + 1) % nr) * nc];
         const float z = -0.5f * hs_ + static_cast<float>(r) * dz;
+        WaterVertex* out = &mesh_[static_cast<std::size_t>(r) * nc];
         for (std::uint32_t c = 0; c < nc; ++c) {
-            const std::uint32_t cl = (c + nc - 1) % nc, cr = (c + 1) % nc;
-            auto H = [&](std::uint32_t row, std::uint32_t col) { return h_[row * nc + col]; };
-            const float h = H(r, c);
-            const float a1 = H(ru, cl) - H(rd, cr);
-            const float a2 = H(ru, cr) - H(rd, cl);
-            const float nx0 = a1 - a2 + (H(r, cl) - H(r, cr));
-            const float nz0 = a1 + (H(ru, c) - H(rd, c)) + a2;
+            const std::uint32_t cl = c == 0 ? nc - 1 : c - 1, cr = c + 1 == nc ? 0 : c + 1;
+            const float h = mid[c];
+            const float a1 = up[cl] - down[cr];
+            const float a2 = up[cr] - down[cl];
+            const float nx0 = a1 - a2 + (mid[cl] - mid[cr]);
+            const float nz0 = a1 + (up[c] - down[c]) + a2;
             const float nl = 1.0f / std::sqrt(nx0 * nx0 + 1.0f + nz0 * nz0);
             const float nx = nx0 * nl, ny = nl, nz = nz0 * nl;
             const float x = -0.5f * ws_ + static_cast<float>(c) * dx;
@@ -189,10 +189,11 @@ void WaterSurface::fill_mesh()
             float wx = -x, wy = eye_height - h, wz = -z;
             const float wl = 1.0f / std::sqrt(wx * wx + wy * wy + wz * wz);
             wx *= wl, wy *= wl, wz *= wl;
-            const auto k = static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor(255.0f * (wx * nx + wy * ny + wz * nz))), 0, 255));
-            const float tx = (table.a[k] * nx + wx) * table.b[k];
-            const float ty = (table.a[k] * ny + wy) * table.b[k];
-            const float tz = (table.a[k] * nz + wz) * table.b[k];
+            // Truncation is the floor for the cosines that matter; negative ones clamp to 0.
+            const int level = static_cast<int>(255.0f * (wx * nx + wy * ny + wz * nz));
+            const auto k = static_cast<std::size_t>(std::clamp(level, 0, 255));
+            const float ta = table.a[k], tb = table.b[k];
+            const float tx = (ta * nx + wx) * tb, ty = (ta * ny + wy) * tb, tz = (ta * nz + wz) * tb;
             // Where the bent ray meets a sphere of radius 35 below the surface.
             const float py = h - 20.0f;
             const float qb = 2.0f * (tx * x + ty * py + tz * z);
@@ -201,8 +202,7 @@ void WaterSurface::fill_mesh()
             // A ray from outside the sphere (the far corners of a very wide picture) that
             // misses it: no bend.
             const float d = disc > 0 ? (std::sqrt(disc) - qb) * 0.5f * refraction_depth : 0.0f;
-            WaterVertex& out = mesh_[static_cast<std::size_t>(r) * nc + c];
-            out = {x, h, z, nx, ny, nz, table.colour[k], zoom * (x + tx * d) / ws_ + 0.5f, zoom * (z + tz * d) / hs_ + 0.5f};
+            out[c] = {x, h, z, nx, ny, nz, table.colour[k], (x + tx * d) * inv_ws + 0.5f, (z + tz * d) * inv_hs + 0.5f};
         }
     }
 }
