@@ -74,6 +74,11 @@ void DS_FX_Constructor::load_device_resources(std::shared_ptr<gfx::Texture> mask
     mask_texture_ = std::move(mask);
 }
 
+void DS_FX_Constructor::forget_scene()
+{
+    if (effect_) effect_->set_texture("Background", nullptr);
+}
+
 void DS_FX_Constructor::feed_and_draw(DS_ABRender& layer)
 {
     const std::uint32_t w = layer.picture_width(), h = layer.picture_height();

@@ -61,6 +61,9 @@ public:
     [[nodiscard]] bool mask_texture_missing() const { return mask_texture_ == nullptr; }
     // True when the effect is there (a brush a layer owns draws without a mask).
     [[nodiscard]] bool has_effect() const { return effect_ != nullptr; }
+    // Lets go of the scene texture last given to the effect as "Background" (a render target
+    // of the layer, which must be gone before the device is reset).
+    void forget_scene();
     [[nodiscard]] bool uses_scene() const { return technique_flag.value() != 0; }
     // The brush time: seconds of the speed clock.
     [[nodiscard]] float brush_time() const { return speed.phase(); }

@@ -41,6 +41,12 @@ void FakeUndervater::prepare_after_loading()
     brush_->load_device_resources(nullptr);
 }
 
+void FakeUndervater::release_device_objects()
+{
+    brush_->forget_scene();
+    DS_2D_Light::release_device_objects();
+}
+
 void FakeUndervater::update(float time)
 {
     DS_2D_Light::update(time);

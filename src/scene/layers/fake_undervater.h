@@ -31,6 +31,7 @@ public:
     void describe(params::FieldVisitor& fields) override;
 
     void prepare_after_loading() override;
+    void release_device_objects() override;
     void finish() override;
     void update(float time) override;
     [[nodiscard]] bool needs_scene_input() const override { return true; }
