@@ -28,6 +28,11 @@
 #include "objects3d/ds_clock_constructor.h"
 #include "scene/ds_slide_container.h"
 #include "scene/layers/ds_flame_light.h"
+#include "scene/layers/ds_glass_ball_light.h"
+#include "scene/layers/ds_matrix_code_light.h"
+#include "scene/layers/ds_water_ring_light.h"
+#include "scene/layers/fake_lake_2d.h"
+#include "scene/layers/fake_undervater.h"
 
 namespace app {
 
@@ -67,6 +72,12 @@ void register_document_classes()
         register_class<DS_ButterflyConstructor, DS_ABObj_Constructor>(u"DS_ButterflyConstructor");
         register_class<DS_ClockConstructor, DS_ABObj_Constructor>(u"DS_ClockConstructor");
         register_class<DS_3D_in_2D_array_Constructor, DS_ABObj_Constructor>(u"DS_3D_in_2D_array_Constructor");
+        // Special layers.
+        register_class<DS_MatrixCodeLight, DS_2D_Light>(u"DS_MatrixCodeLight");
+        register_class<DS_WaterRingLight, DS_2D_Light>(u"DS_WaterRingLight");
+        register_class<FakeUndervater, DS_2D_Light>(u"FakeUndervater");
+        register_class<FakeLake2D, DS_2D_Light>(u"FakeLake2D");
+        register_class<DS_GlassBallLight, DS_2D_Light>(u"DS_GlassBallLight");
         return true;
     }();
 }

@@ -61,6 +61,7 @@ public:
     virtual void draw(DS_ABRender& layer) = 0;
     // True when the brush has what it draws with (effect and mask).
     [[nodiscard]] bool can_draw() const { return effect_ != nullptr && mask_texture_ != nullptr; }
+    // True when the effect is there (a brush a layer owns draws without a mask).
     [[nodiscard]] bool has_effect() const { return effect_ != nullptr; }
     // The loaded effect; only when has_effect().
     [[nodiscard]] gfx::Effect& effect() const { return *effect_; }

@@ -187,6 +187,37 @@ TEST_F(TexGen, TwoDimensionalCoordinatesTakeTheirTranslationFromTheThirdRow)
     EXPECT_PIXEL_NEAR(image, 2, 16, 0xFFFF0000u, 2);
 }
 
+TEST_F(TexGen, BumpEnvironmentMapBendsTheNextStagesCameraSpaceCoordinates)
+{
+    // Stage 0: a V16U16 map with du = 0.5 everywhere, through a matrix scaling it by 0.5: a
+    // quarter of the width, one column. Stage 1: the columns at camera-space x / 32.
+    std::vector<std::uint8_t> bump(2 * 2 * 4, 0);
+    for (std::size_t i = 0; i < bump.size(); i += 4) bump[i + 1] = 0x40;  // du = 0x4000
+    const auto bump_map = raw_texture(device(), 2, 2, gfx::Format::V16U16, bump);
+    point_sampling(device(), 1, gfx::TextureAddress::Wrap);
+    (void)device().set_texture(0, bump_map.get());
+    (void)device().set_texture(1, columns_.get());
+    set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::BumpEnvMap));
+    set_stage(device(), 0, TextureStageState::ColorArg1, ta::texture);
+    set_stage(device(), 0, TextureStageState::ColorArg2, ta::current);
+    set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::Disable));
+    set_stage(device(), 0, TextureStageState::BumpEnvMat00, gfx::float_bits(0.5f));
+    set_stage(device(), 0, TextureStageState::BumpEnvMat11, gfx::float_bits(0.5f));
+    set_stage(device(), 1, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
+    set_stage(device(), 1, TextureStageState::ColorArg1, ta::texture);
+    set_stage(device(), 1, TextureStageState::AlphaOp, op(TextureOp::Disable));
+    set_stage(device(), 1, TextureStageState::TexCoordIndex, gfx::tci::camera_space_position | 1);
+    set_stage(device(), 1, TextureStageState::TextureTransformFlags, gfx::ttff::count2);
+    gfx::Matrix m = gfx::Matrix::identity();
+    m.m[0][0] = 1.0f / 32.0f;
+    m.m[1][1] = 1.0f / 32.0f;
+    device().set_transform(gfx::TransformType::Texture1, m);
+    draw_world_quad();
+    const gfx::PixelImage image = frame();
+    EXPECT_PIXEL_NEAR(image, 2, 16, 0xFF00FF00u, 2);
+    EXPECT_PIXEL_NEAR(image, 10, 16, 0xFF0000FFu, 2);
+}
+
 class Lighting : public FixedFunction {
 protected:
     void SetUp() override

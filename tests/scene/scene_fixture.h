@@ -22,7 +22,7 @@ struct SlideSpec {
     std::uint32_t fade_in = 1, display = 10, fade_out = 1;
     bool camera = false;
     std::vector<std::shared_ptr<DS_ABObj_Constructor>> objects{};  // descriptions, in document order
-    std::shared_ptr<DS_2D_Light> layer{};  // a layer of another kind; none: the base layer
+    std::shared_ptr<DS_2D_Light> layer{};  // null: a plain DS_2D_Light; its picture and camera are set here
 };
 
 // A picture the objects name by its key.

@@ -7,6 +7,7 @@
 
 #include "document/class_registry.h"
 #include "scene_json.h"
+#include "scene/ds_2d_light.h"
 #include "stage/ds_abobj.h"
 
 namespace {
@@ -59,3 +60,16 @@ TEST_F(ObjectClassesJson, AStaticImageKeepsEveryFieldItWasGiven)
 }
 
 }  // namespace
+
+TEST_F(ObjectClassesJson, EveryLayerClassRoundTripsWithItsDefaults)
+{
+    json slides = json::array();
+    for (const auto& [name, reader] : document::ClassRegistry<DS_2D_Light>::instance().entries())
+        slides.push_back({{"name", document::to_utf8(name)}, {"layer", {{"class", document::to_utf8(name)}}}, {"objects", json::array()}});
+    ASSERT_GT(slides.size(), 1u);
+    const json scene = {{"slides", slides}};
+    const auto composed = vlx::compose_document(scene, dir_);
+    const json dumped = vlx::dump_document(composed, dir_ / "out");
+    EXPECT_EQ(vlx::compose_document(dumped, dir_ / "out"), composed);
+    for (std::size_t i = 0; i < slides.size(); ++i) EXPECT_EQ(dumped["slides"][i]["layer"]["class"], slides[i]["layer"]["class"]);
+}

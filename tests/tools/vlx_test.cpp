@@ -222,11 +222,12 @@ TEST_F(Vlx, LateFramesPlayQuicklyInFlatMemory)
     const std::string out = (dir_ / "late.png").string();
     // Both times lie past the first round of slides, so both have made every slide's effects
     // and targets; what differs is only how long they played.
-    const long early = peak_kib(vlx("render " + doc + " --at 40 --size 320x180 -o " + out));
-    const long late = peak_kib(vlx("render " + doc + " --at 240 --size 320x180 -o " + out));
+    const long early = peak_kib(vlx("render " + doc + " --at 180 --size 320x180 -o " + out));
+    const long late = peak_kib(vlx("render " + doc + " --at 400 --size 320x180 -o " + out));
     ASSERT_GT(early, 0);
     ASSERT_GT(late, 0);
-    // Four minutes are 7200 steps: growing by even 10 KiB a step would show as 70 MiB.
+    // (A round of the default scene's slides takes under three minutes.)
+    // The 220 seconds between are 6600 steps: growing by even 10 KiB a step would show as 64 MiB.
     EXPECT_LT(late - early, 16 * 1024) << "early " << early << " KiB, late " << late << " KiB";
 }
 

@@ -1,11 +1,13 @@
 // scenegen: paints the default scene's pictures and the program's noise picture.
 //
 // usage: scenegen OUT_DIR [--size WxH]
-// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg (1920 x 1080 unless --size says
-// otherwise), cloud_noise.png (512 x 512 grey), the brushes' pictures (brush_pictures.h), the
-// fire's (fire_pictures.h), the night, underwater and meadow slides' pictures (night_pictures.h,
-// family_pictures.h) and the rain loop rain_loop.ogg (rain_sound.h) into OUT_DIR. The output
-// depends on nothing but the size, so the build can run it and get the same pictures everywhere.
+// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg, riverbed.jpg (1920 x 1080 unless
+// --size says otherwise), cloud_noise.png (512 x 512 grey), the brushes' pictures
+// (brush_pictures.h), the fire's (fire_pictures.h), the night, underwater and meadow slides'
+// pictures (night_pictures.h, family_pictures.h), the 3D models (models.h), the special layers'
+// pictures (layer_pictures.h) and the rain loop rain_loop.ogg (rain_sound.h) into OUT_DIR. The
+// output depends on nothing but the size, so the build can run it and get the same pictures
+// everywhere.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +20,7 @@
 #include "night_pictures.h"
 #include "family_pictures.h"
 #include "models.h"
+#include "layer_pictures.h"
 #include "pictures.h"
 #include "rain_sound.h"
 
@@ -44,6 +47,7 @@ int main(int argc, char** argv)
         scenegen::write_jpeg(out / "dusk_hills.jpg", scenegen::paint_dusk_hills(width, height), quality);
         scenegen::write_jpeg(out / "starfield_nebula.jpg", scenegen::paint_starfield_nebula(width, height), quality);
         scenegen::write_jpeg(out / "misty_lake.jpg", scenegen::paint_misty_lake(width, height), quality);
+        scenegen::write_jpeg(out / "riverbed.jpg", scenegen::paint_riverbed(width, height), quality);
         constexpr int noise_size = 512;
         scenegen::write_png(out / "cloud_noise.png", noise_size, noise_size, 1, scenegen::paint_cloud_noise(noise_size));
         constexpr int bump_size = 256;
@@ -77,6 +81,13 @@ int main(int argc, char** argv)
         scenegen::write_ogg_vorbis(out / "rain_loop.ogg", scenegen::synthesise_rain(4.0));
         scenegen::write_family_pictures(out, width, height, quality);
         scenegen::write_objects3d_files(out, width, height);
+        constexpr int glyph_width = 32, glyph_count = 42;
+        scenegen::write_png(out / "code_glyphs.png", glyph_width, (glyph_count - 2) * glyph_width, 4,
+                            scenegen::paint_glyph_strip(glyph_width, glyph_count));
+        constexpr int ball_size = 512, stand_width = 512, stand_height = 256;
+        scenegen::write_png(out / "ball_highlight.png", ball_size, ball_size, 4, scenegen::paint_ball_highlight(ball_size));
+        scenegen::write_png(out / "ball_rim.png", ball_size, ball_size, 4, scenegen::paint_ball_rim(ball_size));
+        scenegen::write_png(out / "ball_stand.png", stand_width, stand_height, 4, scenegen::paint_ball_stand(stand_width, stand_height));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scenegen: %s\n", e.what());
         return 1;

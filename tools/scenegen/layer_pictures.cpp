@@ -1,0 +1,224 @@
+#include "layer_pictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "noise.h"
+
+namespace scenegen {
+
+namespace {
+
+struct Stroke {
+    float x0, y0, x1, y1;  // grid units, 0..4 across and 0..6 down
+};
+
+float distance_to(const Stroke& s, float x, float y)
+{
+    const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const float length2 = dx * dx + dy * dy;
+    const float t = length2 > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+    const float ex = s.x0 + t * dx - x, ey = s.y0 + t * dy - y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Strokes of glyph `k`: a few joined segments on grid points, hashed from k, so glyphs read as
+// a script without being any real one.
+std::array<Stroke, 5> glyph_strokes(int k, int& used)
+{
+    std::array<Stroke, 5> strokes{};
+    std::uint32_t h = hash(static_cast<std::uint32_t>(k) * 2654435761u + 17u);
+    auto next = [&](std::uint32_t n) {
+        h = hash(h + 0x9E3779B9u);
+        return static_cast<float>(h % n);
+    };
+    used = 3 + static_cast<int>(next(3));
+    float x = next(5), y = next(3);
+    for (int i = 0; i < used; ++i) {
+        // Horizontal, vertical or diagonal steps: the angular look of the rain's glyphs.
+        float nx = x, ny = y;
+        switch (static_cast<int>(next(4))) {
+        case 0: nx = next(5); break;
+        case 1: ny = std::min(6.0f, y + 2 + next(4)); break;
+        case 2: nx = next(5), ny = std::min(6.0f, y + 1 + next(3)); break;
+        default: nx = next(5), ny = next(7); break;
+        }
+        if (nx == x && ny == y) ny = y < 3 ? 6 : 0;
+        strokes[static_cast<std::size_t>(i)] = {x, y, nx, ny};
+        x = nx, y = ny;
+    }
+    if ((hash(static_cast<std::uint32_t>(k) + 5u) & 1u) != 0) {
+        for (int i = 0; i < used; ++i) {
+            strokes[static_cast<std::size_t>(i)].x0 = 4 - strokes[static_cast<std::size_t>(i)].x0;
+            strokes[static_cast<std::size_t>(i)].x1 = 4 - strokes[static_cast<std::size_t>(i)].x1;
+        }
+    }
+    return strokes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> paint_glyph_strip(int width, int count)
+{
+    const int height = (count - 2) * width;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    const float cell = static_cast<float>(height) / static_cast<float>(count);
+    // The glyph sits in the middle of its band with a margin, on a 5 x 7 grid.
+    const float grid_x = static_cast<float>(width) * 0.62f / 4.0f, grid_y = cell * 0.72f / 6.0f;
+    const float left = static_cast<float>(width) * 0.19f;
+    const float pen = static_cast<float>(width) * 0.055f;
+    for (int y = 0; y < height; ++y) {
+        const int k = std::min(static_cast<int>(static_cast<float>(y) / cell), count - 1);
+        int used = 0;
+        const auto strokes = glyph_strokes(k, used);
+        const float top = static_cast<float>(k) * cell + cell * 0.14f;
+        for (int x = 0; x < width; ++x) {
+            const float gx = (static_cast<float>(x) + 0.5f - left) / grid_x;
+            const float gy = (static_cast<float>(y) + 0.5f - top) / grid_y;
+            float d = 1e9f;
+            for (int i = 0; i < used; ++i) d = std::min(d, distance_to(strokes[static_cast<std::size_t>(i)], gx, gy) * grid_x);
+            const float core = 1.0f - smoothstep(pen - 0.75f, pen + 0.75f, d);
+            const float glow = 0.25f * std::exp(-d / (pen * 2.5f));
+            rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 + 3] =
+                static_cast<std::uint8_t>(std::lround(clamp01(std::max(core, glow)) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
+Picture paint_riverbed(int width, int height)
+{
+    Picture picture(width, height);
+    const float scale = 7.0f / static_cast<float>(height);  // about seven pebbles down the picture
+    const Rgb sand = hex(0xB59B72), stones[] = {hex(0x6F6A63), hex(0x8A7A66), hex(0x4E5A58), hex(0xA08F7C), hex(0x5E4C42), hex(0x7D8079)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float px = static_cast<float>(x) * scale, py = static_cast<float>(y) * scale;
+            // The nearest pebble centre and the distance to the second nearest give each pebble
+            // its outline; a little noise keeps them from looking cut.
+            const float wx = px + 0.25f * fbm(px * 0.8f, py * 0.8f, 41, 3), wy = py + 0.25f * fbm(px * 0.8f, py * 0.8f, 43, 3);
+            const int cx = static_cast<int>(std::floor(wx)), cy = static_cast<int>(std::floor(wy));
+            float d1 = 1e9f, d2 = 1e9f;
+            std::uint32_t nearest = 0;
+            float ox = 0, oy = 0;
+            for (int j = -1; j <= 1; ++j) {
+                for (int i = -1; i <= 1; ++i) {
+                    const std::uint32_t h = hash2(cx + i, cy + j, 977);
+                    const float sx = static_cast<float>(cx + i) + 0.2f + 0.6f * unit(h), sy = static_cast<float>(cy + j) + 0.2f + 0.6f * unit(hash(h));
+                    const float d = std::hypot(wx - sx, wy - sy);
+                    if (d < d1) {
+                        d2 = d1, d1 = d, nearest = h, ox = wx - sx, oy = wy - sy;
+                    } else if (d < d2) {
+                        d2 = d;
+                    }
+                }
+            }
+            const float gap = d2 - d1;  // 0 on the border between two pebbles
+            const float inside = smoothstep(0.10f, 0.30f, gap);
+            // Rounded top lit from the upper left, speckled.
+            const float light = clamp01(0.75f - 0.9f * (ox + oy) * 0.5f) * (0.8f + 0.2f * inside);
+            const Rgb stone = stones[nearest % 6] * (0.85f + 0.3f * light) * (0.92f + 0.16f * fbm(px * 9.0f, py * 9.0f, nearest, 2));
+            const Rgb ground = sand * (0.8f + 0.25f * fbm(px * 4.0f, py * 4.0f, 53, 3));
+            Rgb c = mix(ground * 0.7f, stone, inside);
+            // Caustics: thin bright ridges of noise, as sunlight focused by the ripples.
+            const float n = std::fabs(fbm(px * 1.7f, py * 1.7f, 61, 4));
+            const float caustic = std::pow(clamp01(1.0f - n * 5.0f), 3.0f) * 0.22f;
+            c = c + hex(0xFFF6D8) * caustic;
+            // The water's own colour, deeper towards the top.
+            const float depth = 0.25f + 0.2f * (1.0f - static_cast<float>(y) / static_cast<float>(height));
+            picture.at(x, y) = mix(c, hex(0x2E6F73), depth);
+        }
+    }
+    return picture;
+}
+
+namespace {
+
+void put(std::vector<std::uint8_t>& rgba, int width, int x, int y, Rgb c, float alpha)
+{
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    rgba[i + 0] = static_cast<std::uint8_t>(std::lround(clamp01(c.r) * 255.0f));
+    rgba[i + 1] = static_cast<std::uint8_t>(std::lround(clamp01(c.g) * 255.0f));
+    rgba[i + 2] = static_cast<std::uint8_t>(std::lround(clamp01(c.b) * 255.0f));
+    rgba[i + 3] = static_cast<std::uint8_t>(std::lround(clamp01(alpha) * 255.0f));
+}
+
+// Position in the ball: x right, y down, the circle of radius 1 (508 / 512 of the half size).
+template <class Paint>
+std::vector<std::uint8_t> paint_ball(int size, Paint&& paint)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+    const float half = static_cast<float>(size) * 0.5f, radius = half * 508.0f / 512.0f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float px = (static_cast<float>(x) + 0.5f - half) / radius, py = (static_cast<float>(y) + 0.5f - half) / radius;
+            const float r = std::sqrt(px * px + py * py);
+            if (r > 1.0f) continue;
+            Rgb colour{1, 1, 1};
+            const float alpha = paint(px, py, r, colour);
+            put(rgba, size, x, y, colour, alpha);
+        }
+    }
+    return rgba;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> paint_ball_highlight(int size)
+{
+    return paint_ball(size, [](float x, float y, float r, Rgb& colour) {
+        // A window's reflection: a soft, slightly squashed spot up and to the left.
+        const float sx = (x + 0.38f) / 0.26f, sy = (y + 0.45f) / 0.17f;
+        const float spot = std::exp(-(sx * sx + sy * sy) * 1.6f);
+        // A thin crescent hugging the upper-left rim.
+        const float angle = std::atan2(y, x);  // -pi/2 is straight up
+        const float along = std::exp(-std::pow((angle + 2.2f) / 0.75f, 2.0f));
+        const float crescent = along * smoothstep(0.80f, 0.93f, r) * (1.0f - smoothstep(0.95f, 0.995f, r));
+        colour = mix(Rgb{1, 1, 1}, hex(0xDDEBFF), 0.4f);
+        return std::max(spot * 0.85f, crescent * 0.7f);
+    });
+}
+
+std::vector<std::uint8_t> paint_ball_rim(int size)
+{
+    return paint_ball(size, [](float x, float y, float r, Rgb& colour) {
+        // Glass thickens towards the edge as the eye sees it: a bright, slightly blue rim.
+        const float rim = std::pow(smoothstep(0.72f, 1.0f, r), 2.2f) * 0.55f;
+        // Light gathered low inside the ball, opposite the highlight.
+        const float cx = (x - 0.18f) / 0.5f, cy = (y - 0.62f) / 0.22f;
+        const float caustic = std::exp(-(cx * cx + cy * cy) * 1.4f) * 0.28f;
+        colour = rim > caustic ? hex(0xCFE4FF) : hex(0xFFF4DA);
+        return std::max(rim, caustic);
+    });
+}
+
+std::vector<std::uint8_t> paint_ball_stand(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    const Rgb dark = hex(0x2A1A0C), bronze = hex(0x9A6A32), light = hex(0xF2CF8A);
+    for (int y = 0; y < height; ++y) {
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+        // Half width of the profile at this height: collar, waist, foot.
+        float hw = 0.0f;
+        if (v < 0.22f) hw = 0.46f - 0.10f * smoothstep(0.0f, 0.22f, v);
+        else if (v < 0.62f) hw = 0.36f - 0.14f * std::sin((v - 0.22f) / 0.40f * 3.14159f);
+        else if (v < 0.94f) hw = 0.36f + 0.12f * smoothstep(0.62f, 0.90f, v);
+        for (int x = 0; x < width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 0.5f;
+            const float edge = hw - std::fabs(u);
+            if (edge <= 0.0f) continue;
+            // Turned metal: lit from the upper left, a bright band, dark at the silhouette.
+            const float across = u / std::max(hw, 1e-3f);
+            float shade = 0.55f - 0.35f * across + 0.5f * std::exp(-std::pow((across + 0.45f) / 0.18f, 2.0f));
+            shade *= 1.0f - 0.5f * smoothstep(0.6f, 1.0f, std::fabs(across));
+            // Grooves between the parts.
+            for (float groove : {0.22f, 0.62f, 0.90f}) shade *= 1.0f - 0.45f * std::exp(-std::pow((v - groove) / 0.012f, 2.0f));
+            const Rgb c = shade < 0.5f ? mix(dark, bronze, shade * 2.0f) : mix(bronze, light, (shade - 0.5f) * 2.0f);
+            put(rgba, width, x, y, c, smoothstep(0.0f, 0.004f, edge));
+        }
+    }
+    return rgba;
+}
+
+}  // namespace scenegen
