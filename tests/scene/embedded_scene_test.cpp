@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(EmbeddedScene, EverySlideShowsAFullHdPictureWithObjectsAndThePlainOnesACamera)
+TEST(EmbeddedScene, EverySlideShowsAFullHdPictureAndThePlainOnesMoveUnderACamera)
 {
     scene_test::Stage stage(64, 36);
     stage.load({scene::embedded_document().begin(), scene::embedded_document().end()});
@@ -20,13 +20,14 @@ TEST(EmbeddedScene, EverySlideShowsAFullHdPictureWithObjectsAndThePlainOnesACame
         EXPECT_GE(slide->display_time.value(), 10u);
         EXPECT_EQ(slide->fade_out.value(), 1u);
         ASSERT_TRUE(slide->layer);
-        // The plain picture slides pan; the special layers have a look of their own.
-        if (typeid(*slide->layer) == typeid(DS_2D_Light)) EXPECT_NE(slide->layer->camera.enabled.value(), 0);
+        // The plain picture slides pan and carry objects; the special layers move by themselves.
+        const bool plain = typeid(*slide->layer) == typeid(DS_2D_Light);
+        if (plain) EXPECT_NE(slide->layer->camera.enabled.value(), 0);
         const auto& picture = slide->layer->full_screen_quad().picture;
         EXPECT_TRUE(picture.texture);
         EXPECT_GE(picture.width, 1920u);
         EXPECT_GE(picture.height, 1080u);
-        EXPECT_FALSE(slide->objects.empty()) << "every showcase slide has something moving over its picture";
+        if (plain) EXPECT_FALSE(slide->objects.empty()) << "a plain picture slide has something moving over it";
     }
 }
 

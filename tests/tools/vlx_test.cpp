@@ -222,6 +222,8 @@ TEST_F(Vlx, LateFramesPlayQuicklyInFlatMemory)
     const std::string out = (dir_ / "late.png").string();
     // Both times lie past the first round of slides, so both have made every slide's effects
     // and targets; what differs is only how long they played.
+    // Under the address sanitizer freed memory waits in its quarantine and would read as growth.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=0", 1);
     const long early = peak_kib(vlx("render " + doc + " --at 180 --size 320x180 -o " + out));
     const long late = peak_kib(vlx("render " + doc + " --at 400 --size 320x180 -o " + out));
     ASSERT_GT(early, 0);
