@@ -1,14 +1,16 @@
 // bench/bench_pictures.h: picture files the benchmarks build their documents from.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace bench {
 
-// A 24-bit BMP of w x h pixels of one colour (0xRRGGBB).
-inline std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h, std::uint32_t colour)
+// A 24-bit BMP of w x h pixels coloured by colour(x, y) = 0xRRGGBB.
+template <std::invocable<std::uint32_t, std::uint32_t> Colour>
+std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h, Colour colour)
 {
     const std::uint32_t row = (w * 3 + 3) & ~3u, size = 54 + row * h;
     std::vector<std::byte> out(size);
@@ -25,9 +27,15 @@ inline std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h, std::uint32_
     put(26, 1, 2);
     put(28, 24, 2);
     for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) put(54 + y * row + x * 3, colour, 3);
+        for (std::uint32_t x = 0; x < w; ++x) put(54 + y * row + x * 3, colour(x, y), 3);
     }
     return out;
+}
+
+// The same of one colour (0xRRGGBB).
+inline std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h, std::uint32_t colour)
+{
+    return bmp(w, h, [colour](std::uint32_t, std::uint32_t) { return colour; });
 }
 
 // A 32-bit TGA of w x h white pixels whose alpha falls from 255 at the top row to 0 at the

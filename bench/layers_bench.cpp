@@ -14,6 +14,7 @@
 
 #include "app/scene_record.h"
 #include "gfx/device.h"
+#include "bench_pictures.h"
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/layers/ds_glass_ball_light.h"
@@ -30,28 +31,6 @@
 namespace {
 
 constexpr std::uint32_t screen_w = 1280, screen_h = 720;
-
-// A 24-bit BMP of w x h pixels with a smooth pattern.
-std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h)
-{
-    const std::uint32_t row = (w * 3 + 3) & ~3u, size = 54 + row * h;
-    std::vector<std::byte> out(size);
-    auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::byte>(v >> (8 * i) & 0xFF);
-    };
-    out[0] = std::byte{'B'};
-    out[1] = std::byte{'M'};
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, w, 4);
-    put(22, h, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) put(54 + y * row + x * 3, ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | 0x60u, 3);
-    return out;
-}
 
 // One slide of `layer` over a screen-sized picture, played past its fade-in.
 struct LayerScene {
@@ -73,7 +52,9 @@ struct LayerScene {
             const params::FileKey picture{u"picture.bmp", 1};
             document::FileRecord file;
             file.file_name = picture.name;
-            file.data = bmp(screen_w, screen_h);
+            file.data = bench::bmp(screen_w, screen_h, [](std::uint32_t x, std::uint32_t y) {
+                return ((x * 255 / screen_w) << 16) | ((y * 255 / screen_h) << 8) | 0x60u;
+            });
             resources.add_image_entry(picture, {file});
             auto slide = std::make_shared<DS_SlideContainer>();
             layer->background_picture.store_without_notify(picture);

@@ -18,6 +18,7 @@
 #include "objects3d/ds_3d_in_2d_array_constructor.h"
 #include "objects3d/ds_3d_obj_array.h"
 #include "objects3d/ds_butterfly_constructor.h"
+#include "bench_pictures.h"
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
@@ -35,28 +36,6 @@ std::vector<std::byte> bytes_of(const std::string& text)
 {
     std::vector<std::byte> out;
     for (const char c : text) out.push_back(static_cast<std::byte>(c));
-    return out;
-}
-
-// A 24-bit BMP of w x h pixels of one colour (0xRRGGBB).
-std::vector<std::byte> bmp(std::uint32_t w, std::uint32_t h, std::uint32_t colour)
-{
-    const std::uint32_t row = (w * 3 + 3) & ~3u, size = 54 + row * h;
-    std::vector<std::byte> out(size);
-    auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::byte>(v >> (8 * i) & 0xFF);
-    };
-    out[0] = std::byte{'B'};
-    out[1] = std::byte{'M'};
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, w, 4);
-    put(22, h, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) put(54 + y * row + x * 3, colour, 3);
     return out;
 }
 
@@ -98,7 +77,7 @@ std::vector<std::byte> leaves_document()
     const params::FileKey picture{u"picture.bmp", 1};
     document::FileRecord record;
     record.file_name = picture.name;
-    record.data = bmp(screen_w, screen_h, 0x203040);
+    record.data = bench::bmp(screen_w, screen_h, 0x203040);
     resources.add_image_entry(picture, {record});
     auto slide = std::make_shared<DS_SlideContainer>();
     slide->layer = std::make_shared<DS_2D_Light>();
@@ -106,7 +85,7 @@ std::vector<std::byte> leaves_document()
     slide->layer->camera.enabled.store_without_notify(0);
     auto leaves = std::make_shared<DS_3D_in_2D_array_Constructor>();
     leaves->mesh.data = leaf_x();
-    leaves->image.data = bmp(64, 32, 0xE08020);
+    leaves->image.data = bench::bmp(64, 32, 0xE08020);
     leaves->count.set_value(copies);
     leaves->size.set_value(80);
     leaves->wobble.set_value(40);
