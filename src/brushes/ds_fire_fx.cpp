@@ -153,10 +153,9 @@ void DS_FireFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)
     build_grid();
 }
 
-void DS_FireFX::feed_noise_layer(const DS_ABRender& layer, const gfx::Matrix& frame)
+void DS_FireFX::feed_noise_layer(const stage::ViewTransforms& view)
 {
     gfx::Effect& fx = effect();
-    const stage::ViewTransforms view = layer.view_transforms(frame);
     fx.set_matrix("WorldViewProj", view.world_view_projection);
     fx.set_matrix("ViewProj", view.view_projection);
     fx.set_texture("Noise", noise_texture_);
@@ -172,8 +171,8 @@ void DS_FireFX::draw(DS_ABRender& layer)
 {
     if (grid_.vertices == nullptr) return;
     gfx::Effect& fx = effect();
-    feed_noise_layer(layer, grid_.frame);
     const stage::ViewTransforms view = layer.view_transforms(grid_.frame);
+    feed_noise_layer(view);
     const float scale[2] = {view.target_per_picture_x, view.target_per_picture_y};
     fx.set_float_array("bg_scale_factor", scale, 2);
     const auto channel = [](std::uint8_t c) { return static_cast<float>(c) / 255.0f; };

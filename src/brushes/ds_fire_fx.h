@@ -20,6 +20,7 @@
 #include "params/media_quad.h"
 #include "stage/indexed_mesh.h"
 #include "stage/screen_quad.h"
+#include "stage/view_transforms.h"
 
 namespace gfx {
 class IndexBuffer;
@@ -45,9 +46,9 @@ public:
     // The effect and mask, the pattern and noise textures, then the grid from the area.
     void load_device_resources(std::shared_ptr<gfx::Texture> mask) override;
     void draw(DS_ABRender& layer) override;
-    // What every fire draw feeds the effect for `frame` (picture pixels): the view's
-    // transforms, the two textures and the three noise scrolls.
-    void feed_noise_layer(const DS_ABRender& layer, const gfx::Matrix& frame);
+    // What every fire draw feeds the effect: the layer's `view` of the mesh, the two textures
+    // and the three noise scrolls.
+    void feed_noise_layer(const stage::ViewTransforms& view);
 
     // The grid's 81 vertices as the area and the pattern scale give them (position, u, v).
     [[nodiscard]] std::array<stage::PictureVertex, grid_side * grid_side> grid_vertices() const;

@@ -172,7 +172,7 @@ void DS_FlameLight::draw_own_picture()
 {
     DS_2D_Light::draw_own_picture();
     if (fire_enabled.value() == 0 || !fire_->has_effect()) return;
-    fire_->feed_noise_layer(*this, fire_mesh_.frame);
+    fire_->feed_noise_layer(view_transforms(fire_mesh_.frame));
     gfx::Effect& fx = fire_->effect();
     fx.set_technique("AsEffect");
     draw_with_effect(fire_mesh_, fx);
