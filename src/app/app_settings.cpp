@@ -34,7 +34,8 @@ SoundSettings read_sound_settings(const platform::SettingsStore& store, std::str
 {
     SoundSettings sound;
     sound.volume = read_in_range(store, key, volume_name, 0, 100, sound.volume);
-    sound.muted = read_in_range(store, key, mute_name, 0, 1, 0) != 0;
+    // Any non-zero value mutes, as the sound graph reads it.
+    sound.muted = store.read_dword(key, mute_name).value_or(0) != 0;
     return sound;
 }
 

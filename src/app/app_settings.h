@@ -1,7 +1,7 @@
 // app/app_settings.h: the application's own values in the settings store.
 //
 // Under the saver's key: "PicPos" (0 stretch, 1 fit, 2 fill; default 2), "SoundVolume"
-// (0..100, default 100) and "MuteSound" (0 or 1, default 0), 32-bit values. A value that is
+// (0..100, default 100) and "MuteSound" (non-zero mutes, default 0), 32-bit values. A value that is
 // missing, of the wrong form or out of its range reads as its default, so a damaged settings
 // file never gives the saver a choice it cannot make. Writes change the store in memory; the
 // dialogs save the store on OK.

@@ -43,6 +43,13 @@ DisplaySettingsModel::DisplaySettingsModel(const std::vector<shell::SaverMonitor
       texts_(std::move(texts)), tabbed_(adapters.size() >= 2 && !one_screen_only && !monitors.empty()),
       saved_adapters_(adapters), saved_reverse_order_(reverse_order)
 {
+    // The single form has no choice between the saver and nothing: a "leave black" stored by
+    // the tabbed form (another monitor layout, or one screen only at the time) would grey out
+    // the modes with no control to undo it, so here the monitor shows the saver, and OK stores
+    // that. Cancel puts the stored choice back.
+    if (!tabbed_) {
+        if (shell::AdapterRecord* a = adapter()) a->leave_black = false;
+    }
 }
 
 std::vector<std::string> DisplaySettingsModel::tab_titles() const
@@ -156,7 +163,7 @@ void DisplaySettingsModel::set_hardware_disabled(bool disabled)
 
 void DisplaySettingsModel::set_leave_black(bool leave_black)
 {
-    if (shell::AdapterRecord* a = adapter(); a != nullptr && view().usage_enabled) a->leave_black = leave_black;
+    if (shell::AdapterRecord* a = adapter(); a != nullptr && tabbed_ && view().usage_enabled) a->leave_black = leave_black;
 }
 
 void DisplaySettingsModel::select_mode(std::size_t entry)

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
 
@@ -47,6 +49,40 @@ std::optional<std::string> raw_value(GKeyFile* file, std::string_view key, std::
     return text;
 }
 
+// Settings files are a few dozen lines; anything far larger is not ours to repair line by line.
+constexpr std::size_t max_repaired_lines = 1000;
+
+bool parses(GKeyFile* file, const std::string& text)
+{
+    return g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr) != FALSE;
+}
+
+// Loads a file that GLib rejects as a whole: every line that can be read is kept, and a line
+// that cannot is kept as a comment, so that saving writes the user's other settings and the
+// damaged text back instead of dropping them. Returns the 1-based numbers of the lines set aside.
+std::vector<std::size_t> load_line_by_line(GKeyFile* file, const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    std::istringstream lines(whole.str());
+    std::vector<std::size_t> skipped;
+    std::string accepted;
+    std::string line;
+    for (std::size_t number = 1; std::getline(lines, line); ++number) {
+        if (number > max_repaired_lines) return {};
+        std::string attempt = accepted + line + '\n';
+        if (parses(file, attempt)) {
+            accepted = std::move(attempt);
+        } else {
+            accepted += '#' + line + '\n';
+            skipped.push_back(number);
+        }
+    }
+    if (!parses(file, accepted)) return {};
+    return skipped;
+}
+
 }  // namespace
 
 std::filesystem::path SettingsStore::default_path()
@@ -64,11 +100,26 @@ std::filesystem::path SettingsStore::default_path()
 
 SettingsStore::SettingsStore(std::filesystem::path file) : path_(std::move(file)), file_(g_key_file_new())
 {
-    // A damaged file reads as empty; it is only replaced when something is saved.
-    if (!g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+    GError* error = nullptr;
+    if (g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) return;
+    const bool damaged = error != nullptr && error->domain == G_KEY_FILE_ERROR;
+    g_clear_error(&error);
+    g_key_file_free(file_);
+    file_ = g_key_file_new();
+    // A missing or unreadable file reads as empty. A damaged one keeps what can be read: one
+    // bad line must not cost the user every other setting at the next save.
+    if (!damaged) return;
+    skipped_lines_ = load_line_by_line(file_, path_);
+    if (skipped_lines_.empty()) {
         g_key_file_free(file_);
         file_ = g_key_file_new();
+        std::fprintf(stderr, "%s: the settings file cannot be read; using the defaults\n", path_.c_str());
+        return;
     }
+    std::string lines;
+    for (const std::size_t number : skipped_lines_) lines += (lines.empty() ? "" : ", ") + std::to_string(number);
+    std::fprintf(stderr, "%s: skipped unreadable line%s %s; they are kept as comments when settings are saved\n",
+                 path_.c_str(), skipped_lines_.size() == 1 ? "" : "s", lines.c_str());
 }
 
 SettingsStore::~SettingsStore() { g_key_file_free(file_); }

@@ -8,7 +8,9 @@
 //     Adapter ID=hex:1f,8b,...
 // with 32-bit values and byte strings written the way regedit exports them, so a user can read
 // and edit the file. Key paths and value names are the ones the saver uses, unchanged. A value
-// of the wrong type or form reads as missing; a missing or unreadable file reads as empty.
+// of the wrong type or form reads as missing; a missing or unreadable file reads as empty. A
+// file with lines that are not key-file lines keeps every line that is: the others are named
+// once on stderr and kept as comments, so the next save loses nothing the user wrote.
 // save() replaces the file atomically (write to a temporary file, then rename), so a crash
 // never leaves half a file. Failures are reported by return value only; the caller keeps its
 // defaults, as it would with a registry that cannot be read.
@@ -56,9 +58,12 @@ public:
     bool save();
 
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    // 1-based numbers of the lines that could not be read when the file was loaded.
+    [[nodiscard]] const std::vector<std::size_t>& skipped_lines() const { return skipped_lines_; }
 
 private:
     std::filesystem::path path_;
+    std::vector<std::size_t> skipped_lines_;
     GKeyFile* file_ = nullptr;
 };
 

@@ -38,8 +38,8 @@ TEST(AppSettings, MissingOrOutOfRangeValuesReadAsDefaults)
         {"nothing stored", std::nullopt, 2, {100, false}},
         {"in range", 1, 1, {1, true}},
         {"zero", 0, 0, {0, false}},
-        {"too large", 3, 2, {3, false}},
-        {"huge", 0xFFFFFFFFu, 2, {100, false}},
+        {"too large", 3, 2, {3, true}},
+        {"huge", 0xFFFFFFFFu, 2, {100, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,11 +199,12 @@ TEST(DisplaySettings, TheAdaptersAbilitiesDecideTextsAndWhatCanBeChanged)
         {"software unusable", {false, false, true, false, false}, false, 2212, false, false, false, true, 2205},
         {"nothing", {false, false, false, false, false}, false, 2212, false, false, false, true, 2206},
     };
-    const auto screens = monitors(1);
+    // The tabbed form, whose first tab is looked at: the single form has no usage choice.
+    const auto screens = monitors(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool reverse = false;
-        std::vector<shell::AdapterRecord> adapters = {adapter(0, c.flags)};
+        std::vector<shell::AdapterRecord> adapters = {adapter(0, c.flags), adapter(1, hardware)};
         adapters[0].leave_black = c.leave_black;
         DisplaySettingsModel model(screens, adapters, reverse, false);
         const DisplayView v = model.view();
@@ -240,8 +241,8 @@ TEST(DisplaySettings, AMonitorWithoutAdapterOrHandleShowsNothingToChoose)
 TEST(DisplaySettings, ChoosingNothingDisablesTheModeAtOnceAndTheSaverEnablesIt)
 {
     bool reverse = false;
-    const auto screens = monitors(1);
-    std::vector<shell::AdapterRecord> adapters = {adapter(0, hardware)};
+    const auto screens = monitors(2);
+    std::vector<shell::AdapterRecord> adapters = {adapter(0, hardware), adapter(1, hardware)};
     DisplaySettingsModel model(screens, adapters, reverse, false);
     model.set_leave_black(true);
     EXPECT_TRUE(adapters[0].leave_black);
@@ -255,6 +256,23 @@ TEST(DisplaySettings, ChoosingNothingDisablesTheModeAtOnceAndTheSaverEnablesIt)
     EXPECT_TRUE(model.view().leave_black);
     model.set_hardware_disabled(false);
     EXPECT_TRUE(model.view().usage_enabled);
+}
+
+TEST(DisplaySettings, TheSingleFormShowsTheSaverWhateverWasStoredAndCancelKeepsTheStoredChoice)
+{
+    bool reverse = false;
+    const auto screens = monitors(1);
+    std::vector<shell::AdapterRecord> adapters = {adapter(0, hardware)};
+    adapters[0].leave_black = true;  // stored when the machine had two monitors
+    {
+        DisplaySettingsModel model(screens, adapters, reverse, false);
+        ASSERT_FALSE(model.tabbed());
+        EXPECT_TRUE(model.view().mode_enabled) << "the modes can be chosen";
+        model.set_leave_black(true);  // no such control here
+        EXPECT_FALSE(adapters[0].leave_black) << "OK stores the saver";
+        model.cancel();
+    }
+    EXPECT_TRUE(adapters[0].leave_black) << "Cancel stores nothing";
 }
 
 TEST(DisplaySettings, ModesAreListedAfterAutomaticAndTheChoiceIsCopiedIntoTheAdapter)

@@ -71,6 +71,33 @@ TEST(SettingsStore, DamagedFilesAndValuesReadAsMissing)
     EXPECT_FALSE(empty.has_key("K"));
 }
 
+TEST(SettingsStore, ABadLineCostsNoOtherSettingAndSurvivesTheNextSave)
+{
+    const auto file = scratch("bad_line.ini");
+    {
+        std::ofstream out(file);
+        out << "# mine\n[HKEY_CURRENT_USER\\K]\nA=dword:00000001\nthis line is no setting\nB=hex:01,02\n"
+               "[HKEY_CURRENT_USER\\L]\nC=dword:00000003\n";
+    }
+    {
+        platform::SettingsStore store(file);
+        EXPECT_EQ(store.skipped_lines(), std::vector<std::size_t>{4});
+        EXPECT_EQ(store.read_dword("K", "A"), 1u);
+        EXPECT_EQ(store.read_binary("K", "B"), (std::vector<std::uint8_t>{1, 2}));
+        EXPECT_EQ(store.read_dword("L", "C"), 3u);
+        store.write_dword("L", "C", 4);
+        ASSERT_TRUE(store.save());
+    }
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("# mine"), std::string::npos);
+    EXPECT_NE(text.find("#this line is no setting"), std::string::npos);
+    const platform::SettingsStore again(file);
+    EXPECT_TRUE(again.skipped_lines().empty());
+    EXPECT_EQ(again.read_dword("K", "A"), 1u);
+    EXPECT_EQ(again.read_dword("L", "C"), 4u);
+}
+
 TEST(SettingsStore, SavingCreatesTheFolderAndReplacesTheFileWhole)
 {
     const auto file = scratch("unused.ini").parent_path() / "deeper" / "vistaloom" / "settings.ini";
