@@ -41,11 +41,12 @@ platform::Result CRivavScreensaver::StartUp(const shell::LaunchOptions& options)
     if (options.picture_position) picture_position_ = *options.picture_position;
     volume_override_ = options.volume;
     mute_override_ = options.mute;
-    // One graph per process, in the modes that play the scene for someone to hear. Without
-    // GStreamer the saver runs silently.
+    // One graph per process, when the scene plays for someone to hear: full screen and the test
+    // window, not a preview (nor a host's settings pane). Without GStreamer the saver runs
+    // silently.
     const char* sink = std::getenv("VISTALOOM_AUDIO_SINK");
     const bool no_sound = sink != nullptr && std::string_view(sink) == "none";
-    if (!has_error() && !no_sound && (mode() == shell::SaverMode::FullScreen || mode() == shell::SaverMode::Test)) {
+    if (!has_error() && !no_sound && shown_as_the_saver()) {
         audio::GraphOptions graph;
         if (sink != nullptr) graph.sink = sink;
         graph.notify = [] { platform::SdlEventSource::post_media_event(0); };
@@ -186,6 +187,15 @@ platform::Result CRivavScreensaver::RenderUnit()
 platform::Result CRivavScreensaver::ReleaseUnitObjects()
 {
     if (current_scene_ != nullptr) current_scene_->release_device_objects();
+    return platform::results::ok;
+}
+
+platform::Result CRivavScreensaver::DestroyUnitObjects()
+{
+    // The units go when the saver ends or falls back to its error display: either way the
+    // music ends with them. (A device reset releases objects only, and the sound plays on.)
+    playlist_.stop();
+    sound_scene_ = nullptr;
     return platform::results::ok;
 }
 

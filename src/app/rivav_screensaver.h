@@ -8,14 +8,16 @@
 // same slide at the same moment. A document that cannot be loaded puts the saver into its
 // error display with "Could not load required media."; the file and the reason go to stderr.
 // The picture position comes from the "PicPos" setting (default 2, fill), read once per process.
-// Sound: in full-screen and test mode the process has one sound graph (audio/sound_graph.h);
+// Sound: full screen and in the test window (a host's window only when it fills a monitor, so
+// not in XScreenSaver's preview pane) the process has one sound graph (audio/sound_graph.h);
 // each scene writes its sound files to the private folder when it loads, and the last scene
 // loaded plays its list (app/sound_playlist.h). The graph tells of a file's end through a
 // Media event on the main loop, where HandleMediaEvent takes it. The output is the desktop's,
 // or the element VISTALOOM_AUDIO_SINK names (tests use "fakesink"; "none" makes no graph at
 // all, so nothing is extracted or decoded); "--mute" and "--volume N"
 // on the command line override the stored sound settings for this run. The graph plays on
-// across device resets and is stopped at shutdown, when the private folder goes too.
+// across device resets and stops when the units go (shutdown, or the error display); the
+// private folder goes at shutdown.
 // Configuration mode shows the settings dialog (app/settings_dialog_view.h).
 // Depends on shell/d3d_screensaver.h, app/scene_record.h, scene, audio.
 // Threading: the shell's thread.
@@ -52,6 +54,7 @@ public:
     platform::Result AdvanceFrame() override;
     platform::Result RenderUnit() override;
     platform::Result ReleaseUnitObjects() override;
+    platform::Result DestroyUnitObjects() override;
     platform::Result ShutDownScene() override;
     void HandleMediaEvent(std::int32_t code) override;
 

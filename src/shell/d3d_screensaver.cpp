@@ -95,6 +95,14 @@ Result CD3DScreensaver::StartUp(const LaunchOptions& options)
     return results::ok;
 }
 
+bool CD3DScreensaver::shown_as_the_saver() const
+{
+    if (mode_ == SaverMode::FullScreen) return true;
+    if (mode_ != SaverMode::Test) return false;
+    if (!options_.hosted()) return true;
+    return main_window_ != nullptr && covers_a_monitor(main_window_->rect(), monitors_);
+}
+
 void CD3DScreensaver::create_windows()
 {
     try {

@@ -130,6 +130,9 @@ public:
 
     [[nodiscard]] bool finished() const { return finished_; }
     [[nodiscard]] SaverMode mode() const { return mode_; }
+    // Full screen, the test window, or a host's window that fills a monitor: what a person is
+    // watching, as opposed to a preview. Known once the windows exist (after StartUp).
+    [[nodiscard]] bool shown_as_the_saver() const;
     [[nodiscard]] bool has_error() const { return error_; }
     [[nodiscard]] platform::Result error_code() const { return error_code_; }
     [[nodiscard]] const std::string& error_text() const { return error_text_; }

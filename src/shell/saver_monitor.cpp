@@ -1,5 +1,7 @@
 #include "shell/saver_monitor.h"
 
+#include <algorithm>
+
 namespace shell {
 
 std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::DisplayInfo>& displays)
@@ -18,6 +20,14 @@ std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::Display
         monitors.push_back(std::move(monitor));
     }
     return monitors;
+}
+
+bool covers_a_monitor(const platform::WindowRect& window, const std::vector<SaverMonitor>& monitors)
+{
+    return std::any_of(monitors.begin(), monitors.end(), [&window](const SaverMonitor& monitor) {
+        return monitor.handle != 0 && monitor.rect.width > 0 && monitor.rect.height > 0 &&
+               window.width >= monitor.rect.width && window.height >= monitor.rect.height;
+    });
 }
 
 }  // namespace shell

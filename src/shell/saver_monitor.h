@@ -39,4 +39,10 @@ struct SaverMonitor {
 
 [[nodiscard]] std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::DisplayInfo>& displays);
 
+// Whether a window of `window`'s size fills at least one attached monitor. A host's window
+// (XScreenSaver's) is the saver proper when it does, and a settings preview pane when it does
+// not; only its size is compared, because a host may report its window's place relative to a
+// parent of its own.
+[[nodiscard]] bool covers_a_monitor(const platform::WindowRect& window, const std::vector<SaverMonitor>& monitors);
+
 }  // namespace shell

@@ -38,11 +38,14 @@ public:
         params.back_buffer_height = p.back_buffer_height;
         (void)gfx::Device::create_headless(params, device_);  // a null device draws nothing; the test sees it
     }
-    platform::Result cooperative_level() override { return platform::results::ok; }
+    platform::Result cooperative_level() override
+    {
+        return broken ? platform::results::device_not_reset : platform::results::ok;
+    }
     platform::Result reset(const gfx::PresentParameters& p) override
     {
         present_ = p;
-        return platform::results::ok;
+        return broken ? platform::results::fail : platform::results::ok;
     }
     platform::Result present() override { return platform::results::ok; }
     gfx::SurfaceDesc back_buffer() const override
@@ -51,6 +54,8 @@ public:
                 .height = present_.back_buffer_height};
     }
     gfx::Device* gfx() override { return device_.get(); }
+
+    bool broken = false;  // lost, and every reset fails
 
 private:
     gfx::PresentParameters present_;
@@ -264,6 +269,22 @@ TEST_F(Application, TheLastSceneLoadedPlaysItsSoundUntilShutdownRemovesTheFiles)
     EXPECT_EQ(saver.sound_scene(), nullptr);
     saver_.reset();
     EXPECT_FALSE(std::filesystem::exists(extracted));
+}
+
+TEST_F(Application, TheErrorDisplayStopsTheSound)
+{
+    CRivavScreensaver& saver = start(2);
+    ASSERT_NE(saver.sound_scene(), nullptr);
+    ASSERT_EQ(saver.sound_graph()->current_file().filename(), "scene1-sound0");
+    dynamic_cast<HeadlessUnitDevice&>(*saver.units()[1].device).broken = true;
+    saver.run_frame_step();
+    ASSERT_TRUE(saver.has_error());
+    saver.run_error_step();
+    EXPECT_TRUE(saver.units().empty());
+    EXPECT_EQ(saver.sound_scene(), nullptr);
+    // Nothing plays afterwards: the end of a file no longer starts the next one.
+    saver.HandleMediaEvent(0);
+    EXPECT_EQ(saver.sound_scene(), nullptr);
 }
 
 TEST_F(Application, CommandLineSoundAndPictureChoicesWinOverTheStoredOnes)

@@ -32,6 +32,29 @@ TEST(SaverMonitors, AtMostNineAndOnlyAttachedOnesHaveAHandle)
     EXPECT_EQ(monitors[8].monitor_description, "Monitor 10");
 }
 
+TEST(SaverMonitors, AHostsWindowIsTheSaverOnlyWhenItFillsAMonitor)
+{
+    std::vector<platform::DisplayInfo> displays{fake::display(0, true), fake::display(1, true), fake::display(2, false)};
+    displays[1].bounds = {1280, 0, 800, 600};
+    const auto monitors = enumerate_monitors(displays);
+    struct Case {
+        platform::WindowRect window;
+        bool covers;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 1024}, true},    // the first monitor, where the host put it
+        {{0, 0, 800, 600}, true},      // the smaller monitor, reported relative to a parent
+        {{0, 0, 1920, 1200}, true},    // XScreenSaver's window over the whole virtual root
+        {{40, 60, 320, 240}, false},   // the settings preview pane
+        {{0, 0, 800, 599}, false},
+        {{0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width << "x" << c.window.height);
+        EXPECT_EQ(covers_a_monitor(c.window, monitors), c.covers);
+    }
+}
+
 TEST(SaverSetUp, FullScreenMakesOneDevicePerMonitorAndRestoresEach)
 {
     for (int monitors : {2, 9, 10}) {
