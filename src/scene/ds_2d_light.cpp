@@ -74,6 +74,12 @@ void DS_2D_Light::publish_scene_reference()
     stage::set_scene_reference(ref);
 }
 
+void DS_2D_Light::select_view()
+{
+    recompute_view(layer_mode_, false);
+    publish_scene_reference();
+}
+
 void DS_2D_Light::push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode)
 {
     push_mode_ = scene::shared_view().mode();

@@ -88,6 +88,11 @@ public:
     // The background picture changed: rebuild the quad and re-apply the size.
     virtual void settings_changed();
 
+    // Makes the process-wide view and scene reference this layer's again (its size and picture
+    // position; the camera is set by update()). Monitors draw one after the other, and each
+    // one's layer leaves the view in its own size, so every layer claims it before it draws.
+    void select_view();
+
     // Slide activation: camera mode 1, pan cleared; answers whether it was already active.
     bool reset_activation_state() { return camera.reset_activation(); }
 

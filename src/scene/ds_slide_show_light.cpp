@@ -95,6 +95,7 @@ void DS_SlideShow_Light::draw()
 {
     if (!current_ || !current_->layer) return;
     DS_2D_Light& layer = *current_->layer;
+    layer.select_view();
     int inputs = layer.needs_scene_input() ? 1 : 0;
     for (const auto& object : current_->objects) inputs += object->reads_scene() ? 1 : 0;
     if (inputs > 0) layer.begin_chain();

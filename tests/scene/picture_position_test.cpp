@@ -75,4 +75,33 @@ TEST(PicturePosition, SameAspectLooksTheSameInEveryMode)
     EXPECT_PIXEL_NEAR(frames[1], 127, 94, blue, 8);
 }
 
+// Two monitors of different shapes draw one after the other, each with its own copy of the
+// document: the process-wide view must be each layer's own when it draws, not the one the other
+// monitor's layer left behind.
+TEST(PicturePosition, MonitorsOfDifferentShapesEachKeepTheirOwnView)
+{
+    const auto square = scene_test::bmp_picture(64, 64, [](std::uint32_t, std::uint32_t) { return 0xFF0000u; });
+    const auto document = scene_test::make_document({{.picture = square, .fade_in = 0}});
+    scene_test::Stage wide(200, 100), tall(100, 200);
+    wide.load(document, 1);
+    tall.load(document, 1);
+    for (double t : {0.5, 1.0, 1.5}) {
+        wide.play_to(t);
+        tall.play_to(t);
+    }
+    wide.play_to(2.0);
+    // Fit: the wide monitor has bars left and right, the tall one above and below.
+    const gfx::PixelImage w = wide.frame();
+    EXPECT_PIXEL_NEAR(w, 20, 50, black, 8);
+    EXPECT_PIXEL_NEAR(w, 100, 5, red, 8);
+    EXPECT_PIXEL_NEAR(w, 100, 95, red, 8);
+    EXPECT_PIXEL_NEAR(w, 180, 50, black, 8);
+    tall.play_to(2.0);
+    const gfx::PixelImage t = tall.frame();
+    EXPECT_PIXEL_NEAR(t, 50, 20, black, 8);
+    EXPECT_PIXEL_NEAR(t, 5, 100, red, 8);
+    EXPECT_PIXEL_NEAR(t, 95, 100, red, 8);
+    EXPECT_PIXEL_NEAR(t, 50, 180, black, 8);
+}
+
 }  // namespace
