@@ -99,15 +99,44 @@ void DS_DischargeFXConstructor::generate_path(std::vector<PathNode>& path) const
 
 void DS_DischargeFXConstructor::initialise_sprite(SpriteRecord& /*sprite*/)
 {
-    const std::size_t n = drawable_count();
-    path_a.assign(n, PathNode{});
-    path_b.assign(n, PathNode{});
+    // Every sprite made remakes both paths, and only the last remaking is ever seen. Making
+    // them each time costs count x count draws (a 16,384-sprite discharge took most of a
+    // minute), so the draws are passed over here, in one jump, and the paths are made once,
+    // from where the last remaking began, before they are first used: the same paths and the
+    // same sequence afterwards, at a cost linear in the count.
+    const std::uint32_t n = drawable_count();
+    pending_paths_ = PendingPaths{stage::crt_state(), n};
+    stage::crt_skip(draws_per_path(n) * 2);
+}
+
+std::uint64_t DS_DischargeFXConstructor::draws_per_path(std::uint32_t nodes)
+{
+    // Two sideways draws for every node but the last.
+    return nodes > 0 ? 2ull * (nodes - 1) : 0;
+}
+
+void DS_DischargeFXConstructor::make_paths(std::uint32_t nodes)
+{
+    path_a.assign(nodes, PathNode{});
+    path_b.assign(nodes, PathNode{});
     generate_path(path_a);
     generate_path(path_b);
 }
 
+void DS_DischargeFXConstructor::make_pending_paths()
+{
+    if (!pending_paths_) return;
+    const stage::CrtReplay replay(pending_paths_->state);
+    make_paths(pending_paths_->nodes);
+    pending_paths_.reset();
+}
+
 void DS_DischargeFXConstructor::per_frame_hook()
 {
+    make_pending_paths();
+    // A lowered count makes no sprites: the paths are remade at the new length here, so the
+    // last drawn segment still ends at the end point.
+    if (path_a.size() != drawable_count()) make_paths(drawable_count());
     shown_start = start.value();
     segment_index = 0;
     if (local_time - last_path_time > 0.1f) {

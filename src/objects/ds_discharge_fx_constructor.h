@@ -6,12 +6,13 @@
 // at the morph speed; every segment flickers between two image variants (and their mirror
 // images) every `flicker` seconds of show time. The segment picture is built in: resource 95
 // of "common_res.dll" (style non-zero) or 98 (style zero); the glow effect is resource 97.
-// Depends on objects/ds_glow_effect_ctrl.h, params. Threading: the render thread only;
-// paths are sized when sprites are made, never during a frame.
+// Depends on objects/ds_glow_effect_ctrl.h, params, stage/crt_random.h. Threading: the render
+// thread only; paths are sized only when sprites are made or the count changes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gfx/math.h"
@@ -44,9 +45,10 @@ public:
 
     // The effect, then the built-in segment picture as the main image, then the textures.
     void load_effect() override;
-    // Ten times a second: the newest path becomes the previous one and a new one is made.
+    // Makes paths still pending from sprites made; then, ten times a second, the newest path
+    // becomes the previous one and a new one is made.
     void per_frame_hook() override;
-    // Both paths made anew, one node a sprite.
+    // Both paths made anew, one node a sprite (made before their first use, see the .cpp).
     void initialise_sprite(SpriteRecord& sprite) override;
     // Sprite k takes node k of the shown path.
     void advance_sprite(SpriteRecord& sprite) override;
@@ -65,4 +67,17 @@ public:
     std::uint32_t segment_index = 0;
     float last_path_time = 0;  // local time of the last new path
     bool regenerated = true;
+
+private:
+    // Where the last remaking of the paths began, until the paths are made from there.
+    struct PendingPaths {
+        std::uint32_t state = 0;  // of the random generator
+        std::uint32_t nodes = 0;
+    };
+
+    static std::uint64_t draws_per_path(std::uint32_t nodes);
+    void make_paths(std::uint32_t nodes);
+    void make_pending_paths();
+
+    std::optional<PendingPaths> pending_paths_;
 };

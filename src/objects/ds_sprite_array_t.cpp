@@ -118,19 +118,20 @@ void DS_SpriteArrayT<V>::rebuild_vertices()
     if (count == 0 || count != d.drawable_count() || count > sprites_.size()) return;
     V* vertices = this->lock_vertices();
     if (vertices == nullptr) return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (d.animated) {
-            // One check a sprite, as the stored scenes were timed with: the frame moves at most
-            // once a rebuild and every sprite shows the same one.
-            if (d.frame_rate > 0 && d.local_time - strip_frame_time_ > 1.0f / d.frame_rate) {
-                strip_frame_ = d.next_frame(strip_frame_);
-                strip_frame_time_ = d.local_time;
-            } else if (strip_frame_time_ > d.local_time) {
-                strip_frame_time_ = 0;
-            }
+    if (d.animated) {
+        // Once a rebuild, and every sprite shows the same frame. A negative rate gives a
+        // negative period, which every rebuild has passed (checked once a sprite, it would step
+        // the frame once a sprite, and a set of four sprites over four frames would stand
+        // still); a rate of 0 gives an infinite period, which none has.
+        const bool due = d.frame_rate < 0 || (d.frame_rate > 0 && d.local_time - strip_frame_time_ > 1.0f / d.frame_rate);
+        if (due) {
+            strip_frame_ = d.next_frame(strip_frame_);
+            strip_frame_time_ = d.local_time;
+        } else if (strip_frame_time_ > d.local_time) {
+            strip_frame_time_ = 0;
         }
-        write_sprite(vertices + 4 * i, sprites_[i]);
     }
+    for (std::uint32_t i = 0; i < count; ++i) write_sprite(vertices + 4 * i, sprites_[i]);
     this->unlock_vertices();
     vertices_stale_ = false;
 }

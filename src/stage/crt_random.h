@@ -23,4 +23,24 @@ float crt_uniform(float a, float b);
 // Restarts the sequence (the program never does; tests and tools that want a known start do).
 void crt_srand(std::uint32_t seed);
 
+// The state now: the sequence continues from here. With crt_skip and CrtReplay a caller can
+// pass over a stretch of draws at once and replay only the part of it whose results it keeps.
+[[nodiscard]] std::uint32_t crt_state();
+
+// Moves the sequence on by `draws` draws in O(log draws) steps, as if crt_rand() had been called
+// that many times.
+void crt_skip(std::uint64_t draws);
+
+// While it lives, the generator runs from `state`; the state it had comes back when it ends.
+class CrtReplay {
+public:
+    explicit CrtReplay(std::uint32_t state) : saved_(crt_state()) { crt_srand(state); }
+    ~CrtReplay() { crt_srand(saved_); }
+    CrtReplay(const CrtReplay&) = delete;
+    CrtReplay& operator=(const CrtReplay&) = delete;
+
+private:
+    std::uint32_t saved_;
+};
+
 }  // namespace stage

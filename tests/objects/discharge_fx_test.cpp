@@ -8,6 +8,7 @@
 #include "frame_fixture.h"
 #include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_glowing_obj.h"
+#include "stage/crt_random.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ TEST_F(DischargeFX, ThePathEndsAtTheEndAndTheShownPathMorphsHalfWayBetweenPaths)
     auto copy = prepared(d);
     std::vector<SpriteRecord> segments(6);
     for (SpriteRecord& s : segments) copy->initialise_sprite(s);
+    copy->per_frame_hook();  // local time 0: the paths as made, no new path yet
+    EXPECT_FALSE(copy->regenerated);
     const auto& last = copy->path_b.back();
     EXPECT_NEAR(last.position.x + last.direction.x * last.length / 2, 600, 1e-2);
     EXPECT_NEAR(last.position.y + last.direction.y * last.length / 2, 0, 1e-2);
 
-    copy->per_frame_hook();  // local time 0: no new path yet
-    EXPECT_FALSE(copy->regenerated);
     copy->advance_clock(0.1f);
     for (SpriteRecord& s : segments) copy->advance_sprite(s);
     // 0.1 s at the default morph speed 5: half way from path A to path B.
@@ -64,6 +65,69 @@ TEST_F(DischargeFX, ThePathEndsAtTheEndAndTheShownPathMorphsHalfWayBetweenPaths)
     copy->advance_clock(0.15f);
     copy->per_frame_hook();
     EXPECT_TRUE(copy->regenerated) << "more than 0.1 s since the last path";
+}
+
+// Every sprite made remakes both paths; the paths shown and the random sequence afterwards are
+// those of the last remaking, however the remakings before it are paid for.
+TEST_F(DischargeFX, PathsAreThoseOfTheLastSpriteMadeAndTheSequenceGoesOnAsIfAllWereMade)
+{
+    for (const std::uint32_t count : {1u, 2u, 37u}) {
+        SCOPED_TRACE(count);
+        DS_DischargeFXConstructor d;
+        d.count.set_value(count);
+        d.end.set_value({700, 300, 0});
+        std::vector<DS_DischargeFXConstructor::PathNode> a(count), b(count);
+        stage::crt_srand(77);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            (void)stage::crt_rand();  // what the sprite set draws for each sprite first
+            d.generate_path(a);
+            d.generate_path(b);
+        }
+        const std::uint32_t after = stage::crt_state();
+
+        stage::crt_srand(77);
+        std::vector<SpriteRecord> sprites(count);
+        for (SpriteRecord& s : sprites) {
+            (void)stage::crt_rand();
+            d.initialise_sprite(s);
+        }
+        EXPECT_EQ(stage::crt_state(), after);
+        d.per_frame_hook();
+        EXPECT_EQ(stage::crt_state(), after) << "the paths are replayed, not drawn again";
+        ASSERT_EQ(d.path_a.size(), count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(d.path_a[i].position.x, a[i].position.x) << i;
+            EXPECT_EQ(d.path_b[i].position.y, b[i].position.y) << i;
+            EXPECT_EQ(d.path_b[i].length, b[i].length) << i;
+        }
+    }
+}
+
+TEST_F(DischargeFX, ALoweredCountShortensThePathSoItStillEndsAtTheEnd)
+{
+    DS_DischargeFXConstructor d;
+    d.count.set_value(8);
+    d.end.set_value({800, 0, 0});
+    std::vector<SpriteRecord> sprites(8);
+    for (SpriteRecord& s : sprites) d.initialise_sprite(s);
+    d.per_frame_hook();
+    d.count.set_value(3);
+    d.per_frame_hook();
+    ASSERT_EQ(d.path_b.size(), 3u);
+    const auto& last = d.path_b.back();
+    EXPECT_NEAR(last.position.x + last.direction.x * last.length / 2, 800, 1e-2);
+}
+
+TEST(CrtRandom, SkippingEqualsDrawing)
+{
+    for (const std::uint64_t draws : {0ull, 1ull, 2ull, 3ull, 1000ull, 65537ull}) {
+        stage::crt_srand(12345);
+        for (std::uint64_t i = 0; i < draws; ++i) (void)stage::crt_rand();
+        const int drawn = stage::crt_rand();
+        stage::crt_srand(12345);
+        stage::crt_skip(draws);
+        EXPECT_EQ(stage::crt_rand(), drawn) << draws;
+    }
 }
 
 TEST_F(DischargeFX, RecordHoldsTheGlowAndEffectLevels)

@@ -162,14 +162,29 @@ TEST_F(SpriteArray, TheLongerSideIsTheSizeWhateverTheAspect)
 
 TEST_F(SpriteArray, StripFramesAdvanceWithTheFrameRateAndFlip)
 {
-    for (const int flip : {0, 1}) {
+    struct Case {
+        float rate;
+        int flip;
+        std::vector<std::uint32_t> frames;  // after each 0.04 s step
+    };
+    const Case cases[] = {
+        // The frame moves once more than 0.1 s have passed since its last move.
+        {10, 0, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0}},
+        {10, 1, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0}},
+        // A negative period has always passed: one frame on at every rebuild.
+        {-5, 0, {1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1}},
+        // An infinite one never has.
+        {0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " flip " << c.flip);
         RowOfSprites d;
         d.count.set_value(2);
         d.main_image.store_without_notify(wide);
         d.animated = true;
         d.frame_count = 4;
-        d.frame_rate = 10;
-        d.flip_horizontal.set_value(flip);
+        d.frame_rate = c.rate;
+        d.flip_horizontal.set_value(c.flip);
         auto object = make(d);
         EXPECT_FLOAT_EQ(object->sprites()[0].aspect, 2.0f) << "one frame of four of a 2:1 strip";
         std::vector<std::uint32_t> frames;
@@ -179,11 +194,10 @@ TEST_F(SpriteArray, StripFramesAdvanceWithTheFrameRateAndFlip)
             const float u0 = v[1].u, u1 = v[3].u;
             EXPECT_FLOAT_EQ(v[5].u, u0) << "every sprite shows the same frame";
             EXPECT_FLOAT_EQ(std::abs(u1 - u0), 0.25f);
-            EXPECT_EQ(u1 < u0, flip == 1);
+            EXPECT_EQ(u1 < u0, c.flip == 1);
             frames.push_back(object->strip_frame());
         }
-        // 0.04 s steps: the frame moves once more than 0.1 s have passed since its last move.
-        EXPECT_EQ(frames, (std::vector<std::uint32_t>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0}));
+        EXPECT_EQ(frames, c.frames);
     }
 }
 
