@@ -6,6 +6,7 @@
 #include "objects3d/ds_sream_anim.h"
 #include "platform/result.h"
 #include "stage/current.h"
+#include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
 #include "stage/picture_loader.h"
 
@@ -13,7 +14,10 @@ DS_3D_in_2D_array::DS_3D_in_2D_array(std::unique_ptr<DS_3D_in_2D_array_Construct
     : DS_ABObj(std::move(description)), model_(static_cast<DS_3D_in_2D_array_Constructor*>(description_.get()))
 {
     gfx::Device* device = stage::current_device();
-    part_.texture = stage::load_picture(device, model_->image.data).texture;
+    // The picture record may carry its bytes, name a file or name a module resource.
+    DS_DocResManager* manager = stage::current_resource_manager();
+    part_.texture = manager != nullptr ? manager->texture_from_record(model_->image).texture
+                                       : stage::load_picture(device, model_->image.data).texture;
     if (device != nullptr && !model_->mesh.data.empty()) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(model_->mesh.data.data());
         if (platform::succeeded(gfx::Mesh::load_x(*device, {bytes, model_->mesh.data.size()}, part_.mesh)) && part_.mesh) {

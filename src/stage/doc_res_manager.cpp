@@ -237,6 +237,11 @@ params::FileKey DS_DocResManager::add_animated_image(const std::vector<document:
     return key;
 }
 
+TextureRecord DS_DocResManager::texture_from_record(const document::FileRecord& record)
+{
+    return cache_.create_from_record(device_, record);
+}
+
 params::FileKey DS_DocResManager::add_still_image(const document::FileRecord& record)
 {
     params::FileKey key = params::FileKey::from_record(record);

@@ -84,6 +84,9 @@ public:
     const TextureList& animated_module_picture(const params::FileKey& key);
     // The texture of a painted image, made at load; an unknown GUID gives an empty record.
     [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid) const;
+    // A texture made from one file record, by its bytes, its path or its module's resource
+    // (as the key tables make theirs), without adding it to any key.
+    TextureRecord texture_from_record(const document::FileRecord& record);
     // A picture of the program's own resources ("DDS"/id) with a full mip chain; cached.
     TextureRecord program_texture(std::uint32_t resource_id);
     // The effect of an effect link, compiled once from the key's last file (or the module's

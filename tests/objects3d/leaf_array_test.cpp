@@ -8,6 +8,9 @@
 #include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_3d_in_2d_array_constructor.h"
 #include "objects3d/ds_sream_anim.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+#include "support/headless_device.h"
 
 namespace {
 
@@ -131,6 +134,20 @@ TEST_F(LeafArrays, AModelThatCannotBeReadDrawsNothingAndStillMoves)
     auto array = make(d);
     EXPECT_EQ(array->part().mesh, nullptr);
     array->advance(0.5f);
+}
+
+TEST_F(LeafArrays, ThePictureMayNameAModuleResourceInsteadOfCarryingItsBytes)
+{
+    const auto device = test_support::make_headless_device(16, 16);
+    const stage::CurrentScope scope(device.get(), nullptr);
+    DS_DocResManager manager;
+    const stage::CurrentScope with_manager(device.get(), &manager);
+    DS_3D_in_2D_array_Constructor d;
+    d.image.module = u"common_res.dll";
+    d.image.resource_id = 71;  // the program's clock face
+    EXPECT_NE(make(d)->part().texture, nullptr);
+    d.image = {};
+    EXPECT_EQ(make(d)->part().texture, nullptr) << "no bytes, no name, no module: no picture";
 }
 
 TEST_F(LeafArrays, RecordRoundTrips)
