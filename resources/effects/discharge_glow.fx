@@ -1,5 +1,6 @@
 // The glow of an electric discharge (resource 97 of "common_res.dll" when no module has it).
-// The segment pictures are grey: brightness is both colour and coverage.
+// The segment pictures are grey: brightness is both colour and coverage. A glow picture may
+// also carry its shape in its alpha (a soft puff): the glow takes brightness times alpha.
 //   Blend_Max     the segments with the glow picture into the glow target, brightest wins
 //   Blend_Screen  the scene with the glow screened over it, on the whole target
 //   Blend_Normal  the scene with the glow laid over it as a bright cover
@@ -23,7 +24,10 @@ technique Blend_Max {
         fragment {
             void main()
             {
-                float g = texture(Texture1, vl_tex[0].xy).r * vl_color0.a;
+                // Brightness and coverage both shape the glow: a grey picture carries its shape
+                // in its brightness, a soft puff in its alpha.
+                vec4 t = texture(Texture1, vl_tex[0].xy);
+                float g = t.r * t.a * vl_color0.a;
                 vl_frag_color = vec4(g, g, g, g);
             }
         }

@@ -92,6 +92,11 @@ gfx::Matrix View2D::world_for(const gfx::Matrix& frame) const
     return frame * camera_ * placed;
 }
 
+gfx::Matrix View2D::world_without_camera(const gfx::Matrix& frame) const
+{
+    return frame * mode_translation_ * mode_scaling_ * picture_;
+}
+
 void View2D::apply(gfx::Device& device, const gfx::Matrix& frame) const
 {
     device.set_transform(gfx::TransformType::World, world_for(frame));

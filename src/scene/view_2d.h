@@ -51,6 +51,9 @@ public:
 
     // F x C x T x S x P for a frame matrix F in picture pixels.
     [[nodiscard]] gfx::Matrix world_for(const gfx::Matrix& frame) const;
+    // F x T x S x P: the same placement without the camera, for what stays in place while the
+    // picture pans and zooms (the falling code's glyph grid).
+    [[nodiscard]] gfx::Matrix world_without_camera(const gfx::Matrix& frame) const;
     // Sets world (F through the view), view and projection on the device.
     void apply(gfx::Device& device, const gfx::Matrix& frame) const;
 

@@ -9,6 +9,7 @@
 #include "brushes/ds_fire_fx.h"
 #include "brushes/ds_light_fx.h"
 #include "brushes/ds_water_fx.h"
+#include "brushes/ds_waves_fx.h"
 #include "brush_fixture.h"
 
 namespace {
@@ -127,6 +128,30 @@ TEST(BrushDraw, FlamesBurnInsideTheirAreaAndMaskOnly)
 }  // namespace
 
 namespace {
+
+// "time" is 0.08 of the brush time, a phase in radians: at the default speed 25 the waves
+// sway once every pi seconds, gently, not twice a second.
+TEST(BrushDraw, WavesSwayOnceEveryPiSecondsAtTheDefaultSpeed)
+{
+    auto waves = std::make_shared<DS_WavesFX>();
+    waves->technique_flag.set_value(1);
+    waves->amplitude.set_value(400);
+    scene_test::Stage stage(kWidth, kHeight);
+    stage.load(brush_document(striped_picture(), waves));
+    const auto at = [&stage](double t) {
+        stage.play_to(t);
+        return stage.frame();
+    };
+    const gfx::PixelImage start = at(1.0), half_second = at(1.5), sway = at(1.0 + 3.14159265);
+    int moved = 0, back = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = kWidth / 2 + 2; x < kWidth; ++x) {
+            moved += test_support::color_near(start.at(x, y), half_second.at(x, y), 24) ? 0 : 1;
+            back += test_support::color_near(start.at(x, y), sway.at(x, y), 24) ? 0 : 1;
+        }
+    EXPECT_GT(moved, 40) << "half a second later the waves stand elsewhere";
+    EXPECT_LT(back, 8) << "one sway later they are back";
+}
 
 TEST(BrushDraw, ABrushThatReadsTheSceneSurvivesADeviceReset)
 {

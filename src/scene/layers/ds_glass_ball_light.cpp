@@ -50,6 +50,19 @@ gfx::Matrix ball_matrix(float m00, float m11, float m30, float m31)
     return m;
 }
 
+// Camera space to the screen's texture coordinates under a perspective `projection` (left-handed,
+// w = z): u = 0.5 + 0.5 x' / w, v = 0.5 - 0.5 y' / w, for three projected output coordinates.
+gfx::Matrix screen_matrix(const gfx::Matrix& projection)
+{
+    gfx::Matrix m{};
+    m.m[0][0] = 0.5f * projection.m[0][0];
+    m.m[1][1] = -0.5f * projection.m[1][1];
+    m.m[2][0] = 0.5f;
+    m.m[2][1] = 0.5f;
+    m.m[2][2] = 1.0f;
+    return m;
+}
+
 }  // namespace
 
 DS_GlassBallLight::DS_GlassBallLight()
@@ -241,17 +254,51 @@ void DS_GlassBallLight::set_picture_position(std::int32_t mode)
     DS_2D_Light::set_picture_position(mode);
 }
 
+void DS_GlassBallLight::push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode)
+{
+    pushed_ = Pushed{background_choice_};
+    // The base keeps the screen's size to come back to, then takes the pushed one.
+    DS_2D_Light::push_target(width, height, mode);
+    layout(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    // What is drawn into the pushed target sees the view the base set up for it.
+    recompute_view(mode, true);
+}
+
+void DS_GlassBallLight::pop_target()
+{
+    const std::int32_t choice = pushed_ ? pushed_->background_choice : background_choice_;
+    pushed_.reset();
+    DS_2D_Light::pop_target();
+    background_choice_ = background_mode.value() == 1 ? choice : 2;
+    layout(width(), height());
+}
+
+gfx::SurfaceDesc DS_GlassBallLight::target_size(const gfx::Device* device, std::int32_t w, std::int32_t h) const
+{
+    // The screen's back buffer, unless a size is pushed: then the layout is in that target.
+    const gfx::SurfaceDesc bb = device != nullptr && !pushed_ ? device->back_buffer_desc() : gfx::SurfaceDesc{};
+    gfx::SurfaceDesc size;
+    size.width = bb.width != 0 ? bb.width : static_cast<std::uint32_t>(std::max(w, 1));
+    size.height = bb.height != 0 ? bb.height : static_cast<std::uint32_t>(std::max(h, 1));
+    return size;
+}
+
 void DS_GlassBallLight::layout(std::int32_t w, std::int32_t h)
 {
     DS_2D_Light::set_size(w, h);
     if (w <= 0 || h <= 0) return;
     gfx::Device* device = stage::current_device();
-    const gfx::SurfaceDesc bb = device != nullptr ? device->back_buffer_desc() : gfx::SurfaceDesc{};
-    const std::uint32_t bw = bb.width != 0 ? bb.width : static_cast<std::uint32_t>(w);
-    const std::uint32_t bh = bb.height != 0 ? bb.height : static_cast<std::uint32_t>(h);
-    const float bg_w = static_cast<float>(std::max(background_record_.width, 1u)), bg_h = static_cast<float>(std::max(background_record_.height, 1u));
+    const gfx::SurfaceDesc target = target_size(device, w, h);
+    const std::uint32_t bw = target.width, bh = target.height;
+    // The ball is laid out by what surrounds it: the background picture in its position, or
+    // the gradient, which fills the target exactly. (Laying out by a picture that is not shown
+    // made the ball's size and place follow that picture's shape against the screen's.)
+    const bool picture_background = background_mode.value() == 1;
+    const std::uint32_t bg_width = picture_background ? background_record_.width : static_cast<std::uint32_t>(w);
+    const std::uint32_t bg_height = picture_background ? background_record_.height : static_cast<std::uint32_t>(h);
+    const float bg_w = static_cast<float>(std::max(bg_width, 1u)), bg_h = static_cast<float>(std::max(bg_height, 1u));
     scene::View2D& view = scene::shared_view();
-    view.recompute(nullptr, w, h, background_record_.width, background_record_.height, background_choice_, false, bw, bh);
+    view.recompute(nullptr, w, h, bg_width, bg_height, background_choice_, pushed_.has_value(), bw, bh);
     compute_derived();
     const scene::FittedRect f = view.fitted();
     const float sx = static_cast<float>(bw) / static_cast<float>(w), sy = static_cast<float>(bh) / static_cast<float>(h);
@@ -298,8 +345,8 @@ void DS_GlassBallLight::update(float time)
 
 void DS_GlassBallLight::set_ball_camera(gfx::Device& device, bool refracted)
 {
-    const gfx::SurfaceDesc bb = device.back_buffer_desc();
-    const float wt = static_cast<float>(std::max(bb.width, 1u)), ht = static_cast<float>(std::max(bb.height, 1u));
+    const gfx::SurfaceDesc target = target_size(&device, width(), height());
+    const float wt = static_cast<float>(target.width), ht = static_cast<float>(target.height);
     const float cam = derived_.camera_distance;
     const document::Point p = ball_position.value();
     float x = (-cam / 600.0f) * ((static_cast<float>(p.x) + 250.0f) * derived_.kx - 250.0f + 500.0f * derived_.ox / wt / derived_.qx);
@@ -353,9 +400,11 @@ void DS_GlassBallLight::draw_background(gfx::Device& device)
     gfx::Texture* texture = background_mode.value() == 1 ? background_record_.texture.get() : gradient_.get();
     const gfx::SurfaceDesc bb = device.back_buffer_desc();
     scene::View2D& view = scene::shared_view();
-    // The gradient spans the whole target (stretched), as the corners of the ball read it
-    // through the screen-space mapping of the overlay pass: no seam where they meet.
-    const std::int32_t mode = background_mode.value() == 1 ? background_choice_ : scene::picture_position::stretch;
+    // The gradient spans the whole target, stretched and still (the camera left out: it pans
+    // and zooms by the layer picture's size, which would uncover an edge of a quad of another
+    // size), as the corners of the ball read it through the screen-space mapping of the
+    // overlay pass: no seam where they meet.
+    const std::int32_t mode = background_mode.value() == 1 ? background_choice_ : scene::picture_position::offscreen;
     view.recompute(&device, width(), height(), background_record_.width, background_record_.height, mode, false, bb.width, bb.height);
     const float w = static_cast<float>(std::max(background_record_.width, 1u)), h = static_cast<float>(std::max(background_record_.height, 1u));
     const std::array<stage::PictureVertex, 4> quad{{{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}}};
@@ -425,6 +474,12 @@ void DS_GlassBallLight::finish()
     }
     gfx::Texture* background = background_mode.value() == 1 ? background_record_.texture.get() : gradient_.get();
     if (circle_mask_ && background != nullptr) {
+        // Stage 1 reads the background where each point of the square lands on the screen, so
+        // the corners match the background drawn around the ball (the gradient fills the
+        // screen); reading it in the ball's own coordinates showed the square as a box.
+        const float aspect = static_cast<float>(std::max(width(), 1)) / static_cast<float>(std::max(height(), 1));
+        device->set_transform(gfx::TransformType::Texture1, screen_matrix(gfx::matrix_perspective_fov_lh(quarter_pi, aspect, 1, 3000)));
+        device->set_texture_stage_state(1, TextureStageState::TextureTransformFlags, gfx::ttff::count3 | gfx::ttff::projected);
         (void)device->set_texture(0, circle_mask_.get());
         (void)device->set_texture(1, background);
         device->set_texture_stage_state(1, TextureStageState::ColorOp, op(gfx::TextureOp::SelectArg1));

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "params/media_color.h"
 #include "params/media_param_t.h"
@@ -63,6 +64,10 @@ public:
     void update(float time) override;
     void set_size(std::int32_t width, std::int32_t height) override;
     void set_picture_position(std::int32_t mode) override;
+    // A pushed size lays the ball out for that target (a preview, an object's own target)
+    // instead of the back buffer; popping lays it out for the screen again.
+    void push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode) override;
+    void pop_target() override;
     [[nodiscard]] bool needs_scene_input() const override { return ball_hidden.value() == 0; }
 
     [[nodiscard]] const Derived& derived() const { return derived_; }
@@ -91,6 +96,9 @@ private:
     void make_textures();
     void make_gradient();
     void layout(std::int32_t width, std::int32_t height);
+    // The size the layout places things in: the pushed size while one is pushed, else the
+    // back buffer's (the layer's size without a device).
+    [[nodiscard]] gfx::SurfaceDesc target_size(const gfx::Device* device, std::int32_t width, std::int32_t height) const;
     void compute_derived();
     // World, view, projection and the stage-1 texture matrix for one pass.
     void set_ball_camera(gfx::Device& device, bool refracted);
@@ -103,6 +111,11 @@ private:
     std::array<BallVertex, 4> ball_quad_{};
     std::array<BallVertex, 4> stand_quad_{};
     std::int32_t background_choice_ = 2;  // picture position of the background
+    // While a size is pushed: the screen's background choice, to be restored when it is popped.
+    struct Pushed {
+        std::int32_t background_choice = 2;
+    };
+    std::optional<Pushed> pushed_;
     Derived derived_;
     float scroll_clock_ = 0, previous_time_ = 0;  // the scroll and wobble clock
     bool clock_started_ = false;

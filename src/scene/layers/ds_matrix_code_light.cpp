@@ -232,10 +232,11 @@ void DS_MatrixCodeLight::update(float time)
 
 void DS_MatrixCodeLight::draw_own_picture()
 {
-    // Cells are laid out in picture pixels; the view places them on the target, camera and
-    // picture position included, and the quads go out in target pixels.
+    // Cells are laid out in picture pixels; the view's picture position places them on the
+    // target, and the quads go out in target pixels. The camera is left out: the picture may
+    // pan and zoom behind the rain, but the glyphs fall on a grid that stays put.
     batch_.clear();
-    const gfx::Matrix m = scene::shared_view().world_for(gfx::Matrix::identity());
+    const gfx::Matrix m = scene::shared_view().world_without_camera(gfx::Matrix::identity());
     const float size = static_cast<float>(rain_.settings().cell_size);
     const float hx = 0.5f * size * m.m[0][0], hy = 0.5f * size * m.m[1][1];
     const float band = 1.0f / static_cast<float>(glyph_count_);

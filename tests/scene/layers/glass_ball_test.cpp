@@ -69,9 +69,9 @@ TEST_F(GlassBallFrames, TheMiddleShowsTheSceneMiddleTheRimBendsOutwardsAndTheBac
     // Along the middle row, right of the square: the scene's red grows with x, and faster near
     // the rim than inside, where the glass bends the view outwards.
     const auto red_at = [&frame](std::uint32_t x) { return layer_test::red(frame.at(x, 64)); };
-    // (The ball spans x 32 to 224 here.)
+    // (The ball spans x 60 to 196 here: laid out by the gradient, which fills the target.)
     const int inner = red_at(168) - red_at(160);
-    const int outer = red_at(224) - red_at(216);
+    const int outer = red_at(192) - red_at(184);
     EXPECT_GT(inner, 0);
     EXPECT_GT(outer, inner + inner / 2);
     // Outside the ball the gradient: red at the top, blue at the bottom.
@@ -79,6 +79,24 @@ TEST_F(GlassBallFrames, TheMiddleShowsTheSceneMiddleTheRimBendsOutwardsAndTheBac
     EXPECT_GT(layer_test::red(top), 200);
     EXPECT_LT(layer_test::blue(top), 60) << "(the fill position crops the gradient a little)";
     EXPECT_GT(layer_test::blue(bottom), 200);
+}
+
+TEST_F(GlassBallFrames, TheGradientCoversEveryEdgeWhileTheCameraPansAndZooms)
+{
+    auto ball = std::make_shared<DS_GlassBallLight>();
+    ball->camera.enabled.store_without_notify(1);
+    ball->camera.zoom.set_value(150);
+    play(ball, 0.5);
+    for (const double t : {2.0, 7.0, 12.0}) {
+        stage.play_to(t);
+        const gfx::PixelImage frame = stage.frame();
+        for (const std::uint32_t x : {0u, 1u, 254u, 255u})
+            for (const std::uint32_t y : {2u, 40u, 64u, 90u, 125u}) {
+                const gfx::Color c = frame.at(x, y);
+                EXPECT_GT(layer_test::red(c) + layer_test::blue(c), 150)
+                    << "the gradient at (" << x << ", " << y << ") at " << t << " s: " << test_support::Hex{c};
+            }
+    }
 }
 
 TEST_F(GlassBallFrames, AHiddenBallShowsThePlainSlide)

@@ -1,6 +1,8 @@
 // The falling-code layer: its simulation's rules, its grid from the picture, and its frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
 #include "layer_fixture.h"
@@ -188,6 +190,24 @@ TEST_F(MatrixCodeLayer, TheSameDocumentPlaysTheSameFrames)
     };
     const auto first = play();
     EXPECT_EQ(first, play());
+}
+
+TEST_F(MatrixCodeLayer, GlyphsKeepToTheirGridWhileTheCameraPansAndZooms)
+{
+    auto layer = rain_over_picture();
+    layer->camera.enabled.store_without_notify(1);
+    layer->camera.zoom.set_value(200);
+    stage.load(layer_test::one_slide(layer, 256, 128, [](auto, auto) { return 0xFFFFFFu; }));
+    stage.play_to(4.0);
+    const auto& batch = layer_test::loaded_layer<DS_MatrixCodeLight>(stage).batch();
+    ASSERT_GT(batch.size(), 10u);
+    for (std::uint32_t i = 0; i < batch.size(); ++i) {
+        const auto& v = batch.quad(i);
+        // The picture fills the target one to one: cells of 8 pixels from the top-left corner.
+        EXPECT_NEAR(std::fmod(v[0].x + 0.5f, 8.0f), 0.0f, 1e-3) << i;
+        EXPECT_NEAR(std::fmod(v[0].y + 0.5f, 8.0f), 0.0f, 1e-3) << i;
+        EXPECT_NEAR(v[1].x - v[0].x, 8.0f, 1e-3) << i;
+    }
 }
 
 }  // namespace
