@@ -259,7 +259,7 @@ BENCHMARK(BM_FlameLayerFrame_RawGL)->Args({1920, 1080})->Args({1280, 720})->Unit
 
 void BM_StormUpdate(benchmark::State& state)
 {
-    Player p(width_of(state), height_of(state), scene::embedded_document(), u"Storm");
+    Player p(width_of(state), height_of(state), scene::embedded_document(), u"Lighthouse in a storm");
     for (auto _ : state) {
         p.record.show()->advance(p.time += 1.0f / 30);
         benchmark::ClobberMemory();
@@ -269,7 +269,7 @@ BENCHMARK(BM_StormUpdate)->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 void BM_StormFrame(benchmark::State& state)
 {
-    Player p(width_of(state), height_of(state), scene::embedded_document(), u"Storm");
+    Player p(width_of(state), height_of(state), scene::embedded_document(), u"Lighthouse in a storm");
     for (auto _ : state) p.frame();
 }
 BENCHMARK(BM_StormFrame)->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "family_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "noise.h"
@@ -138,15 +139,20 @@ std::vector<std::uint8_t> paint_fish(int width, int height) {
     });
 }
 
-std::vector<std::uint8_t> paint_bird(int width, int height) {
-    return rgba(width, height, [](float u, float v, Rgb& c, float& a) {
-        // Body along the middle, head at the right; wings rise from it in a shallow V.
+std::vector<std::uint8_t> paint_bird(int frames, int width, int height) {
+    return rgba(width * frames, height, [frames](float strip_u, float v, Rgb& c, float& a) {
+        // One wing beat in `frames` pictures side by side: wings raised in a shallow V, level,
+        // lowered below the body and up again. Body along the middle, head at the right.
+        const float slot = strip_u * static_cast<float>(frames);
+        const int frame = std::min(static_cast<int>(slot), frames - 1);
+        const float u = slot - static_cast<float>(frame);
+        const float lift = 0.2f + 0.42f * std::cos(2.0f * kPi * static_cast<float>(frame) / static_cast<float>(frames));
         const float bx = (u - 0.55f) / 0.28f, by = (v - 0.62f) / 0.09f;
         const float body = 1.0f - (bx * bx + by * by);
         const float hx = (u - 0.84f) / 0.07f, hy = (v - 0.57f) / 0.08f;
         const float head = 1.0f - (hx * hx + hy * hy);
         const float span = std::fabs(u - 0.5f) / 0.48f;  // 0 at the root, 1 at a tip
-        const float wing_y = 0.62f - 0.62f * span + 0.12f * span * span;
+        const float wing_y = 0.62f - lift * span + 0.12f * span * span;
         const float wing = span < 1 ? (0.07f * (1.0f - span) + 0.01f) - std::fabs(v - wing_y) : -1.0f;
         const float tail = (u < 0.3f && u > 0.18f) ? 0.05f - std::fabs(v - 0.64f) - (0.3f - u) * 0.1f : -1.0f;
         const float shape = std::max({body * 0.08f, head * 0.05f, wing, tail});
@@ -202,7 +208,7 @@ void write_family_pictures(const std::filesystem::path& out, int width, int heig
     write_jpeg(out / "underwater.jpg", paint_underwater(width, height), quality);
     write_jpeg(out / "dusk_meadow.jpg", paint_dusk_meadow(width, height), quality);
     write_png(out / "fish.png", 128, 64, 4, paint_fish(128, 64));
-    write_png(out / "bird.png", 128, 64, 4, paint_bird(128, 64));
+    write_png(out / "bird.png", 128 * kBirdFrames, 64, 4, paint_bird(kBirdFrames, 128, 64));
     write_png(out / "grass_blade.png", 32, 256, 4, paint_grass_blade(32, 256));
     write_png(out / "sparkle.png", 64, 64, 4, paint_sparkle(64));
     write_png(out / "god_ray.png", 64, 256, 4, paint_god_ray(64, 256));

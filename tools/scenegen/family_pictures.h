@@ -18,7 +18,9 @@ Picture paint_dusk_meadow(int width, int height);  // a late sky over a tree lin
 
 // RGBA sprites.
 std::vector<std::uint8_t> paint_fish(int width, int height);         // a striped reef fish, head to the right
-std::vector<std::uint8_t> paint_bird(int width, int height);         // a dark gliding bird, wings raised
+// A dark bird's wing beat: `frames` pictures of width x height in one strip.
+inline constexpr int kBirdFrames = 6;
+std::vector<std::uint8_t> paint_bird(int frames, int width, int height);
 std::vector<std::uint8_t> paint_grass_blade(int width, int height);  // one tapering blade, foot at the bottom
 std::vector<std::uint8_t> paint_sparkle(int size);                   // a four-pointed white glint
 std::vector<std::uint8_t> paint_god_ray(int width, int height);      // a soft vertical shaft, fading below

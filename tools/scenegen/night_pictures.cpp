@@ -15,7 +15,7 @@ float cliff_top(float u)
 {
     const float ragged = 0.012f * fbm1(u * 30.0f, 211, 4);
     const float plateau = 0.47f + ragged;
-    return plateau + smoothstep(0.2f, 0.36f, u) * 0.6f;
+    return plateau + smoothstep(0.32f, 0.48f, u) * 0.6f;
 }
 
 bool in_lighthouse(float u, float v, float aspect, Rgb& colour)

@@ -35,8 +35,8 @@ std::vector<std::uint8_t> paint_autumn_leaf(int size);
 std::vector<std::uint8_t> paint_flower(int width, int height);
 
 // Where the pictures put what the scene's objects must line up with, in (0, 1) of the picture.
-inline constexpr float kLampU = 0.14f, kLampV = 0.292f;
-inline constexpr float kMoonU = 0.76f, kMoonV = 0.18f;
+inline constexpr float kLampU = 0.26f, kLampV = 0.292f;
+inline constexpr float kMoonU = 0.72f, kMoonV = 0.18f;
 inline constexpr float kCoastHorizon = 0.6f;
 inline constexpr float kFireU = 0.5f, kFireBaseV = 0.8f;
 
