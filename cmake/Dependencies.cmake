@@ -8,7 +8,7 @@ pkg_check_modules(PNG       REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG      REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ASSIMP    REQUIRED IMPORTED_TARGET assimp)
 pkg_check_modules(GST       REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-audio-1.0)
-pkg_check_modules(GST_APP   REQUIRED IMPORTED_TARGET gstreamer-app-1.0)  # the sound generator
+pkg_check_modules(GST_APP   REQUIRED IMPORTED_TARGET gstreamer-app-1.0)  # the sound generator, PCM decoding, video previews
 pkg_check_modules(GLIB      REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
 pkg_check_modules(GTK3      REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -2,9 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+
+#include "platform/system_font.h"
 
 namespace platform {
 
@@ -12,29 +13,6 @@ namespace {
 
 constexpr int font_pixels = 14;
 constexpr int text_margin = 8;  // pixels between the frame and the text
-
-std::string find_font_file()
-{
-    std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (pattern != nullptr) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result); match != nullptr) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-                file = reinterpret_cast<const char*>(path);
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return file;
-}
 
 SDL_Rect to_sdl(const WindowRect& r) { return SDL_Rect{r.x, r.y, r.width, r.height}; }
 
@@ -51,7 +29,7 @@ SDL_Rect clip_to(const SDL_Rect& r, const SDL_Surface* surface)
 StatusPainter::StatusPainter()
 {
     if (TTF_Init() != 0) return;
-    const std::string file = find_font_file();
+    const std::string file = sans_serif_font_file();
     if (!file.empty()) font_ = TTF_OpenFont(file.c_str(), font_pixels);
     if (font_ != nullptr) TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
 }

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "gfx/image.h"
+#include "gfx/image_decode.h"
 #include "platform/file_io.h"
 #include "platform/resources.h"
 #include "stage/current.h"
@@ -80,7 +82,7 @@ protected:
 
 TEST_F(Vlx, EveryCommandExplainsItself)
 {
-    for (const char* command : {"compose", "dump", "render", "pack", "bench", "classes"}) {
+    for (const char* command : {"compose", "dump", "render", "pack", "bench", "classes", "sheet", "video"}) {
         const Outcome r = run(std::string(VLX_PROGRAM) + " " + command + " --help");
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.output.find("usage: vlx " + std::string(command)), std::string::npos) << r.output;
@@ -110,12 +112,64 @@ TEST_F(Vlx, RenderWritesTheEmbeddedScenesFrames)
     EXPECT_TRUE(std::filesystem::exists(dir_ / "f-11s.png"));
 }
 
+TEST_F(Vlx, SheetShowsEverySlideLabelledInRows)
+{
+    const auto out = dir_ / "sheet.png";
+    const Outcome r = run(vlx("sheet --size 64x36 --columns 5 -o " + out.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::byte> bytes = platform::read_file(out);
+    std::string error;
+    const auto decoded = gfx::decode_image({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    ASSERT_TRUE(decoded) << error;
+    // Fourteen slides in rows of five: three rows of a 64 x 36 frame over a 26-pixel label,
+    // 8 pixels apart and around.
+    ASSERT_EQ(decoded->info.width, 5u * 72 + 8);
+    ASSERT_EQ(decoded->info.height, 3u * 70 + 8);
+    const std::vector<std::uint8_t> bgra = gfx::to_bgra(decoded->image.format, decoded->image.levels[0]);
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &bgra[(y * decoded->info.width + x) * 4];
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    };
+    // The first label holds light text on its dark band; an empty cell is the background.
+    int light = 0;
+    for (std::uint32_t y = 8 + 36; y < 8 + 36 + 26; ++y)
+        for (std::uint32_t x = 8; x < 8 + 64; ++x) light += (pixel(x, y) & 0xFF) > 0xA0 ? 1 : 0;
+    EXPECT_GT(light, 10) << "the slide's name";
+    EXPECT_EQ(pixel(8 + 4 * 72 + 30, 8 + 2 * 70 + 10), 0x1C1C1Cu) << "no fifteenth slide";
+    // Different slides, different frames.
+    EXPECT_NE(pixel(8 + 32, 8 + 18), pixel(8 + 3 * 72 + 32, 8 + 18));
+}
+
+TEST_F(Vlx, VideoIsAWebmWithTheDocumentsSound)
+{
+    const auto contains = [](const std::vector<std::byte>& bytes, std::string_view what) {
+        const auto* text = reinterpret_cast<const char*>(bytes.data());
+        return std::string_view(text, bytes.size()).find(what) != std::string_view::npos;
+    };
+    const auto stretch = dir_ / "stretch.webm";
+    Outcome r = run(vlx("video --from 2 --to 3 --size 64x36 --fps 10 -o " + stretch.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::byte> video = platform::read_file(stretch);
+    ASSERT_GE(video.size(), 4u);
+    EXPECT_EQ(std::to_integer<int>(video[0]), 0x1A) << "an EBML header";
+    EXPECT_TRUE(contains(video, "webm"));
+    EXPECT_TRUE(contains(video, "V_VP8"));
+    EXPECT_TRUE(contains(video, "A_VORBIS")) << "the built-in scene's rain";
+
+    const auto tour = dir_ / "tour.webm";
+    r = run(vlx("video --seconds-per-slide 1 --size 32x18 --fps 2 -o " + tour.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(contains(platform::read_file(tour), "V_VP8"));
+    EXPECT_EQ(run(vlx("video --from 1 -o " + tour.string())).status, 2) << "--from without --to";
+    EXPECT_EQ(run(vlx("video --size 33x18 -o " + tour.string())).status, 2) << "VP8 wants even sizes";
+}
+
 TEST_F(Vlx, ADocumentThatCannotBeLoadedEndsWithAMessage)
 {
     std::ofstream(dir_ / "bad.vld", std::ios::binary) << "\xFF\xFE\xFF\x03V\0L\0X\0" << "rubbish";
     const Outcome r = run(std::string(VLX_PROGRAM) + " render " + (dir_ / "bad.vld").string() + " --at 1 --size 32x32 -o " + (dir_ / "x.png").string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("cannot load the document"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot load the document '" + (dir_ / "bad.vld").string() + "'"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "x.png"));
     const Outcome pack = run(std::string(VLX_PROGRAM) + " pack " + (dir_ / "bad.vld").string() + " -o " + (dir_ / "saver").string() +
                          " --saver " + VISTALOOM_PROGRAM);

@@ -50,7 +50,7 @@ int run(std::span<char* const> raw)
     const std::vector<std::byte> bytes = document_bytes(doc);
 
     Clock::time_point load_start = Clock::now();
-    Player player(bytes, size.width, size.height, position);
+    Player player(bytes, document_name(doc), size.width, size.height, position);
     const double load_ms = ms_since(load_start);
     gfx::Device& device = player.device();
     app::SceneRecord& record = player.record();

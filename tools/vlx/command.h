@@ -61,5 +61,7 @@ extern const Command render_command;
 extern const Command pack_command;
 extern const Command bench_command;
 extern const Command classes_command;
+extern const Command sheet_command;
+extern const Command video_command;
 
 }  // namespace vlx

@@ -13,7 +13,8 @@
 namespace {
 
 const vlx::Command* const commands[] = {&vlx::compose_command, &vlx::dump_command, &vlx::render_command,
-                                        &vlx::pack_command, &vlx::bench_command, &vlx::classes_command};
+                                        &vlx::pack_command, &vlx::bench_command, &vlx::classes_command,
+                                        &vlx::sheet_command, &vlx::video_command};
 
 void print_overview(std::FILE* to)
 {

@@ -6,7 +6,8 @@
 
 namespace vlx {
 
-Player::Player(std::span<const std::byte> document, std::uint32_t width, std::uint32_t height, std::int32_t picture_position)
+Player::Player(std::span<const std::byte> document, const std::string& name, std::uint32_t width, std::uint32_t height,
+               std::int32_t picture_position)
 {
     gfx::PresentParameters params;
     params.back_buffer_width = width;
@@ -17,7 +18,7 @@ Player::Player(std::span<const std::byte> document, std::uint32_t width, std::ui
     try {
         record_.load(*device_, document, picture_position);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("cannot load the document: ") + e.what());
+        throw std::runtime_error("cannot load the document " + name + ": " + e.what());
     }
     record_.report_picture_problems("vlx");
 }

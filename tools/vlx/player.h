@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "app/scene_record.h"
 #include "gfx/device.h"
@@ -22,7 +23,9 @@ namespace vlx {
 class Player {
 public:
     // Throws std::runtime_error when the device cannot be made or the document not loaded.
-    Player(std::span<const std::byte> document, std::uint32_t width, std::uint32_t height, std::int32_t picture_position);
+    // `name` is how messages name the document (see document_name()).
+    Player(std::span<const std::byte> document, const std::string& name, std::uint32_t width, std::uint32_t height,
+           std::int32_t picture_position);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;

@@ -1,15 +1,14 @@
 // vlx render: frames of a document, played headless, as PNG files.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <unistd.h>
 
 #include "command.h"
 #include "document_file.h"
 #include "player.h"
 #include "png_file.h"
+#include "progress.h"
 #include "scene/ds_slide_show_light.h"
 
 namespace vlx {
@@ -40,40 +39,6 @@ std::string frame_path(const std::string& out, double t, bool several)
     return name.str();
 }
 
-// Progress of a long render on a terminal: silent for the first second, then a line that
-// rewrites itself a few times a second, cleared when the frame is reached.
-class Progress {
-public:
-    explicit Progress(double target) : target_(target), shown_(::isatty(STDERR_FILENO) != 0) {}
-    ~Progress() { clear(); }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-    void operator()(double reached)
-    {
-        if (!shown_) return;
-        const auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) return;
-        last_ = now;
-        std::fprintf(stderr, "\rvlx render: %.1f of %.1f s played", reached, target_);
-        std::fflush(stderr);
-        written_ = true;
-    }
-    void clear()
-    {
-        if (written_) std::fputs("\r\033[K", stderr);
-        written_ = false;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    double target_;
-    bool shown_;
-    bool written_ = false;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point last_ = start_;
-};
-
 int run(std::span<char* const> raw)
 {
     const Arguments args(raw, {"--at", "--size", "-o", "--picture-position", "--fps"});
@@ -89,7 +54,7 @@ int run(std::span<char* const> raw)
 
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
     const std::vector<std::byte> bytes = document_bytes(doc);
-    Player player(bytes, size.width, size.height, position);
+    Player player(bytes, document_name(doc), size.width, size.height, position);
     if (player.record().show()->slides().empty()) warn_no_slides(document_name(doc));
 
     std::vector<std::size_t> order(times.size());
@@ -97,7 +62,7 @@ int run(std::span<char* const> raw)
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
     for (std::size_t i : order) {
         {
-            Progress progress(times[i]);
+            Progress progress("vlx render", times[i], "s played");
             player.play_to(times[i], fps, [&progress](double t) { progress(t); });
         }
         const gfx::PixelImage image = player.read_frame();
