@@ -11,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/sdl_video.h"
 #include "platform/settings_store.h"
 #include "platform/x11_window.h"
 #include "shell/gl_direct3d.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
                      static_cast<unsigned long long>(*options.embed_window), display != nullptr ? display : "");
         return 1;
     }
+
+    // A host's window is an X11 window, also in a Wayland session (Xwayland).
+    if (options.hosted()) platform::prefer_x11_video();
 
     // Modes with a loop end through the saver's own shutdown on SIGTERM/SIGINT; the others
     // (settings, password, r, n) hold nothing that needs it and keep the default action.

@@ -23,6 +23,17 @@ Uint32 style_flags(WindowStyle style)
     return SDL_WINDOW_HIDDEN;
 }
 
+// The display whose bounds hold the rectangle's top-left corner (the first one otherwise).
+int display_at(const WindowRect& rect)
+{
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        const SDL_Point corner{rect.x, rect.y};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) return i;
+    }
+    return 0;
+}
+
 [[noreturn]] void fail(const char* what)
 {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
@@ -37,8 +48,15 @@ Window::Window(const std::string& title, WindowRect rect, WindowStyle style, Vid
     // included (a 24-bit depth, 8-bit stencil buffer serves every depth format it offers).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window_ = SDL_CreateWindow(title.c_str(), rect.x, rect.y, rect.width, rect.height,
-                               SDL_WINDOW_OPENGL | style_flags(style));
+    Uint32 flags = SDL_WINDOW_OPENGL | style_flags(style);
+    int x = rect.x, y = rect.y;
+    if (style == WindowStyle::Fullscreen && SdlVideo::wayland()) {
+        // A Wayland client cannot place or size itself over an output: it asks the compositor
+        // for full screen on the output that holds the rectangle.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_at(rect)));
+    }
+    window_ = SDL_CreateWindow(title.c_str(), x, y, rect.width, rect.height, flags);
     if (window_ == nullptr) fail("cannot create window");
 }
 
