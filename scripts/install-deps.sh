@@ -20,12 +20,16 @@ packages=(
   nlohmann-json3-dev
   # headless X for window tests, synthetic input
   xvfb xauth x11-utils xdotool
+  # a headless Wayland compositor, its wallpaper and screenshots, for the Wayland test
+  sway swaybg grim
   # a private bus for the suspend-notice test
   dbus-daemon
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # looking at frames
   imagemagick
+  # the Debian package and its check
+  lintian xz-utils
 )
 
 missing=()
