@@ -21,7 +21,7 @@ packages=(
   # headless X for window tests, synthetic input
   xvfb xauth x11-utils xdotool
   # a headless Wayland compositor, its wallpaper and screenshots, for the Wayland test
-  sway swaybg grim
+  sway swaybg grim wtype
   # a private bus for the suspend-notice test
   dbus-daemon
   # tests and benchmarks

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The saver as a native Wayland client, under a headless sway of the test's own: full screen on
-# the output (no title bar, nothing of the desktop left), and pointer input ends it.
+# the output (no title bar, nothing of the desktop left), and a key ends it.
 #   wayland_e2e.sh SAVER BLACK_SCENE
 # sway refuses to run as root, so as root the compositor and the saver run as an unprivileged
 # user of their own; the test skips (exit 77) only where no such user can be had, or sway and
-# grim are missing.
+# grim and wtype are missing.
 set -euo pipefail
 
 saver=$1
 scene=$2
 skip() { echo "SKIP: $*"; exit 77; }
-for tool in sway swaymsg grim; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+for tool in sway grim wtype; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
 
 run_as=()
 if [[ $(id -u) -eq 0 ]]; then
@@ -93,20 +93,19 @@ if ((covered == 0)); then
 fi
 kill -0 "$saver_pid" || { cat "$work/saver.log"; echo "FAIL: the saver ended by itself"; exit 1; }
 
-# Pointer motion over the window ends the saver, as on X11.
-for x in 100 200 300 400 500 600 150 250; do
-  "${run_as[@]}" "${env_common[@]}" "${wayland[@]}" swaymsg -q "seat seat0 cursor set $x 240" || true
-  sleep 0.2
-done
+# A key ends the saver, as on X11. The headless compositor has no input devices of its own:
+# wtype types through a virtual keyboard, which sway hands to the focused client; the pause
+# lets the client take the new keyboard before the key comes.
+"${run_as[@]}" "${env_common[@]}" "${wayland[@]}" wtype -s 1500 a -s 300 || true
 for _ in $(seq 1 50); do
   kill -0 "$saver_pid" 2>/dev/null || break
   sleep 0.2
 done
 if kill -0 "$saver_pid" 2>/dev/null; then
   cat "$work/saver.log"
-  echo "FAIL: pointer motion did not end the saver"
+  echo "FAIL: a key did not end the saver"
   exit 1
 fi
 wait "$saver_pid" && status=0 || status=$?
 [[ $status -eq 0 ]] || { cat "$work/saver.log"; echo "FAIL: the saver ended with status $status"; exit 1; }
-echo "PASS: full screen under Wayland, ended by pointer motion"
+echo "PASS: full screen under Wayland, ended by a key"
