@@ -7,11 +7,12 @@ set(CPACK_PACKAGE_VENDOR "The Vistaloom developers")
 set(CPACK_PACKAGE_CONTACT "The Vistaloom developers <vistaloom@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen-saver engine for animated scene documents")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vistaloom plays scene documents full screen on every monitor: slide shows of pictures with a
-slow camera, sprite and particle families, masked shader brushes, small 3D objects and a
-looping soundtrack. It runs as an XScreenSaver hack, under Wayland idle daemons, in a test
-window, and headless for screenshots. The package also holds vlx, the authoring tool that
-composes, inspects, renders and packs documents.")
+    "Vistaloom plays scene documents full screen on every monitor: slide shows
+of pictures with a slow camera, sprite and particle families, masked shader
+brushes, small 3D objects and a looping soundtrack. It runs as an
+XScreenSaver hack, under Wayland idle daemons, in a test window, and
+headless for screenshots. The package also holds vlx, the authoring tool
+that composes, inspects, renders and packs documents.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY vistaloom)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

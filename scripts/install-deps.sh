@@ -30,6 +30,8 @@ packages=(
   imagemagick
   # the Debian package and its check
   lintian xz-utils
+  # the one code style (scripts/test.sh checks it)
+  clang-format
 )
 
 missing=()

@@ -12,3 +12,7 @@ preset=${VISTALOOM_PRESET:-asan}
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
 ctest --preset "$preset" -j "$(nproc)"
+
+# The Debian package of this build: its file list and lintian (scripts/package.sh without
+# --check-only also builds a release tree and runs the unpacked programs).
+VISTALOOM_PRESET=$preset bash scripts/package.sh --check-only
