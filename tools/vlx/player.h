@@ -22,7 +22,9 @@ namespace vlx {
 class Player {
 public:
     // Throws std::runtime_error when the device cannot be made or the document not loaded.
-    Player(std::span<const std::byte> document, std::uint32_t width, std::uint32_t height, std::int32_t picture_position);
+    // `sources`: what the document's module keys resolve against (null: the program's own).
+    Player(std::span<const std::byte> document, std::uint32_t width, std::uint32_t height, std::int32_t picture_position,
+           std::shared_ptr<stage::ResourceSources> sources = nullptr);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
