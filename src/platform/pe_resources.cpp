@@ -71,7 +71,8 @@ std::uint32_t pe_header_offset(const Bytes& in)
 std::uint32_t file_offset(const std::vector<Section>& sections, const Bytes& in, std::uint32_t rva, std::uint32_t size, const char* what)
 {
     for (const Section& s : sections) {
-        if (rva < s.address || rva - s.address >= s.raw_size) continue;
+        // An empty resource may sit right at its section's end.
+        if (rva < s.address || rva - s.address > s.raw_size || (size != 0 && rva - s.address == s.raw_size)) continue;
         const std::uint64_t within = rva - s.address;
         if (size > s.raw_size - within) throw Malformed(std::string(what) + " runs past the end of its section");
         const std::uint64_t offset = std::uint64_t{s.raw_offset} + within;

@@ -12,43 +12,22 @@
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "scene_fixture.h"
+#include "stage/crt_random.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/scene_file.h"
+#include "support/module_picture_document.h"
 #include "support/pe_writer.h"
 
 namespace {
+
+using test_support::module_picture_document;
 
 constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00;
 
 std::vector<std::byte> solid(std::uint32_t rgb) { return scene_test::bmp_picture(8, 8, [rgb](auto, auto) { return rgb; }); }
 
 const ds_string module_name = document::from_utf8(std::string(platform::authoring_module));
-
-// One slide whose layer shows module picture `id`; the document embeds `embedded` for it
-// when given.
-std::vector<std::byte> module_picture_document(std::int32_t id, const std::vector<std::byte>& embedded = {})
-{
-    const stage::CurrentScope none(nullptr, nullptr);
-    DS_SlideShow_Light show;
-    DS_DocResManager resources;
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->fade_in.store_without_notify(0);
-    slide->display_time.store_without_notify(10);
-    slide->layer = std::make_shared<DS_2D_Light>();
-    slide->layer->camera.enabled.store_without_notify(0);
-    const params::FileKey key = params::FileKey::module_resource(module_name, id);
-    slide->layer->background_picture.store_without_notify(key);
-    if (!embedded.empty()) {
-        document::FileRecord record;
-        record.module = module_name;
-        record.resource_id = id;
-        record.data = embedded;
-        resources.add_image_entry(key, {record});
-    }
-    show.slides().push_back(slide);
-    return scene::save_scene_document(show, resources);
-}
 
 class SaverFile : public ::testing::Test {
 protected:
@@ -86,16 +65,21 @@ TEST_F(SaverFile, PlaysExactlyLikeItsBareDocument)
           .camera = true}});
     for (const bool plus : {false, true}) {
         const auto saver = write("scene.scr", test_support::PeWriter().add("DDS", platform::embedded_document_id, document).finish(plus).bytes);
-        scene_test::Stage bare(32, 32), packed(32, 32);
-        bare.load(document);
+        // The camera draws from the one random generator: each run starts it alike.
+        const auto frames = [](std::span<const std::byte> bytes, std::shared_ptr<stage::ResourceSources> sources) {
+            stage::crt_srand(1);
+            scene_test::Stage stage(32, 32);
+            stage.load(bytes, 2, std::move(sources));
+            std::vector<gfx::PixelImage> out;
+            for (double t : {0.5, 3.0}) {
+                stage.play_to(t);
+                out.push_back(stage.frame());
+            }
+            return out;
+        };
         const stage::SceneFile file = stage::SceneFile::open(saver);
-        packed.load(file.document(), 2, file.sources());
-        for (double t : {0.5, 3.0}) {
-            bare.play_to(t);
-            packed.play_to(t);
-            const gfx::PixelImage a = bare.frame(), b = packed.frame();
-            ASSERT_EQ(a.pixels, b.pixels) << "at " << t << " s, PE32" << (plus ? "+" : "");
-        }
+        const auto bare = frames(document, nullptr), played = frames(file.document(), file.sources());
+        for (std::size_t i = 0; i < bare.size(); ++i) ASSERT_EQ(bare[i].pixels, played[i].pixels) << "frame " << i << ", PE32" << (plus ? "+" : "");
     }
 }
 
