@@ -126,14 +126,10 @@ std::int32_t CRivavScreensaver::picture_position()
     return *picture_position_;
 }
 
-std::span<const std::byte> CRivavScreensaver::document_bytes()
+const stage::SceneFile& CRivavScreensaver::scene_file()
 {
-    if (document_.empty()) return scene::embedded_document();
-    if (!document_file_read_) {
-        document_file_read_ = true;
-        document_file_ = platform::read_file(document_);
-    }
-    return document_file_;
+    if (!scene_file_) scene_file_.emplace(document_.empty() ? stage::SceneFile::embedded() : stage::SceneFile::open(document_));
+    return *scene_file_;
 }
 
 void CRivavScreensaver::report_media_error(const std::string& message)
@@ -153,9 +149,9 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
         if (current_scene_->loaded()) {
             current_scene_->restore_device_objects();
         } else {
-            const auto bytes = document_bytes();
-            if (bytes.empty()) throw document::DocumentError("the document is empty", 0);
-            current_scene_->load(*device, bytes, picture_position());
+            const stage::SceneFile& file = scene_file();
+            if (file.document().empty()) throw document::DocumentError("the document is empty", 0);
+            current_scene_->load(*device, file.document(), picture_position(), file.sources());
             // The newest scene's list plays; an earlier one stops (one graph per process).
             const auto slot = static_cast<std::size_t>(current_scene_ - scenes_.data());
             current_scene_->sound = playlist_.extract(current_scene_->show()->sound_files(), "scene" + std::to_string(slot));

@@ -2,7 +2,8 @@
 //
 // What it does: fills the shell's hooks with the player. Every unit (monitor) gets its own
 // scene record, which loads its own copy of the document (the embedded one, or the file given
-// with --document) on that unit's device the first time the unit's objects are restored, and
+// with --document, which may be a Windows saver whose resources then serve the document's
+// module keys) on that unit's device the first time the unit's objects are restored, and
 // restores it after a device reset. Selecting a unit makes its device, resource manager and
 // scene the current ones. Every unit plays its copy on the shell's one clock, so all show the
 // same slide at the same moment. A document that cannot be loaded puts the saver into its
@@ -33,6 +34,7 @@
 #include "app/sound_playlist.h"
 #include "audio/sound_graph.h"
 #include "shell/d3d_screensaver.h"
+#include "stage/scene_file.h"
 
 namespace app {
 
@@ -68,9 +70,9 @@ public:
 private:
     // The picture position, read from "PicPos" on first use; 2 when absent.
     std::int32_t picture_position();
-    // The document's bytes: the --document file (read once, with the platform's limits) or the
-    // embedded resource. Throws platform::FileError naming the file when it cannot be read.
-    std::span<const std::byte> document_bytes();
+    // The document to play: the --document file (read once, with the platform's limits) or the
+    // embedded resource. Throws platform::FileError naming the file when it cannot be used.
+    const stage::SceneFile& scene_file();
     // The volume and mute to play at: the stored ones, unless the command line said otherwise.
     SoundSettings current_sound_settings();
     // Puts the saver into its media error and says `message` (which file, and why) once on stderr.
@@ -85,8 +87,7 @@ private:
     std::optional<std::int32_t> volume_override_;  // --volume
     bool mute_override_ = false;                   // --mute
     std::optional<std::int32_t> picture_position_;
-    std::vector<std::byte> document_file_;  // --document, read once
-    bool document_file_read_ = false;
+    std::optional<stage::SceneFile> scene_file_;  // read once
     bool media_error_reported_ = false;
     bool pictures_reported_ = false;
 };

@@ -9,11 +9,12 @@
 
 namespace app {
 
-void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position)
+void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position,
+                       std::shared_ptr<stage::ResourceSources> sources)
 {
     register_document_classes();
     stage::set_current_device(&device);
-    scene::SceneDocument doc = scene::load_scene_document(document);
+    scene::SceneDocument doc = scene::load_scene_document(document, std::move(sources));
     stage::set_current_resource_manager(doc.resources.get());
     doc.show->prepare_after_loading();
     doc.show->set_picture_position(picture_position);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -28,9 +29,11 @@ namespace app {
 
 class SceneRecord {
 public:
-    // Loads and prepares `document` on `device` (selected first). Throws
-    // document::DocumentError when it cannot be read; the record then stays empty.
-    void load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position);
+    // Loads and prepares `document` on `device` (selected first), its module keys answered
+    // from `sources` (null: the program's own). Throws document::DocumentError when it cannot
+    // be read; the record then stays empty.
+    void load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position,
+              std::shared_ptr<stage::ResourceSources> sources = nullptr);
 
     [[nodiscard]] bool loaded() const { return doc_.show != nullptr; }
 

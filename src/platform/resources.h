@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/resource_module.h"
+
 namespace platform {
 
 // One entry of an archive: its key and where its bytes sit inside the archive.
@@ -93,7 +95,7 @@ void write_program_with_archive(const std::filesystem::path& out, std::span<cons
                                                                           std::string* error = nullptr);
 
 // The resources a program sees: an appended archive first, then the built-in one.
-class ProgramResources {
+class ProgramResources final : public ResourceModule {
 public:
     // `built_in` must outlive the object (it is the linked-in archive in practice). `appended`
     // is owned. Either may be empty.
@@ -102,7 +104,7 @@ public:
     ProgramResources(const ProgramResources&) = delete;
     ProgramResources& operator=(const ProgramResources&) = delete;
 
-    [[nodiscard]] std::span<const std::byte> find(std::string_view type, std::uint32_t id) const;
+    [[nodiscard]] std::span<const std::byte> find(std::string_view type, std::uint32_t id) const override;
     // Entry "STRING"/id as text; empty when absent.
     [[nodiscard]] std::string string(std::uint32_t id) const;
 
@@ -132,5 +134,8 @@ inline constexpr std::string_view string = "STRING";  // string table, UTF-8
 
 inline constexpr std::uint32_t embedded_document_id = 107;  // "DDS"
 inline constexpr std::uint32_t noise_picture_id = 2;        // "DDS", 512 x 512 grey cloud noise
+
+// The authoring tool's resource module, whose resources documents name by module key.
+inline constexpr std::string_view authoring_module = "common_res.dll";
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 
 namespace scene {
 
-SceneDocument load_scene_document(std::span<const std::byte> bytes)
+SceneDocument load_scene_document(std::span<const std::byte> bytes, std::shared_ptr<stage::ResourceSources> sources)
 {
+    const stage::LoadingSourcesScope scope(std::move(sources));
     auto loaded = document::load_document<DS_SlideShow_Light, DS_DocResManager>(bytes);
     stage::set_current_resource_manager(loaded.resources.get());
     return {std::move(loaded.root), std::move(loaded.resources)};

@@ -24,7 +24,10 @@ struct SceneDocument {
     std::unique_ptr<DS_DocResManager> resources;
 };
 
-[[nodiscard]] SceneDocument load_scene_document(std::span<const std::byte> bytes);
+// `sources` answers the document's module keys (a played saver's resources, module folders);
+// null: the program's own resources and modules beside the program.
+[[nodiscard]] SceneDocument load_scene_document(std::span<const std::byte> bytes,
+                                                std::shared_ptr<stage::ResourceSources> sources = nullptr);
 [[nodiscard]] std::vector<std::byte> save_scene_document(const DS_SlideShow_Light& show, const DS_DocResManager& resources);
 
 // The program's embedded document (resource "DDS"/107); empty when the program has none.

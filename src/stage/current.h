@@ -6,9 +6,15 @@
 // the manager when it reads one, and vlx sets them for its headless device. Every piece of
 // scene code runs between one selection and the next, on the one thread that renders.
 //
+// A third item lives only for the span of one load: the resource sources (a played saver's
+// resources, module folders) that the manager being read resolves module keys against. The
+// document loader makes the manager itself, so this is how the sources reach it.
+//
 // Depends on nothing (forward declarations only). Not thread-safe by design: one render
 // thread.
 #pragma once
+
+#include <memory>
 
 namespace gfx {
 class Device;
@@ -16,6 +22,8 @@ class Device;
 class DS_DocResManager;
 
 namespace stage {
+
+class ResourceSources;
 
 // Null until a unit is selected; scene code that finds no device draws nothing.
 [[nodiscard]] gfx::Device* current_device();
@@ -36,6 +44,22 @@ public:
 private:
     gfx::Device* previous_device_;
     DS_DocResManager* previous_manager_;
+};
+
+// The sources for a manager made now; null outside a load (a manager then takes the program's
+// own resources and modules beside the program).
+[[nodiscard]] std::shared_ptr<ResourceSources> loading_resource_sources();
+
+// Sets the loading sources for the span of a scope (scene::load_scene_document).
+class LoadingSourcesScope {
+public:
+    explicit LoadingSourcesScope(std::shared_ptr<ResourceSources> sources);
+    ~LoadingSourcesScope();
+    LoadingSourcesScope(const LoadingSourcesScope&) = delete;
+    LoadingSourcesScope& operator=(const LoadingSourcesScope&) = delete;
+
+private:
+    std::shared_ptr<ResourceSources> previous_;
 };
 
 }  // namespace stage

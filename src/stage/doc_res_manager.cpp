@@ -5,8 +5,10 @@
 #include "gfx/effect.h"
 #include "gfx/mesh.h"
 #include "document/record_writer.h"
+#include "gfx/media_diagnostics.h"
 #include "stage/current.h"
 #include "stage/picture_loader.h"
+#include "stage/resource_sources.h"
 
 namespace {
 
@@ -44,7 +46,14 @@ void write_file_records(DS_IOF_Virtual& out, const std::vector<document::FileRec
 
 }  // namespace
 
-DS_DocResManager::DS_DocResManager() : device_(stage::current_device()) {}
+DS_DocResManager::DS_DocResManager()
+    : cache_([] {
+          auto sources = stage::loading_resource_sources();
+          return sources ? sources : stage::ResourceSources::program_only();
+      }()),
+      device_(stage::current_device())
+{
+}
 
 DS_DocResManager::~DS_DocResManager() = default;
 
@@ -159,7 +168,7 @@ const TextureList& DS_DocResManager::textures(const params::FileKey& key)
     if (list.frames.empty() && key.is_module()) {
         document::FileRecord record;
         record.module = key.name;
-        record.resource_id = static_cast<std::int32_t>(key.stamp & 0xFFFFFFFF);
+        record.resource_id = static_cast<std::int32_t>(module_id(key));
         raw_files_[key].push_back(record);
         const TextureRecord made = cache_.create_from_record(device_, record);
         list.frames.assign(1, made.texture);
@@ -181,20 +190,39 @@ TextureRecord DS_DocResManager::first_texture(const TextureList& list)
     return r;
 }
 
+bool DS_DocResManager::read_picture_archive(std::span<const std::byte> bytes, std::vector<float>& times,
+                                            std::vector<document::FileRecord>& records)
+{
+    try {
+        ResourceBuffer buffer(bytes);
+        DS_IOF_R<ResourceBuffer> stream(buffer);
+        document::RecordReader in(stream);
+        std::vector<float> read_times;
+        in.read_list(4, [&] { read_times.push_back(in.read_float()); });
+        std::vector<document::FileRecord> read_records = read_file_records(in);
+        if (read_records.empty()) return false;
+        times = std::move(read_times);
+        records = std::move(read_records);
+        return true;
+    } catch (const document::DocumentError&) {
+        return false;
+    }
+}
+
 const TextureList& DS_DocResManager::animated_module_picture(const params::FileKey& key)
 {
     TextureList& list = textures_[key];
     if (!list.frames.empty()) return list;
-    const auto bytes = cache_.module_or_program_resource(key.name, platform::resource_types::dds,
-                                                         static_cast<std::uint32_t>(key.stamp & 0xFFFFFFFF));
-    if (bytes.empty()) return list;
-    // The resource is a small archive in the document's own stream format.
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
+    // The resource is a small archive in the document's own stream format; one that cannot be
+    // read leaves the next source to answer.
     std::vector<float> times;
-    in.read_list(4, [&] { times.push_back(in.read_float()); });
-    std::vector<document::FileRecord> records = read_file_records(in);
+    std::vector<document::FileRecord> records;
+    const auto candidates = cache_.sources().for_module(key.name, platform::resource_types::dds, module_id(key));
+    bool found = false;
+    for (const auto& bytes : candidates) {
+        if ((found = read_picture_archive(bytes, times, records))) break;
+    }
+    if (!found) return list;
     list.frame_times = std::move(times);
     for (const document::FileRecord& record : records) {
         const TextureRecord made = cache_.create_from_record(device_, record);
@@ -287,58 +315,86 @@ void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImag
     painted_images_[guid] = std::move(image);
 }
 
-const std::vector<document::FileRecord>& DS_DocResManager::files_for(const params::FileKey& key, std::string_view type)
-{
-    std::vector<document::FileRecord>& files = raw_files_[key];
-    if (files.empty()) {
-        document::FileRecord record;
-        record.module = key.name;
-        record.resource_id = static_cast<std::int32_t>(key.stamp & 0xFFFFFFFF);
-        const auto bytes = cache_.module_or_program_resource(key.name, type, static_cast<std::uint32_t>(record.resource_id));
-        record.data.assign(bytes.begin(), bytes.end());
-        files.push_back(std::move(record));
-        image_keys_.try_emplace(key, false);
-    }
-    return files;
-}
+std::uint32_t DS_DocResManager::module_id(const params::FileKey& key) { return static_cast<std::uint32_t>(key.stamp & 0xFFFFFFFF); }
 
 namespace {
-std::span<const std::uint8_t> as_u8(const std::vector<std::byte>& bytes)
+
+std::span<const std::uint8_t> as_u8(std::span<const std::byte> bytes)
 {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-// Effects and meshes are made once per key and shared; a failure is remembered as null so a
-// broken file is not parsed again every frame. `file` finds the bytes, only on a cache miss.
-template <class T, class File, class Create>
-std::shared_ptr<T> made_once(std::map<params::FileKey, std::shared_ptr<T>>& cache, const params::FileKey& key,
-                             gfx::Device* device, File file, Create create)
+// The fx_2_0 version token that opens a compiled Direct3D effect.
+bool compiled_effect(std::span<const std::byte> bytes)
+{
+    constexpr std::byte token[] = {std::byte{0x01}, std::byte{0x09}, std::byte{0xFF}, std::byte{0xFE}};
+    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, std::begin(token));
+}
+
+}  // namespace
+
+void DS_DocResManager::report_stand_in(std::string_view kind, const params::FileKey& key, std::span<const std::byte> refused)
+{
+    if (!gfx::media_verbose()) return;
+    const std::string what = std::string(kind) + " " + document::to_utf8(key.name) + "/" + std::to_string(module_id(key));
+    if (!cache_.sources().first_report(what)) return;  // once per run, however many screens
+    gfx::report_media_problem(what, std::string(compiled_effect(refused) ? "a compiled Direct3D effect, which this build cannot use"
+                                                                         : "cannot be used") +
+                                        "; the next source of the same id (a module, the saver, our own) stands in");
+}
+
+template <class T, class Create>
+std::shared_ptr<T> DS_DocResManager::made_once(std::map<params::FileKey, std::shared_ptr<T>>& cache, const params::FileKey& key,
+                                               const MadeOnce& what, Create create)
 {
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::shared_ptr<T> made;
-    const std::vector<std::byte>& bytes = file();
-    if (device != nullptr && !bytes.empty() && platform::failed(create(*device, as_u8(bytes), made))) made.reset();
+    std::vector<document::FileRecord>& files = raw_files_[key];
+    const bool from_document = !files.empty();
+    // The document's copy first; then, for a module key, the module, the saver and our own
+    // resources, the first that can be made standing in for the ones before it.
+    stage::ResourceCandidates candidates;
+    if (from_document) candidates.add(what.take_last ? files.back().data : files.front().data);
+    if (key.is_module()) {
+        for (const auto& bytes : cache_.sources().for_module(key.name, what.type, module_id(key))) candidates.add(bytes);
+    }
+    std::span<const std::byte> used = candidates.empty() ? std::span<const std::byte>{} : *candidates.begin();
+    if (device_ != nullptr) {
+        for (const auto& bytes : candidates) {
+            if (platform::succeeded(create(*device_, as_u8(bytes), made)) && made) {
+                used = bytes;
+                break;
+            }
+            made.reset();
+        }
+        if (made && used.data() != candidates.begin()->data()) report_stand_in(what.kind, key, *candidates.begin());
+    }
+    if (!from_document) {
+        document::FileRecord record;
+        record.module = key.name;
+        record.resource_id = static_cast<std::int32_t>(module_id(key));
+        record.data.assign(used.begin(), used.end());
+        files.push_back(std::move(record));
+        image_keys_.try_emplace(key, false);
+    }
     cache[key] = made;
     return made;
 }
-}  // namespace
 
 std::shared_ptr<gfx::Effect> DS_DocResManager::effect(const params::FileKey& key)
 {
-    return made_once(
-        effects_, key, device_, [&]() -> const auto& { return files_for(key, platform::resource_types::rcdata).back().data; },
-        [](gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<gfx::Effect>& out) {
-            return gfx::Effect::create(device, bytes, out);
-        });
+    return made_once(effects_, key, {"effect", platform::resource_types::rcdata, true},
+                     [](gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<gfx::Effect>& out) {
+                         return gfx::Effect::create(device, bytes, out);
+                     });
 }
 
 std::shared_ptr<gfx::Mesh> DS_DocResManager::mesh(const params::FileKey& key)
 {
-    return made_once(
-        meshes_, key, device_, [&]() -> const auto& { return files_for(key, platform::resource_types::dds).front().data; },
-        [](gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<gfx::Mesh>& out) {
-            return gfx::Mesh::load_x(device, bytes, out);
-        });
+    return made_once(meshes_, key, {"mesh", platform::resource_types::dds, false},
+                     [](gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<gfx::Mesh>& out) {
+                         return gfx::Mesh::load_x(device, bytes, out);
+                     });
 }
 
 void DS_DocResManager::on_lost_device()

@@ -5,7 +5,9 @@
 // read, into textures (with the source picture's size), effects and meshes. Pictures become
 // textures as the record is read; effects and meshes are made on first use and cached. Keys
 // that name the authoring tool's resource module ("*.dll") are answered from the document's
-// copies, else from a module file if one is found, else from the program's own resources.
+// copies, else from a module file if one is found, else from the program's own resources (a
+// played saver's, then ours): the manager's resource sources (stage/resource_sources.h),
+// which it takes from the loading scope when it is made (stage/current.h).
 // What it does not do: decide what a picture is for, or draw. A lookup never fails harder than
 // an empty result; pictures that give no texture are listed with the reason
 // (picture_problems()) for the player to report. The manager writes its record back for the
@@ -80,8 +82,12 @@ public:
     // The first frame of a list; an empty list gives no texture, size 0 x 0, aspect 1.
     [[nodiscard]] static TextureRecord first_texture(const TextureList& list);
     // A module key's picture from a small archive resource (frame times, then file records),
-    // made once. Stays empty when neither a module nor the program has the resource.
+    // made once, from the first of the module, the saver and our own resources whose archive
+    // can be read. Stays empty when none has one.
     const TextureList& animated_module_picture(const params::FileKey& key);
+    // Reads such an archive; false (and nothing changed) when it is damaged or holds no file.
+    [[nodiscard]] static bool read_picture_archive(std::span<const std::byte> bytes, std::vector<float>& times,
+                                                   std::vector<document::FileRecord>& records);
     // The texture of a painted image, made at load; an unknown GUID gives an empty record.
     [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid) const;
     // A texture made from one file record, by its bytes, its path or its module's resource
@@ -90,10 +96,12 @@ public:
     // A picture of the program's own resources ("DDS"/id) with a full mip chain; cached.
     TextureRecord program_texture(std::uint32_t resource_id);
     // The effect of an effect link, compiled once from the key's last file (or the module's
-    // RCDATA resource of that id); null when it cannot be found or compiled.
+    // RCDATA resource of that id). For a module key, bytes that cannot be used (a compiled
+    // Direct3D effect, a damaged file) give way to the module's, the saver's and then our own
+    // effect of that id, which VISTALOOM_VERBOSE reports once. Null when none can be compiled.
     std::shared_ptr<gfx::Effect> effect(const params::FileKey& key);
     // The mesh of a mesh link, built once from the key's first file (or the module's "DDS"
-    // resource of that id); null when it cannot be found or loaded.
+    // resource of that id), with the same stand-ins as effects; null when none can be loaded.
     std::shared_ptr<gfx::Mesh> mesh(const params::FileKey& key);
 
     // ---- adding files (the legacy records of sprite objects, and the authoring tools) ---
@@ -129,9 +137,20 @@ public:
 private:
     void make_frames(const params::FileKey& key, const std::vector<document::FileRecord>& records);
     void note_picture_problem(const ds_string& name, std::span<const std::byte> bytes);
-    // The key's raw files; a module key without any gets one record filled from the module's
-    // (or the program's) resource of `type`.
-    const std::vector<document::FileRecord>& files_for(const params::FileKey& key, std::string_view type);
+    // What an effect or a mesh is made from.
+    struct MadeOnce {
+        std::string_view kind;  // "effect", "mesh": for the report
+        std::string_view type;  // the resource type of a module key
+        bool take_last;         // effects compile the key's last file, meshes load the first
+    };
+    // An effect or mesh made once per key and shared, a failure remembered as null so that a
+    // broken file is not parsed every frame. A module key without files gets one record
+    // holding the bytes that served it (for the authoring tools).
+    template <class T, class Create>
+    std::shared_ptr<T> made_once(std::map<params::FileKey, std::shared_ptr<T>>& cache, const params::FileKey& key,
+                                 const MadeOnce& what, Create create);
+    void report_stand_in(std::string_view kind, const params::FileKey& key, std::span<const std::byte> refused);
+    [[nodiscard]] static std::uint32_t module_id(const params::FileKey& key);
 
     std::map<params::FileKey, std::vector<float>> frame_times_;
     std::map<params::FileKey, TextureList> textures_;

@@ -1,15 +1,9 @@
 #include "stage/texture_cache.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "stage/picture_loader.h"
 
 namespace {
-
-constexpr std::uintmax_t max_module_bytes = 512u << 20;
 
 TextureRecord record_of(const stage::LoadedPicture& picture)
 {
@@ -21,51 +15,22 @@ TextureRecord record_of(const stage::LoadedPicture& picture)
     return r;
 }
 
-// A module name from a document must name a file beside the program, nothing else.
-bool plain_file_name(const std::string& name)
+// The first of `candidates` that makes a texture; the last one tried when none does.
+stage::LoadedPicture first_picture(gfx::Device* device, const stage::ResourceCandidates& candidates,
+                                   stage::MipChain mips = stage::MipChain::Single)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    stage::LoadedPicture picture;
+    for (const auto& bytes : candidates) {
+        picture = stage::load_picture(device, bytes, mips);
+        if (picture.texture || (device == nullptr && picture.width != 0)) break;
+    }
+    return picture;
 }
 
 }  // namespace
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache(std::shared_ptr<stage::ResourceSources> sources) : sources_(std::move(sources)) {}
 TextureCache::~TextureCache() = default;
-
-const TextureCache::Module* TextureCache::module(const ds_string& name)
-{
-    if (auto it = modules_.find(name); it != modules_.end()) return it->second.get();
-    if (missing_modules_.count(name) != 0) return nullptr;
-    missing_modules_[name] = true;
-
-    const std::string file = document::to_utf8(name);
-    if (!plain_file_name(file)) return nullptr;
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return nullptr;
-    const auto path = self.parent_path() / file;
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > max_module_bytes || ec) return nullptr;
-
-    auto loaded = std::make_unique<Module>();
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    loaded->bytes.resize(chars.size());
-    std::copy(chars.begin(), chars.end(), reinterpret_cast<char*>(loaded->bytes.data()));
-    auto archive = platform::ResourceArchive::parse(loaded->bytes);
-    if (!archive) return nullptr;
-    loaded->archive = std::move(*archive);
-    missing_modules_.erase(name);
-    const Module* result = loaded.get();
-    modules_[name] = std::move(loaded);
-    return result;
-}
-
-std::span<const std::byte> TextureCache::module_or_program_resource(const ds_string& module_name, std::string_view type, std::uint32_t id)
-{
-    if (const Module* m = module(module_name)) return m->archive.find(type, id);
-    return platform::program_resources().find(type, id);
-}
 
 TextureRecord TextureCache::create_from_record(gfx::Device* device, const document::FileRecord& record)
 {
@@ -80,10 +45,11 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
         return made;
     }
     const std::int32_t id = record.resource_id;
-    if (const Module* m = module(record.module)) {
+    const auto dds = platform::resource_types::dds;
+    if (const platform::ResourceModule* m = sources_->module(record.module)) {
         const auto key = std::make_pair(m, id);
         if (auto it = by_module_.find(key); it != by_module_.end()) return it->second;
-        stage::LoadedPicture picture = stage::load_picture(device, m->archive.find(platform::resource_types::dds, static_cast<std::uint32_t>(id)));
+        stage::LoadedPicture picture = stage::load_picture(device, m->find(dds, static_cast<std::uint32_t>(id)));
         if (!picture.texture) picture = stage::load_picture(device, record.data);
         TextureRecord made = record_of(picture);
         if (device != nullptr) by_module_[key] = made;
@@ -93,7 +59,7 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
     if (auto it = by_module_name_.find(key); it != by_module_name_.end()) return it->second;
     stage::LoadedPicture picture = stage::load_picture(device, record.data);
     // Without the module, the program's own resources answer its keys.
-    if (!picture.texture) picture = stage::load_picture(device, platform::program_resources().find(platform::resource_types::dds, static_cast<std::uint32_t>(id)));
+    if (!picture.texture) picture = first_picture(device, sources_->own(dds, static_cast<std::uint32_t>(id)));
     if (!picture.texture) {
         // The size reported for a module picture that could not be made.
         picture.width = 800;
@@ -107,8 +73,8 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
 TextureRecord TextureCache::program_texture(gfx::Device* device, std::uint32_t resource_id)
 {
     if (auto it = by_program_id_.find(resource_id); it != by_program_id_.end()) return it->second;
-    const auto bytes = platform::program_resources().find(platform::resource_types::dds, resource_id);
-    TextureRecord made = bytes.empty() ? TextureRecord{} : record_of(stage::load_picture(device, bytes, stage::MipChain::Full));
+    const stage::ResourceCandidates candidates = sources_->own(platform::resource_types::dds, resource_id);
+    TextureRecord made = candidates.empty() ? TextureRecord{} : record_of(first_picture(device, candidates, stage::MipChain::Full));
     if (device != nullptr) by_program_id_[resource_id] = made;
     return made;
 }

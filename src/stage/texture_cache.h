@@ -4,12 +4,12 @@
 // What it does: applies the rules by which a picture file record turns into a texture (bytes
 // in the record, a path on disk, or a resource of a module) and remembers what it made in four
 // tables: by path, by (loaded module, id), by (module name, id) and by id of the program's own
-// resources. Modules are resource archives in a file of the module's name beside the program
-// (the authoring tool's "common_res.dll" in practice); most machines have none, and then the
-// document's copies and the program's own resources answer.
+// resources. Modules and the program's own resources come from the manager's resource sources
+// (stage/resource_sources.h); most machines have no module file, and then the document's
+// copies and the program's own resources (a played saver's, then ours) answer.
 // What it does not do: share anything between managers (a manager's textures belong to the
 // device of its unit), or keep pictures the document embeds (those are made fresh).
-// Depends on document/stream_values.h, platform/resources.h, stage/picture_loader.h.
+// Depends on document/stream_values.h, stage/resource_sources.h, stage/picture_loader.h.
 // Threading: the render thread only.
 #pragma once
 
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "document/stream_values.h"
-#include "platform/resources.h"
+#include "stage/resource_sources.h"
 
 namespace gfx {
 class Device;
@@ -40,7 +40,8 @@ struct TextureRecord {
 
 class TextureCache {
 public:
-    TextureCache();
+    // `sources` answers module keys and the program's own pictures; never null.
+    explicit TextureCache(std::shared_ptr<stage::ResourceSources> sources);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -50,22 +51,12 @@ public:
     // Picture "DDS"/id of the program's own resources with a full mip chain.
     TextureRecord program_texture(gfx::Device* device, std::uint32_t resource_id);
 
-    // The bytes of resource (type, id) of the module, or of the program when the module cannot
-    // be found; empty when neither has it.
-    std::span<const std::byte> module_or_program_resource(const ds_string& module, std::string_view type, std::uint32_t id);
+    [[nodiscard]] stage::ResourceSources& sources() const { return *sources_; }
 
 private:
-    struct Module {
-        std::vector<std::byte> bytes;
-        platform::ResourceArchive archive;
-    };
-    // The module file of that name, loaded once; null when there is none.
-    const Module* module(const ds_string& name);
-
+    std::shared_ptr<stage::ResourceSources> sources_;
     std::map<ds_string, TextureRecord> by_path_;
-    std::map<std::pair<const Module*, std::int32_t>, TextureRecord> by_module_;
+    std::map<std::pair<const platform::ResourceModule*, std::int32_t>, TextureRecord> by_module_;
     std::map<std::pair<ds_string, std::int32_t>, TextureRecord> by_module_name_;
     std::map<std::uint32_t, TextureRecord> by_program_id_;
-    std::map<ds_string, std::unique_ptr<Module>> modules_;  // loaded modules by name
-    std::map<ds_string, bool> missing_modules_;              // names looked for and not found
 };

@@ -86,9 +86,9 @@ Stage::~Stage()
     stage::set_current_resource_manager(nullptr);
 }
 
-void Stage::load(const std::vector<std::byte>& document, std::int32_t picture_position)
+void Stage::load(std::span<const std::byte> document, std::int32_t picture_position, std::shared_ptr<stage::ResourceSources> sources)
 {
-    record_.load(*device_, document, picture_position);
+    record_.load(*device_, document, picture_position, std::move(sources));
 }
 
 void Stage::play_to(double time)

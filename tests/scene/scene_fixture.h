@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/scene_record.h"
@@ -42,7 +43,8 @@ class Stage {
 public:
     Stage(std::uint32_t width, std::uint32_t height);
     ~Stage();
-    void load(const std::vector<std::byte>& document, std::int32_t picture_position = 2);
+    void load(std::span<const std::byte> document, std::int32_t picture_position = 2,
+              std::shared_ptr<stage::ResourceSources> sources = nullptr);
     // Draws every 1/30 s frame from the last time up to `time`, the last exactly at `time`.
     void play_to(double time);
     gfx::PixelImage frame();

@@ -22,6 +22,8 @@
 #include "scene/ds_slide_container.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
+#include "support/module_picture_document.h"
+#include "support/pe_writer.h"
 
 namespace {
 
@@ -316,6 +318,58 @@ TEST_F(Vlx, TheReadmePackExampleWorksInTheBuildTree)
     const Outcome r = run("cd " + dir_.string() + " && " + vlx("pack " + embedded_copy() + " -o my-saver"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir_ / "my-saver"));
+}
+
+TEST_F(Vlx, ASaverPlaysTakenApartAndRepackedTheSameWithoutIt)
+{
+    // The layer's picture is only in the saver's resources (id 501: none of ours).
+    const auto picture = platform::program_resources().find(platform::resource_types::dds, 71);
+    const std::string saver = file("Clock.scr", test_support::PeWriter()
+                                                    .add("DDS", platform::embedded_document_id, test_support::module_picture_document(501))
+                                                    .add("DDS", 501, picture)
+                                                    .finish()
+                                                    .bytes);
+    auto frame = [&](const std::string& doc, const std::string& name) {
+        const Outcome r = run(vlx("render " + doc + " --at 2 --size 32x32 -o " + (dir_ / name).string()));
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string played = frame(saver, "saver.png");
+    EXPECT_NE(played, frame(file("bare.vld", test_support::module_picture_document(501)), "bare.png")) << "the saver's picture shows";
+
+    const Outcome dump = run(vlx("dump " + saver + " -o " + (dir_ / "taken").string()));
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    const Outcome compose = run(vlx("compose " + (dir_ / "taken" / "scene.json").string() + " -o " + (dir_ / "own.vld").string()));
+    ASSERT_EQ(compose.status, 0) << compose.output;
+    std::filesystem::remove(saver);
+    EXPECT_EQ(frame((dir_ / "own.vld").string(), "own.png"), played) << "the composed document needs no saver";
+
+    file("Clock.scr", test_support::PeWriter()
+                          .add("DDS", platform::embedded_document_id, test_support::module_picture_document(501))
+                          .add("DDS", 501, picture)
+                          .finish()
+                          .bytes);
+    const Outcome pack = run(vlx("pack " + saver + " -o " + (dir_ / "linux-saver").string() + " --saver " + VISTALOOM_PROGRAM));
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    const auto archive = platform::read_appended_archive(dir_ / "linux-saver");
+    ASSERT_TRUE(archive);
+    const auto packed = platform::ResourceArchive::parse(*archive);
+    ASSERT_TRUE(packed);
+    const auto document = packed->find(platform::resource_types::dds, platform::embedded_document_id);
+    EXPECT_EQ(frame(file("packed.vld", document), "packed.png"), played) << "the packed document carries the saver's picture";
+}
+
+TEST_F(Vlx, HostileSaverFilesEndWithAMessageNamingThem)
+{
+    auto cut = test_support::PeWriter().add("DDS", platform::embedded_document_id, scene::embedded_document()).finish().bytes;
+    cut.resize(0x1F0);
+    const std::string bad = file("cut.scr", cut);
+    for (const std::string& args : {"dump " + bad, "render " + bad + " --at 1 --size 8x8 -o " + (dir_ / "x.png").string()}) {
+        const Outcome r = run(vlx(args));
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.output.find("'" + bad + "' is a damaged Windows program"), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

@@ -9,22 +9,22 @@
 
 namespace vlx {
 
-std::vector<std::byte> document_bytes(const std::string& path)
+stage::SceneFile scene_file(const std::string& path)
 {
-    if (!path.empty()) return platform::read_file(path);
-    const auto embedded = scene::embedded_document();
-    if (embedded.empty()) throw std::runtime_error("this program carries no embedded document; name one");
-    return {embedded.begin(), embedded.end()};
+    if (!path.empty()) return stage::SceneFile::open(path);
+    stage::SceneFile embedded = stage::SceneFile::embedded();
+    if (embedded.document().empty()) throw std::runtime_error("this program carries no embedded document; name one");
+    return embedded;
 }
 
 std::string document_name(const std::string& path) { return path.empty() ? "the embedded document" : "'" + path + "'"; }
 
-void check_document(std::span<const std::byte> document, const std::string& name)
+void check_document(std::span<const std::byte> document, const std::string& name, std::shared_ptr<stage::ResourceSources> sources)
 {
     bool empty_show = false;
     try {
         const stage::CurrentScope none(nullptr, nullptr);
-        const scene::SceneDocument doc = scene::load_scene_document(document);
+        const scene::SceneDocument doc = scene::load_scene_document(document, std::move(sources));
         empty_show = doc.show->slides().empty();
     } catch (const std::exception& e) {
         throw std::runtime_error(name + " is not a playable scene document: " + e.what());

@@ -2,7 +2,8 @@
 // every command.
 //
 // A document is read whole with the platform's limits (a regular file of at most 1 GiB, see
-// platform/file_io.h), or is the program's embedded one. A document that loads but whose slide
+// platform/file_io.h), or is the program's embedded one. A Windows saver file is accepted
+// wherever a document is: its document and resources are used (stage/scene_file.h). A document that loads but whose slide
 // show holds no slides plays as a black screen: the commands warn about it on stderr and go on.
 // Depends on platform/file_io.h, scene. Single-threaded.
 #pragma once
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "stage/scene_file.h"
+
 namespace vlx {
 
-// The document named on the command line, or the embedded one when `path` is empty.
-std::vector<std::byte> document_bytes(const std::string& path);
+// The document (or saver) named on the command line, or the embedded one when `path` is empty.
+stage::SceneFile scene_file(const std::string& path);
 
 // How a document is named in messages: its path, or "the embedded document".
 std::string document_name(const std::string& path);
@@ -23,7 +26,8 @@ std::string document_name(const std::string& path);
 // Loads `document` (without a device) to make sure it is a playable document; throws
 // std::runtime_error naming `name` and the reason when it is not, and warns when it has no
 // slides.
-void check_document(std::span<const std::byte> document, const std::string& name);
+void check_document(std::span<const std::byte> document, const std::string& name,
+                    std::shared_ptr<stage::ResourceSources> sources = nullptr);
 
 // The warning for a slide show without slides, on stderr.
 void warn_no_slides(const std::string& name);

@@ -18,7 +18,9 @@ Prints the scene description of the document DOC. With -o, writes DIR/scene.json
 file the document embeds into DIR/files/, so that 'vlx compose DIR/scene.json -o COPY' gives
 the same document back. Without -o, embedded files are shown by their size only. DIR is made
 when it does not exist; files in it are replaced only once wholly written. The description's
-format is described in docs/scene-description.md.
+format is described in docs/scene-description.md. DOC may be a Windows saver (.scr): the
+pictures, effects and meshes its document takes from the saver file's resources are written
+too, so the description composes into a document that plays the same without the saver.
 )";
 
 // The folder -o names, made when missing; an error that names it when it cannot be used.
@@ -36,7 +38,7 @@ int run(std::span<char* const> raw)
     const Arguments args(raw, {"-o"});
     if (args.positional().size() != 1) throw UsageError("expected one document");
     const std::string doc = args.positional()[0];
-    const std::vector<std::byte> bytes = document_bytes(doc);
+    const stage::SceneFile file = scene_file(doc);
     std::optional<std::filesystem::path> dir;
     if (auto o = args.value("-o")) {
         dir = *o;
@@ -44,7 +46,7 @@ int run(std::span<char* const> raw)
     }
     nlohmann::json description;
     try {
-        description = dump_document(bytes, dir);
+        description = dump_document(file.document(), dir, file.sources());
     } catch (const document::DocumentError& e) {
         throw std::runtime_error("cannot read '" + doc + "': " + e.what());
     }

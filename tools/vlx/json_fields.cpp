@@ -184,7 +184,11 @@ void JsonFieldWriter::colour(std::string_view name, std::uint32_t& bgr)
     object_[std::string(name)] = text;
 }
 
-void JsonFieldWriter::key(std::string_view name, params::FileKey& key, params::KeyKind) { object_[std::string(name)] = key_json(key); }
+void JsonFieldWriter::key(std::string_view name, params::FileKey& key, params::KeyKind kind)
+{
+    object_[std::string(name)] = key_json(key);
+    files_.key_seen(key, kind);
+}
 
 void JsonFieldWriter::guid(std::string_view name, platform::Guid& guid)
 {

@@ -61,6 +61,8 @@ public:
     // Describes `bytes` under `key` of `holder`: a file written next to the description and
     // named there, or only the size when the dump writes no files.
     virtual void put(nlohmann::json& holder, std::string_view key, std::span<const std::byte> bytes, const std::string& wanted_name) = 0;
+    // Hears every key a field holds, with what it names; a dump that needs none ignores them.
+    virtual void key_seen(const params::FileKey& /*key*/, params::KeyKind /*kind*/) {}
 };
 
 [[nodiscard]] nlohmann::json key_json(const params::FileKey& key);

@@ -5,6 +5,7 @@
 #include "command.h"
 #include "document_file.h"
 #include "platform/resources.h"
+#include "scene_json.h"
 
 namespace vlx {
 namespace {
@@ -16,7 +17,9 @@ PROGRAM is the saver to copy; by default the 'vistaloom' beside this vlx, or, in
 tree, the one in apps/vistaloom/. The document travels in a resource archive appended to the
 copy; every other resource still comes from the program itself. Packing an already packed
 saver replaces its document. DOC is loaded first, so a file that is not a playable document
-is refused.
+is refused. DOC may be a Windows saver (.scr): its document is packed together with the
+pictures, effects and meshes it takes from the saver file's resources, giving a Linux saver
+that plays it.
 
 SAVER is replaced only once wholly written; a SAVER that exists and is not a regular file (a
 device, a FIFO, a directory) is refused, and a symbolic link is followed.
@@ -46,8 +49,12 @@ int run(std::span<char* const> raw)
     const std::string doc = args.positional()[0];
     const std::filesystem::path saver = args.value("--saver") ? std::filesystem::path(*args.value("--saver")) : default_saver();
 
-    const std::vector<std::byte> document = document_bytes(doc);
-    check_document(document, document_name(doc));
+    const stage::SceneFile file = scene_file(doc);
+    check_document(file.document(), document_name(doc), file.sources());
+    // A saver's document takes in what it uses of the saver's resources, which the copy lacks.
+    const std::vector<std::byte> document = file.saver() != nullptr
+                                                ? self_contained_document(file.document(), file.sources())
+                                                : std::vector<std::byte>(file.document().begin(), file.document().end());
 
     // Keep whatever else an earlier pack appended; replace only the document.
     platform::ResourceArchiveWriter archive;

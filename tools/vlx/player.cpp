@@ -7,7 +7,7 @@
 namespace vlx {
 
 Player::Player(std::span<const std::byte> document, const std::string& name, std::uint32_t width, std::uint32_t height,
-               std::int32_t picture_position)
+               std::int32_t picture_position, std::shared_ptr<stage::ResourceSources> sources)
 {
     gfx::PresentParameters params;
     params.back_buffer_width = width;
@@ -16,7 +16,7 @@ Player::Player(std::span<const std::byte> document, const std::string& name, std
     if (gfx::Device::create_headless(params, device_).failed() || !device_)
         throw std::runtime_error("cannot create a headless graphics device");
     try {
-        record_.load(*device_, document, picture_position);
+        record_.load(*device_, document, picture_position, std::move(sources));
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot load the document " + name + ": " + e.what());
     }

@@ -23,9 +23,10 @@ namespace vlx {
 class Player {
 public:
     // Throws std::runtime_error when the device cannot be made or the document not loaded.
-    // `name` is how messages name the document (see document_name()).
+    // `name` is how messages name the document (see document_name()); `sources`: what the
+    // document's module keys resolve against (null: the program's own).
     Player(std::span<const std::byte> document, const std::string& name, std::uint32_t width, std::uint32_t height,
-           std::int32_t picture_position);
+           std::int32_t picture_position, std::shared_ptr<stage::ResourceSources> sources = nullptr);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;

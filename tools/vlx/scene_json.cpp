@@ -17,6 +17,7 @@
 #include "platform/guid.h"
 #include "stage/current.h"
 #include "scene/scene_document.h"
+#include "foreign_resources.h"
 
 namespace vlx {
 
@@ -284,6 +285,12 @@ public:
         return {{"slides", std::move(slides)}, {"sounds", std::move(sounds)}, {"resources", resources(*doc.resources)}};
     }
 
+    void key_seen(const params::FileKey& key, params::KeyKind kind) override
+    {
+        if (key.is_module()) used_module_keys_.emplace(key, kind);
+    }
+    [[nodiscard]] const std::map<params::FileKey, params::KeyKind>& used_module_keys() const { return used_module_keys_; }
+
     // Without a folder, the file is described by its size alone: "bytes" for a record's one
     // file, "<key>_bytes" for others. The record's name, where it has one, names the file.
     void put(json& holder, std::string_view key, std::span<const std::byte> bytes, const std::string& wanted) override
@@ -352,7 +359,21 @@ private:
 
     std::optional<std::filesystem::path> base_;
     int count_ = 0;
+    std::map<params::FileKey, params::KeyKind> used_module_keys_;
 };
+
+// Loads `document` against `sources` and, when there are any, takes in the foreign resources
+// its fields use.
+scene::SceneDocument load_taking_in(std::span<const std::byte> document, std::shared_ptr<stage::ResourceSources> sources)
+{
+    scene::SceneDocument doc = scene::load_scene_document(document, sources);
+    if (sources) {
+        Dumper keys(std::nullopt);
+        (void)keys.dump(doc);
+        take_in_foreign_resources(*doc.resources, keys.used_module_keys(), *sources);
+    }
+    return doc;
+}
 
 }  // namespace
 
@@ -363,11 +384,19 @@ std::vector<std::byte> compose_document(const json& description, const std::file
     return Composer(base).compose(description);
 }
 
-json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files)
+json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files,
+                   std::shared_ptr<stage::ResourceSources> sources)
 {
     const stage::CurrentScope none(nullptr, nullptr);
-    scene::SceneDocument doc = scene::load_scene_document(document);
+    scene::SceneDocument doc = load_taking_in(document, std::move(sources));
     return Dumper(files).dump(doc);
+}
+
+std::vector<std::byte> self_contained_document(std::span<const std::byte> document, std::shared_ptr<stage::ResourceSources> sources)
+{
+    const stage::CurrentScope none(nullptr, nullptr);
+    const scene::SceneDocument doc = load_taking_in(document, std::move(sources));
+    return scene::save_scene_document(*doc.show, *doc.resources);
 }
 
 }  // namespace vlx

@@ -28,19 +28,32 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+namespace stage {
+class ResourceSources;
+}
+
 namespace vlx {
 
 [[nodiscard]] std::vector<std::byte> compose_document(const nlohmann::json& description, const std::filesystem::path& base);
 
 // `files`: the folder to write embedded files into (names in the description are relative to
-// it); without it, each embedded file is described by its size only.
-[[nodiscard]] nlohmann::json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files);
+// it); without it, each embedded file is described by its size only. With `sources` (a saver's
+// resources, module folders), the module resources the document uses that only a module file
+// or the saver holds are described as the document's own copies, so that the description
+// composes into a document that plays the same without them.
+[[nodiscard]] nlohmann::json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files,
+                                           std::shared_ptr<stage::ResourceSources> sources = nullptr);
+
+// The document re-written with those copies taken in (what `vlx pack` packs for a saver).
+[[nodiscard]] std::vector<std::byte> self_contained_document(std::span<const std::byte> document,
+                                                             std::shared_ptr<stage::ResourceSources> sources);
 
 // Whole files with the platform's checks (platform/file_io.h); errors name the file.
 std::vector<std::byte> read_file_bytes(const std::filesystem::path& path);
