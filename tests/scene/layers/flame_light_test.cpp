@@ -11,27 +11,13 @@
 #include "scene/layers/ds_flame_light.h"
 #include "scene/scene_fixture.h"
 #include "stage/current.h"
+#include "support/record_bytes.h"
 
 namespace {
 
+using test_support::record_of;
+
 constexpr std::uint32_t kWidth = 64, kHeight = 40;
-
-std::vector<std::byte> record_of(const DS_IOF_Item& item)
-{
-    document::BufferWriter out;
-    item.write(out);
-    return out.take();
-}
-
-std::unique_ptr<DS_2D_Light> read_layer(const std::vector<std::byte>& bytes)
-{
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto layer = in.read_polymorphic<DS_2D_Light>();
-    EXPECT_EQ(in.offset(), bytes.size());
-    return layer;
-}
 
 // Vertical stripes four pixels wide: any sideways push of the picture shows.
 std::vector<std::byte> striped_picture()
@@ -87,7 +73,7 @@ TEST(FlameLightRecord, ReadsBackWhatItWrote)
     layer.fire().brightness.store_without_notify(40);
     layer.fire().speed.store_without_notify(70);
     const std::vector<std::byte> bytes = record_of(layer);
-    const auto read = read_layer(bytes);
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(bytes);
     ASSERT_NE(dynamic_cast<DS_FlameLight*>(read.get()), nullptr);
     EXPECT_EQ(record_of(*read), bytes);
     EXPECT_EQ(dynamic_cast<DS_FlameLight&>(*read).fire().brightness.value(), 40u) << "the stored fire becomes the layer's";
@@ -112,7 +98,7 @@ TEST(FlameLightRecord, VersionOneCarriesTheFireSpeedAndTwoDroppedLinks)
     DS_2D_Light base;
     base.background_picture.store_without_notify({u"hills.jpg", 9});
     base.write(out);
-    const auto read = read_layer(out.take());
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(out.take());
     auto& layer = dynamic_cast<DS_FlameLight&>(*read);
     EXPECT_EQ(layer.fire().speed.value(), 77u);
     EXPECT_EQ(layer.fire_offset.value(), 5u);
