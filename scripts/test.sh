@@ -11,4 +11,6 @@ fi
 preset=${VISTALOOM_PRESET:-asan}
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
+# The fuzz targets build with clang: a file only GCC accepts fails here, not in the fuzz build.
+python3 scripts/clang-syntax.py "build/$preset"
 ctest --preset "$preset" -j "$(nproc)"

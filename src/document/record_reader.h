@@ -101,7 +101,7 @@ public:
             fail("the document holds no " + std::string(what) + " (its record has no class name)");
         }
         auto object = std::make_unique<C>();
-        object->C::read(*this, frame.version);
+        object->read(*this, frame.version);
         return object;
     }
 
@@ -111,7 +111,7 @@ public:
     {
         const Scope scope(*this);
         const Frame frame = read_frame();
-        object.C::read(*this, frame.version);
+        object.read(*this, frame.version);
     }
 
     // An int32 count, then that many items, each read by `read_item()`. `min_item_bytes` is

@@ -31,7 +31,6 @@
 #include "params/file_link.h"
 #include "params/media_color.h"
 #include "params/media_param.h"
-#include "params/media_quad.h"
 #include "platform/guid.h"
 
 namespace params {
@@ -121,15 +120,6 @@ inline void field(FieldVisitor& fields, std::string_view name, MediaParamTB<gfx:
         field(xyz, "y", v.y);
         field(xyz, "z", v.z);
         point.set_value(v);
-    });
-}
-
-// Four corners, "corner1" to "corner4", each a point.
-inline void field(FieldVisitor& fields, std::string_view name, MediaQuad& quad)
-{
-    fields.group(name, [&quad](FieldVisitor& corners) {
-        static constexpr std::string_view names[] = {"corner1", "corner2", "corner3", "corner4"};
-        for (std::size_t i = 0; i < quad.corners.size(); ++i) field(corners, names[i], quad.corners[i]);
     });
 }
 

@@ -5,34 +5,35 @@
 #include "params/param_io.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
+#include "params/field_describer.h"
 
 FakeUndervater::FakeUndervater() : brush_(std::make_unique<DS_UnderwaterFX>()) {}
 
 FakeUndervater::~FakeUndervater() = default;
 
-void FakeUndervater::read(document::RecordReader& in, std::int32_t version)
-{
-    if (version >= 2) {
-        const auto stored = in.read_fixed<DS_UnderwaterFX>();
-        brush_ = std::make_unique<DS_UnderwaterFX>(*stored);
-    } else {
-        params::read_notify(in, brush_->speed);
-        brush_->speed.set_value(brush_->speed.value() / 2);
-    }
-    in.read_base<DS_2D_Light>(*this);
-}
+void FakeUndervater::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void FakeUndervater::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"FakeUndervater", current_version);
-    brush_->write(out);
-    DS_2D_Light::write(out);
-}
+void FakeUndervater::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"FakeUndervater", current_version, *this); }
 
-void FakeUndervater::describe(params::FieldVisitor& fields)
+void FakeUndervater::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void FakeUndervater::fields(params::FieldList& f)
 {
-    DS_2D_Light::describe(fields);
-    fields.group("brush", [this](params::FieldVisitor& brush_fields) { brush_->describe(brush_fields); });
+    f.hook({.read = [this](document::RecordReader& in) { brush_ = std::make_unique<DS_UnderwaterFX>(*in.read_fixed<DS_UnderwaterFX>()); },
+            .write = [this](DS_IOF_Virtual& out) { brush_->write(out); },
+            .describe = [this](params::FieldVisitor& fields) {
+                fields.group("brush", [this](params::FieldVisitor& inner) { brush_->describe(inner); });
+            }},
+           {.since = 2});
+    // Version 1 holds only the brush's speed, on a clock twice as fast.
+    f.hook({.read = [this](document::RecordReader& in) {
+                params::read_notify(in, brush_->speed);
+                if (!in.ended()) brush_->speed.set_value(brush_->speed.value() / 2);
+            }},
+           {.until = 1});
+    f.base<DS_2D_Light>(*this);
 }
 
 void FakeUndervater::prepare_after_loading()
