@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "document/class_registry.h"
 #include "document/document_error.h"
@@ -27,6 +28,26 @@ TEST(RecordBytes, TheEmbeddedSceneWritesBackByteForByte)
     stage::set_current_resource_manager(nullptr);  // the loaded manager is gone
 }
 
+// `bytes` with the text of every GUID zeroed: brushes and the lake make new random keys for
+// their masks with every object, so two objects with their defaults differ only there.
+std::vector<std::byte> without_guids(std::vector<std::byte> bytes)
+{
+    constexpr std::size_t units = 38;  // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} in UTF-16
+    auto unit = [&](std::size_t at) { return static_cast<char>(bytes[at]) * (bytes[at + 1] == std::byte{0} ? 1 : 0); };
+    for (std::size_t at = 0; at + 2 * units <= bytes.size(); ++at) {
+        if (unit(at) != '{' || unit(at + 2 * (units - 1)) != '}') continue;
+        bool guid = true;
+        for (std::size_t i = 1; i + 1 < units && guid; ++i) {
+            const char c = unit(at + 2 * i);
+            guid = std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-';
+        }
+        if (!guid) continue;
+        for (std::size_t i = 1; i + 1 < units; ++i) bytes[at + 2 * i] = std::byte{'0'};
+        at += 2 * units - 1;
+    }
+    return bytes;
+}
+
 // Reads each class's default record cut at every byte: whatever the cut left out keeps the
 // constructor's default, so writing what was read gives the default record again. (A cut
 // inside a nested record's class name stops the load, as it must: the family cannot tell
@@ -37,7 +58,7 @@ void expect_cut_records_keep_their_defaults()
     const auto& entries = document::ClassRegistry<Family>::instance().entries();
     ASSERT_FALSE(entries.empty());
     for (const auto& [name, reader] : entries) {
-        const auto defaults = test_support::record_of(*reader->create());
+        const auto defaults = without_guids(test_support::record_of(*reader->create()));
         for (std::size_t cut = 0; cut < defaults.size(); ++cut) {
             const std::vector<std::byte> bytes(defaults.begin(), defaults.begin() + static_cast<std::ptrdiff_t>(cut));
             ResourceBuffer buffer(bytes);
@@ -49,7 +70,7 @@ void expect_cut_records_keep_their_defaults()
             } catch (const document::DocumentError&) {
                 continue;
             }
-            if (test_support::record_of(*read) != defaults) {
+            if (without_guids(test_support::record_of(*read)) != defaults) {
                 ADD_FAILURE() << document::to_utf8(name) << " cut after " << cut << " of " << defaults.size()
                               << " bytes lost a default";
                 break;

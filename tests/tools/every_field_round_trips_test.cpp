@@ -5,9 +5,10 @@
 // places, or that the description names but the record drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -24,18 +25,26 @@ using nlohmann::json;
 // accepts is used). Empty for what cannot be changed in place: files the description names.
 std::vector<json> other_values(const json& v, const std::filesystem::path& files)
 {
-    static const std::regex colour("#[0-9A-F]{6}");
-    static const std::regex guid("\\{[0-9A-F-]{36}\\}");
+    // "#RRGGBB" and "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+    auto shaped = [](const std::string& s, char first, std::size_t size) {
+        return s.size() == size && s[0] == first &&
+               std::all_of(s.begin() + 1, s.end() - (first == '{' ? 1 : 0),
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; });
+    };
     if (v.is_boolean()) return {!v.get<bool>()};
     if (v.is_number_integer()) {
         const auto i = v.get<std::int64_t>();
         return {i + 1, i - 1};
     }
-    if (v.is_number()) return {v.get<double>() + 0.25, v.get<double>() - 0.25};
+    if (v.is_number()) {
+        // Numbers are floats in the record: offer values a float holds exactly as given.
+        auto as_float = [](double d) { return static_cast<double>(static_cast<float>(d)); };
+        return {as_float(v.get<double>() + 0.25), as_float(v.get<double>() - 0.25)};
+    }
     if (v.is_string()) {
         const auto s = v.get<std::string>();
-        if (std::regex_match(s, colour)) return {s == "#123456" ? "#654321" : "#123456"};
-        if (std::regex_match(s, guid)) return {};  // a painted mask's key: only the table's own
+        if (shaped(s, '#', 7)) return {s == "#123456" ? "#654321" : "#123456"};
+        if (shaped(s, '{', 38)) return {};  // a painted mask's key: only the table's own
         if (!s.empty() && std::filesystem::exists(files / s)) return {};
         return {s + "x"};
     }

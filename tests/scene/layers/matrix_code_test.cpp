@@ -89,7 +89,7 @@ TEST(MatrixRain, TinyGridsStepWithoutDividingByZero)
     s.density = 100;
     s.drop_mode = 1;
     // A grid asked for with no cells gets one; stepping and sweeping it never leaves it.
-    for (const auto [columns, rows] : {std::pair{0u, 0u}, std::pair{1u, 1u}, std::pair{1u, 0u}}) {
+    for (const auto& [columns, rows] : {std::pair{0u, 0u}, std::pair{1u, 1u}, std::pair{1u, 0u}}) {
         MatrixRain rain(columns, rows, s);
         ASSERT_EQ(rain.columns(), 1u);
         ASSERT_EQ(rain.rows(), 1u);
