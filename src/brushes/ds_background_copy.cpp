@@ -1,12 +1,10 @@
 #include "brushes/ds_background_copy.h"
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
-#include "stage/ds_abrender.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/ds_abrender.h"
 
 DS_BackgroundCopy::DS_BackgroundCopy() : DS_FX_Constructor(0, 1.0f, 75) {}
 

@@ -2,12 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_DirectionBased::DS_DirectionBased(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id,
                                      std::uint32_t amplitude_value, float amplitude_scale)

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/record_writer.h"
 #include "gfx/buffer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 namespace {
 

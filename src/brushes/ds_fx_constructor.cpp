@@ -1,15 +1,13 @@
 #include "brushes/ds_fx_constructor.h"
 
 #include "brushes/ds_brush_obj.h"
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_FX_Constructor::DS_FX_Constructor(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id)
     : speed(speed_value, speed_scale, 0.0f), effect_file(params::FileKey::module_resource(u"common_res.dll", effect_id))

@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "brushes/smooth_noise.h"
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_LightFX::DS_LightFX() : DS_FX_Constructor(40, 1.0f, 76) {}
 

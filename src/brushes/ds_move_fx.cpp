@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "brushes/smooth_noise.h"
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_MoveFX::DS_MoveFX() : DS_DirectionBased(50, 0.02f, 91, 50, 0.0002f) {}
 

@@ -3,16 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_PatternBrush::DS_PatternBrush() : DS_FX_Constructor(50, 0.02f, 78) {}
 

@@ -1,12 +1,10 @@
 #include "brushes/ds_underwater_fx.h"
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
-#include "stage/ds_abrender.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/ds_abrender.h"
 
 DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(25, 1.0f, 88) {}
 

@@ -3,15 +3,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 
 DS_WaterFX::DS_WaterFX() : DS_FX_Constructor(50, 0.02f, 90), bump_image(params::FileKey::module_resource(u"common_res.dll", 89))
 {

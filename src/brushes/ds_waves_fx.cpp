@@ -2,13 +2,11 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(25, 1.0f, 77)
 {

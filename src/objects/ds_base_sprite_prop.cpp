@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
-#include "stage/doc_res_manager.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/doc_res_manager.h"
 
 namespace {
 constexpr std::size_t min_file_record = 16;

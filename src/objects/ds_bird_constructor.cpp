@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 

@@ -1,9 +1,8 @@
 #include "objects/ds_discharge_constructor.h"
 
-#include "document/record_writer.h"
-#include "stage/crt_random.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "stage/crt_random.h"
 
 void DS_DischargeConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 

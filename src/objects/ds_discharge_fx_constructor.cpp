@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
-#include "stage/crt_random.h"
-#include "stage/scene_reference.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/crt_random.h"
+#include "stage/scene_reference.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
-#include "stage/crt_random.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/crt_random.h"
 
 void DS_FishConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 void DS_FlowerConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
-#include "stage/crt_random.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/crt_random.h"
 
 DS_FogConstructor::DS_FogConstructor()
 {

@@ -1,12 +1,11 @@
 #include "objects/ds_fx_particle_system_ctrl.h"
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 
 DS_FXParticleSystemCtrl::DS_FXParticleSystemCtrl() = default;
 DS_FXParticleSystemCtrl::DS_FXParticleSystemCtrl(const DS_FXParticleSystemCtrl&) = default;

@@ -1,13 +1,11 @@
 #include "objects/ds_glow_effect_ctrl.h"
 
-#include "document/record_writer.h"
 #include "objects/ds_glowing_obj.h"
-#include "params/param_io.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 
 DS_GlowEffectCtrl::DS_GlowEffectCtrl() = default;
 DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl&) = default;

@@ -2,10 +2,9 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
-#include "stage/crt_random.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "stage/crt_random.h"
 
 DS_LightingConstructor::DS_LightingConstructor()
 {

@@ -1,6 +1,5 @@
 #include "objects/ds_sparkle_constructor.h"
 
-#include "document/record_writer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
-#include "stage/scene_reference.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/scene_reference.h"
 
 DS_StatObjConstructor::DS_StatObjConstructor()
 {

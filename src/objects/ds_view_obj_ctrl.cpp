@@ -3,12 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "document/record_writer.h"
-#include "stage/scene_reference.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/scene_reference.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <cstdint>
 
 #include "params/field_list.h"
-#include "stage/ds_abobj.h"
 #include "params/media_param_t.h"
 #include "params/media_rectangle.h"
 #include "params/param_binder.h"
+#include "stage/ds_abobj.h"
 #include "stage/screen_quad.h"
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {

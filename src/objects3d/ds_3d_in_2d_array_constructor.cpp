@@ -2,12 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "objects3d/ds_3d_in_2d_array.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 void DS_3D_in_2D_array_Constructor::set_direction(std::int32_t degrees)
 {

@@ -1,14 +1,12 @@
 #include "objects3d/ds_3d_obj_ctrl.h"
 
-#include "document/record_writer.h"
 #include "gfx/mesh.h"
 #include "objects3d/ds_3d_obj_array.h"
-#include "params/param_io.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
 
 DS_3D_Obj_Ctrl::DS_3D_Obj_Ctrl() { speed.set_value(50); }
 

@@ -2,12 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "objects3d/ac_butterfly.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 namespace {
 

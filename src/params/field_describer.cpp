@@ -1,6 +1,7 @@
 #include "params/field_describer.h"
 
 #include <algorithm>
+#include <concepts>
 
 namespace params {
 
@@ -24,42 +25,47 @@ void whole(FieldVisitor& fields, std::string_view name, T& v, const Spec& spec)
     v = static_cast<T>(wide);
 }
 
-}  // namespace
-
-void FieldDescriber::visit(std::string_view name, std::int32_t& v, const Spec& spec) { whole(fields_, name, v, spec); }
-void FieldDescriber::visit(std::string_view name, std::uint32_t& v, const Spec& spec) { whole(fields_, name, v, spec); }
-void FieldDescriber::visit(std::string_view name, std::uint8_t& v, const Spec& spec) { whole(fields_, name, v, spec); }
-void FieldDescriber::visit(std::string_view name, std::int64_t& v, const Spec& spec) { whole(fields_, name, v, spec); }
-
-void FieldDescriber::visit(std::string_view name, float& v, const Spec& spec)
+void describe_one(FieldVisitor& fields, std::string_view name, float& v, const Spec& spec)
 {
     constexpr double lowest = std::numeric_limits<float>::lowest(), highest = std::numeric_limits<float>::max();
-    fields_.number(name, v, static_cast<float>(std::clamp(spec.min, lowest, highest)),
-                   static_cast<float>(std::clamp(spec.max, lowest, highest)));
+    fields.number(name, v, static_cast<float>(std::clamp(spec.min, lowest, highest)), static_cast<float>(std::clamp(spec.max, lowest, highest)));
 }
 
-void FieldDescriber::visit(std::string_view name, bool& v, const Spec&) { fields_.boolean(name, v); }
-void FieldDescriber::visit(std::string_view name, ds_string& v, const Spec&) { fields_.text(name, v); }
+void describe_one(FieldVisitor& fields, std::string_view name, bool& v, const Spec&) { fields.boolean(name, v); }
+void describe_one(FieldVisitor& fields, std::string_view name, ds_string& v, const Spec&) { fields.text(name, v); }
+void describe_one(FieldVisitor& fields, std::string_view name, platform::Guid& v, const Spec&) { fields.guid(name, v); }
 
-void FieldDescriber::visit(std::string_view name, document::Point& v, const Spec& spec)
+template <std::integral T>
+void describe_one(FieldVisitor& fields, std::string_view name, T& v, const Spec& spec)
 {
-    fields_.group(name, [&v, &spec](FieldVisitor& xy) {
+    whole(fields, name, v, spec);
+}
+
+// Points and vectors: groups of their coordinates, each in the field's range.
+void describe_one(FieldVisitor& fields, std::string_view name, document::Point& v, const Spec& spec)
+{
+    fields.group(name, [&v, &spec](FieldVisitor& xy) {
         whole(xy, "x", v.x, spec);
         whole(xy, "y", v.y, spec);
     });
 }
 
-void FieldDescriber::visit(std::string_view name, gfx::Vector3& v, const Spec& spec)
+void describe_one(FieldVisitor& fields, std::string_view name, gfx::Vector3& v, const Spec& spec)
 {
-    fields_.group(name, [&v, &spec](FieldVisitor& xyz) {
-        FieldDescriber inner(xyz, 0);
-        inner.visit("x", v.x, spec);
-        inner.visit("y", v.y, spec);
-        inner.visit("z", v.z, spec);
+    fields.group(name, [&v, &spec](FieldVisitor& xyz) {
+        describe_one(xyz, "x", v.x, spec);
+        describe_one(xyz, "y", v.y, spec);
+        describe_one(xyz, "z", v.z, spec);
     });
 }
 
-void FieldDescriber::visit(std::string_view name, platform::Guid& v, const Spec&) { fields_.guid(name, v); }
+}  // namespace
+
+void FieldDescriber::visit(std::string_view name, Value value, const Spec& spec)
+{
+    std::visit([&](auto* v) { describe_one(fields_, name, *v, spec); }, value);
+}
+
 void FieldDescriber::visit_colour(std::string_view name, std::uint32_t& bgr)
 {
     fields_.colour(name, bgr);

@@ -17,16 +17,7 @@ public:
 
 protected:
     [[nodiscard]] bool assigns() const override { return true; }
-    void visit(std::string_view name, std::int32_t& v, const Spec& spec) override;
-    void visit(std::string_view name, std::uint32_t& v, const Spec& spec) override;
-    void visit(std::string_view name, std::uint8_t& v, const Spec& spec) override;
-    void visit(std::string_view name, std::int64_t& v, const Spec& spec) override;
-    void visit(std::string_view name, float& v, const Spec& spec) override;
-    void visit(std::string_view name, bool& v, const Spec& spec) override;
-    void visit(std::string_view name, ds_string& v, const Spec& spec) override;
-    void visit(std::string_view name, document::Point& v, const Spec& spec) override;
-    void visit(std::string_view name, gfx::Vector3& v, const Spec& spec) override;
-    void visit(std::string_view name, platform::Guid& v, const Spec& spec) override;
+    void visit(std::string_view name, Value value, const Spec& spec) override;
     void visit_colour(std::string_view name, std::uint32_t& bgr) override;
     void visit_key(std::string_view name, FileKey& key, KeyKind kind) override;
     void visit_group(std::string_view name, const std::function<void(FieldList&)>& fields) override;

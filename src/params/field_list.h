@@ -26,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <variant>
 
 #include "document/ds_iof_virtual.h"
 #include "document/ds_string.h"
@@ -55,9 +56,9 @@ struct Spec {
 // What a record does beyond plain fields: each visitor runs its own part (a part left empty
 // does nothing, so a hook the tool does not see has no describe).
 struct Hook {
-    std::function<void(document::RecordReader&)> read;
-    std::function<void(DS_IOF_Virtual&)> write;
-    std::function<void(FieldVisitor&)> describe;
+    std::function<void(document::RecordReader&)> read = {};
+    std::function<void(DS_IOF_Virtual&)> write = {};
+    std::function<void(FieldVisitor&)> describe = {};
 };
 
 class FieldList {
@@ -73,7 +74,7 @@ public:
     template <class T>
     void value(std::string_view name, T& member, const Spec& spec = {})
     {
-        if (carries(spec)) visit(name, member, spec);
+        if (carries(spec)) visit(name, Value(&member), spec);
     }
 
     // ---- parameters ------------------------------------------------------------------------
@@ -82,7 +83,7 @@ public:
     {
         if (!carries(spec)) return;
         T v = parameter.value();
-        visit(name, v, spec);
+        visit(name, Value(&v), spec);
         if (assigns()) assign(parameter, v, apply);
     }
 
@@ -133,16 +134,10 @@ protected:
     // Whether visiting may change members (readers and describers) or only looks (writers).
     [[nodiscard]] virtual bool assigns() const = 0;
 
-    virtual void visit(std::string_view name, std::int32_t& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, std::uint32_t& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, std::uint8_t& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, std::int64_t& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, float& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, bool& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, ds_string& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, document::Point& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, gfx::Vector3& v, const Spec& spec) = 0;
-    virtual void visit(std::string_view name, platform::Guid& v, const Spec& spec) = 0;
+    // One plain value, in the wire form of its type.
+    using Value = std::variant<std::int32_t*, std::uint32_t*, std::uint8_t*, std::int64_t*, float*, bool*, ds_string*,
+                               document::Point*, gfx::Vector3*, platform::Guid*>;
+    virtual void visit(std::string_view name, Value value, const Spec& spec) = 0;
     virtual void visit_colour(std::string_view name, std::uint32_t& bgr) = 0;
     virtual void visit_key(std::string_view name, FileKey& key, KeyKind kind) = 0;
     virtual void visit_group(std::string_view name, const std::function<void(FieldList&)>& fields) = 0;

@@ -4,20 +4,29 @@
 
 namespace params {
 
-void FieldReader::visit(std::string_view, std::int32_t& v, const Spec&) { in_.stream().read_int(v); }
-void FieldReader::visit(std::string_view, std::uint32_t& v, const Spec&) { in_.stream().read_uint(v); }
-void FieldReader::visit(std::string_view, std::uint8_t& v, const Spec&) { in_.stream().read_byte(v); }
-void FieldReader::visit(std::string_view, std::int64_t& v, const Spec&) { in_.stream().read_int64(v); }
-void FieldReader::visit(std::string_view, float& v, const Spec&) { in_.stream().read_float(v); }
-void FieldReader::visit(std::string_view, bool& v, const Spec&) { in_.stream().read_bool(v); }
-void FieldReader::visit(std::string_view, ds_string& v, const Spec&) { read_wire(in_, v); }
-void FieldReader::visit(std::string_view, document::Point& v, const Spec&) { in_.stream().read_point(v); }
-void FieldReader::visit(std::string_view, gfx::Vector3& v, const Spec&) { read_wire(in_, v); }
+namespace {
 
-void FieldReader::visit(std::string_view, platform::Guid& v, const Spec&)
+void read_one(document::RecordReader& in, std::uint8_t& v) { in.stream().read_byte(v); }
+void read_one(document::RecordReader& in, std::int64_t& v) { in.stream().read_int64(v); }
+void read_one(document::RecordReader& in, float& v) { in.stream().read_float(v); }
+void read_one(document::RecordReader& in, bool& v) { in.stream().read_bool(v); }
+void read_one(document::RecordReader& in, platform::Guid& v)
 {
-    const platform::Guid read = in_.read_guid();
-    if (!in_.ended()) v = read;
+    const platform::Guid read = in.read_guid();
+    if (!in.ended()) v = read;
+}
+// int32, uint32, point, string and vector: the parameters' wire forms.
+template <class T>
+void read_one(document::RecordReader& in, T& v)
+{
+    read_wire(in, v);
+}
+
+}  // namespace
+
+void FieldReader::visit(std::string_view, Value value, const Spec&)
+{
+    std::visit([this](auto* v) { read_one(in_, *v); }, value);
 }
 
 void FieldReader::visit_colour(std::string_view, std::uint32_t& bgr) { in_.stream().read_uint(bgr); }

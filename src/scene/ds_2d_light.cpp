@@ -2,17 +2,16 @@
 
 #include <array>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
 #include "gfx/mesh.h"
-#include "stage/scene_reference.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
-#include "scene/view_2d.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
+#include "scene/view_2d.h"
+#include "stage/current.h"
+#include "stage/doc_res_manager.h"
+#include "stage/scene_reference.h"
 
 namespace {
 

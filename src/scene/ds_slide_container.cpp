@@ -1,10 +1,9 @@
 #include "scene/ds_slide_container.h"
 
 #include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 DS_SlideContainer::DS_SlideContainer() = default;
 DS_SlideContainer::~DS_SlideContainer() = default;

@@ -15,10 +15,10 @@
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
 #include "params/field_list.h"
-#include "stage/ds_abobj.h"
 #include "params/field_visitor.h"
 #include "params/media_param_t.h"
 #include "scene/ds_2d_light.h"
+#include "stage/ds_abobj.h"
 
 class DS_SlideContainer : public DS_IOF_Item {
 public:

@@ -4,9 +4,9 @@
 
 #include "document/record_writer.h"
 #include "gfx/device.h"
-#include "stage/current.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "stage/current.h"
 
 namespace {
 constexpr std::size_t min_record = document::RecordReader::kFrameBytes;

@@ -1,9 +1,8 @@
 #include "stage/ds_abobj.h"
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/field_describer.h"
 
 void DS_ABObj_Constructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 

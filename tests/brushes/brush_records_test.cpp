@@ -14,6 +14,7 @@
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
 #include "support/record_bytes.h"
+#include "params/param_io.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(BrushRecords, AVersionOneBasePartKeepsTheDefaultSize)
     document::write_guid(out, light.mask_key);         // mask key
     out.write_string(u"");                             // reserved text
     out.write_bool(true);                              // reserved flag
-    light.effect_file.write(out);                      // effect file, then no size
+    params::write_wire(out, light.effect_file.key());  // effect file, then no size
     document::write_frame(out, u"DS_ABObj_Constructor", 1);
     out.write_string(u"");
     const auto read = test_support::read_polymorphic<DS_ABObj_Constructor>(out.take());

@@ -4,7 +4,6 @@
 #include "document/record_writer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "params/param_io.h"
 
 namespace sample {
 

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "document/buffer_writer.h"
-#include "params/file_link.h"
-#include "params/param_binder.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "params/file_link.h"
+#include "params/param_binder.h"
 
 namespace {
 

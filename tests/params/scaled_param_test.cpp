@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "document/buffer_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/media_color.h"
 #include "params/media_quad.h"
 #include "params/media_rectangle.h"
 #include "params/media_speed_param.h"
 #include "params/param_binder.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
 
 namespace {
 

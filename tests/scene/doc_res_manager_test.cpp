@@ -4,9 +4,9 @@
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
+#include "scene_fixture.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
-#include "scene_fixture.h"
 #include "support/record_bytes.h"
 
 namespace {

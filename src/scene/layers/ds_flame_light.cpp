@@ -1,14 +1,13 @@
 #include "scene/layers/ds_flame_light.h"
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/param_io.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 namespace {
 
@@ -53,10 +52,9 @@ void DS_FlameLight::fields(params::FieldList& f)
     f.param("distortion_speed", distortion_speed, params::Apply::notify);
     f.param("strength", strength, params::Apply::notify);
     f.param("bump_scale", bump_scale, params::Apply::notify);
-    f.hook({.read = [this](document::RecordReader& in) {
-                // The stored fire replaces the layer's own before it has any device resources.
-                fire_ = std::make_unique<DS_FireFX>(*in.read_fixed<DS_FireFX>());
-            },
+    // The stored fire is read into the layer's own (it has no device resources yet), so what a
+    // cut-short record lacks keeps the layer's fire settings.
+    f.hook({.read = [this](document::RecordReader& in) { in.read_base<DS_FireFX>(*fire_); },
             .write = [this](DS_IOF_Virtual& out) { fire_->write(out); },
             .describe = [this](params::FieldVisitor& fields) {
                 fields.group("fire", [this](params::FieldVisitor& inner) { fire_->describe(inner); });

@@ -5,16 +5,14 @@
 #include <cstring>
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/image_texture.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 namespace {
 

@@ -4,15 +4,13 @@
 #include <numbers>
 #include <string>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/layers/layer_limits.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 namespace {
 

@@ -4,17 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/image_texture.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/layers/layer_limits.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "scene/layers/fake_undervater.h"
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/param_io.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
-#include "params/field_reader.h"
-#include "params/field_writer.h"
-#include "params/field_describer.h"
 
 FakeUndervater::FakeUndervater() : brush_(std::make_unique<DS_UnderwaterFX>()) {}
 

@@ -12,6 +12,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/current.h"
 #include "support/record_bytes.h"
+#include "params/param_io.h"
 
 namespace {
 
@@ -88,13 +89,13 @@ TEST(FlameLightRecord, VersionOneCarriesTheFireSpeedAndTwoDroppedLinks)
     out.write_int(0);   // distortion enabled
     out.write_uint(5);  // fire offset
     out.write_uint(77); // the fire's speed
-    defaults.bump_image.write(out);
-    defaults.distortion_effect_file.write(out);
+    params::write_wire(out, defaults.bump_image.key());
+    params::write_wire(out, defaults.distortion_effect_file.key());
     out.write_uint(4);
     out.write_uint(23);
     out.write_uint(88);
-    DS_ImageFileLink(params::FileKey{u"old_a.png", 3}).write(out);
-    DS_ImageFileLink(params::FileKey{u"old_b.png", 4}).write(out);
+    params::write_wire(out, params::FileKey{u"old_a.png", 3});
+    params::write_wire(out, params::FileKey{u"old_b.png", 4});
     DS_2D_Light base;
     base.background_picture.store_without_notify({u"hills.jpg", 9});
     base.write(out);
