@@ -11,6 +11,8 @@ fi
 preset=${VISTALOOM_PRESET:-asan}
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
+# The fuzz targets build with clang: a file only GCC accepts fails here, not in the fuzz build.
+python3 scripts/clang-syntax.py "build/$preset"
 ctest --preset "$preset" -j "$(nproc)"
 
 # The Debian package of this build: its file list and lintian (scripts/package.sh without

@@ -1,33 +1,25 @@
 #include "brushes/ds_background_copy.h"
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/ds_abrender.h"
 
 DS_BackgroundCopy::DS_BackgroundCopy() : DS_FX_Constructor(0, 1.0f, 75) {}
 
-void DS_BackgroundCopy::read(document::RecordReader& in, std::int32_t /*version*/) {
-    shift.read(in);
-    params::read_stored(in, wrap_y);
-    params::read_stored(in, wrap_x);
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_BackgroundCopy::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_BackgroundCopy::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_BackgroundCopy", current_version);
-    shift.write(out);
-    params::write_value(out, wrap_y);
-    params::write_value(out, wrap_x);
-    DS_FX_Constructor::write(out);
-}
+void DS_BackgroundCopy::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_BackgroundCopy", current_version, *this); }
 
-void DS_BackgroundCopy::describe(params::FieldVisitor& fields) {
-    using params::field;
-    DS_FX_Constructor::describe(fields);
-    fields.group("shift", [this](params::FieldVisitor& pixels) { shift.describe(pixels); });
-    field(fields, "wrap_y", wrap_y);
-    field(fields, "wrap_x", wrap_x);
+void DS_BackgroundCopy::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_BackgroundCopy::fields(params::FieldList& f)
+{
+    f.group("shift", shift);
+    f.param("wrap_y", wrap_y, params::Apply::stored);
+    f.param("wrap_x", wrap_x, params::Apply::stored);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 std::array<float, 2> DS_BackgroundCopy::offset(std::uint32_t width, std::uint32_t height) const {

@@ -2,9 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_DirectionBased::DS_DirectionBased(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id,
                                      std::uint32_t amplitude_value, float amplitude_scale)
@@ -27,21 +28,16 @@ void DS_DirectionBased::compute_direction() {
     direction = {d.x, d.y, d.z, d.w};
 }
 
-void DS_DirectionBased::read(document::RecordReader& in, std::int32_t /*version*/) {
-    params::read_notify(in, amplitude);
-    params::read_stored(in, angle);
-    in.read_base<DS_FX_Constructor>(*this);
+void DS_DirectionBased::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
+
+void DS_DirectionBased::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_DirectionBased", current_version, *this); }
+
+void DS_DirectionBased::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_DirectionBased::fields(params::FieldList& f)
+{
+    f.param("amplitude", amplitude, params::Apply::notify);
+    f.param("angle", angle, params::Apply::stored);
+    f.base<DS_FX_Constructor>(*this);
 }
 
-void DS_DirectionBased::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_DirectionBased", current_version);
-    params::write_value(out, amplitude);
-    params::write_value(out, angle);
-    DS_FX_Constructor::write(out);
-}
-
-void DS_DirectionBased::describe(params::FieldVisitor& fields) {
-    DS_FX_Constructor::describe(fields);
-    params::field(fields, "amplitude", amplitude);
-    params::field(fields, "angle", angle);
-}

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "brushes/ds_fx_constructor.h"
+#include "params/field_list.h"
 #include "params/param_binder.h"
 
 class DS_DirectionBased : public DS_FX_Constructor {
@@ -24,6 +25,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     UINTSclaleTo<float> amplitude;        // length of the movement
     MediaParamT<std::uint32_t> angle{0};  // degrees

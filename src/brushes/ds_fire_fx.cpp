@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/record_writer.h"
 #include "gfx/buffer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
@@ -42,51 +43,27 @@ DS_FireFX::DS_FireFX()
 {
 }
 
-void DS_FireFX::read(document::RecordReader& in, std::int32_t version)
-{
-    if (version > 1) {
-        area.read(in);
-        params::read_stored(in, colour_a);
-        params::read_stored(in, colour_b);
-        params::read_stored(in, reserved_a);
-        pattern_image.read(in);
-        noise_image.read(in);
-        params::read_stored(in, reserved_b);
-        params::read_notify(in, density);
-        params::read_notify(in, brightness);
-        params::read_notify(in, pattern_scale);
-    }
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_FireFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FireFX::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FireFX", current_version);
-    area.write(out);
-    params::write_value(out, colour_a);
-    params::write_value(out, colour_b);
-    params::write_value(out, reserved_a);
-    pattern_image.write(out);
-    noise_image.write(out);
-    params::write_value(out, reserved_b);
-    for (const auto* p : {&density, &brightness, &pattern_scale}) params::write_value(out, *p);
-    DS_FX_Constructor::write(out);
-}
+void DS_FireFX::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FireFX", current_version, *this); }
 
-void DS_FireFX::describe(params::FieldVisitor& fields)
+void DS_FireFX::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FireFX::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_FX_Constructor::describe(fields);
-    field(fields, "area", area);
-    field(fields, "colour_a", colour_a);
-    field(fields, "colour_b", colour_b);
-    field(fields, "reserved_a", reserved_a);
-    field(fields, "pattern_image", pattern_image, params::KeyKind::Picture);
-    field(fields, "noise_image", noise_image, params::KeyKind::Picture);
-    field(fields, "reserved_b", reserved_b);
-    field(fields, "density", density);
-    field(fields, "brightness", brightness);
-    field(fields, "pattern_scale", pattern_scale);
+    // Version 1 holds only the brush level.
+    constexpr params::Spec v2{.since = 2};
+    f.group("area", area, v2);
+    f.colour("colour_a", colour_a, params::Apply::stored, v2);
+    f.colour("colour_b", colour_b, params::Apply::stored, v2);
+    f.param("reserved_a", reserved_a, params::Apply::stored, v2);
+    f.link("pattern_image", pattern_image, params::KeyKind::Picture, v2);
+    f.link("noise_image", noise_image, params::KeyKind::Picture, v2);
+    f.param("reserved_b", reserved_b, params::Apply::stored, v2);
+    f.param("density", density, params::Apply::notify, v2);
+    f.param("brightness", brightness, params::Apply::notify, v2);
+    f.param("pattern_scale", pattern_scale, params::Apply::notify, v2);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 std::array<stage::PictureVertex, DS_FireFX::grid_side * DS_FireFX::grid_side> DS_FireFX::grid_vertices() const

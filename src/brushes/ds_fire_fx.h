@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "brushes/ds_fx_constructor.h"
+#include "params/field_list.h"
 #include "params/media_color.h"
 #include "params/media_quad.h"
 #include "stage/indexed_mesh.h"
@@ -41,6 +42,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_FireFX>(*this); }
 
     // The effect and mask, the pattern and noise textures, then the grid from the area.

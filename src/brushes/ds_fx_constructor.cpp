@@ -1,9 +1,10 @@
 #include "brushes/ds_fx_constructor.h"
 
 #include "brushes/ds_brush_obj.h"
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
@@ -15,42 +16,22 @@ DS_FX_Constructor::DS_FX_Constructor(std::uint32_t speed_value, float speed_scal
 
 DS_FX_Constructor::~DS_FX_Constructor() = default;
 
-void DS_FX_Constructor::read(document::RecordReader& in, std::int32_t version)
-{
-    params::read_notify(in, speed);
-    params::read_stored(in, technique_flag);
-    mask_key = in.read_guid();
-    reserved_text = in.read_string();
-    reserved_flag = in.read_bool();
-    effect_file.read(in);
-    if (version > 1) params::read_notify(in, size);
-    in.read_base<DS_ABObj_Constructor>(*this);
-}
+void DS_FX_Constructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FX_Constructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FX_Constructor", current_version);
-    params::write_value(out, speed);
-    params::write_value(out, technique_flag);
-    document::write_guid(out, mask_key);
-    out.write_string(reserved_text);
-    out.write_bool(reserved_flag);
-    effect_file.write(out);
-    params::write_value(out, size);
-    DS_ABObj_Constructor::write(out);
-}
+void DS_FX_Constructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FX_Constructor", current_version, *this); }
 
-void DS_FX_Constructor::describe(params::FieldVisitor& fields)
+void DS_FX_Constructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FX_Constructor::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_ABObj_Constructor::describe(fields);
-    field(fields, "speed", speed);
-    field(fields, "technique_flag", technique_flag);
-    fields.guid("mask", mask_key);
-    field(fields, "reserved_text", reserved_text);
-    field(fields, "reserved_flag", reserved_flag);
-    field(fields, "effect", effect_file, params::KeyKind::Effect);
-    field(fields, "size", size, 1, std::numeric_limits<std::uint32_t>::max());
+    f.param("speed", speed, params::Apply::notify);
+    f.param("technique_flag", technique_flag, params::Apply::stored);
+    f.value("mask", mask_key);
+    f.value("reserved_text", reserved_text);
+    f.value("reserved_flag", reserved_flag);
+    f.link("effect", effect_file, params::KeyKind::Effect);
+    f.param("size", size, params::Apply::notify, {.min = 1, .since = 2});
+    f.base<DS_ABObj_Constructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj> DS_FX_Constructor::create_render_object() const

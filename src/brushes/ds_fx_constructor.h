@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 
+#include "params/field_list.h"
 #include "params/file_link.h"
 #include "params/media_param_t.h"
 #include "params/media_speed_param.h"
@@ -42,6 +43,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // A DS_BrushObj over a copy of this description, with its effect and mask in place.
     [[nodiscard]] std::unique_ptr<DS_ABObj> create_render_object() const override;

@@ -3,32 +3,24 @@
 #include <cmath>
 
 #include "brushes/smooth_noise.h"
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_LightFX::DS_LightFX() : DS_FX_Constructor(40, 1.0f, 76) {}
 
-void DS_LightFX::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_notify(in, intensity);
-    params::read_stored(in, mode);
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_LightFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_LightFX::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_LightFX", current_version);
-    params::write_value(out, intensity);
-    params::write_value(out, mode);
-    DS_FX_Constructor::write(out);
-}
+void DS_LightFX::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_LightFX", current_version, *this); }
 
-void DS_LightFX::describe(params::FieldVisitor& fields)
+void DS_LightFX::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_LightFX::fields(params::FieldList& f)
 {
-    DS_FX_Constructor::describe(fields);
-    params::field(fields, "intensity", intensity);
-    params::field(fields, "mode", mode);
+    f.param("intensity", intensity, params::Apply::notify);
+    f.param("mode", mode, params::Apply::stored);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 float DS_LightFX::multiplier(float time) const

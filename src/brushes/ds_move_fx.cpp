@@ -3,26 +3,23 @@
 #include <cmath>
 
 #include "brushes/smooth_noise.h"
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_MoveFX::DS_MoveFX() : DS_DirectionBased(50, 0.02f, 91, 50, 0.0002f) {}
 
-void DS_MoveFX::read(document::RecordReader& in, std::int32_t /*version*/) {
-    params::read_stored(in, mode);
-    in.read_base<DS_DirectionBased>(*this);
-}
+void DS_MoveFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_MoveFX::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_MoveFX", current_version);
-    params::write_value(out, mode);
-    DS_DirectionBased::write(out);
-}
+void DS_MoveFX::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_MoveFX", current_version, *this); }
 
-void DS_MoveFX::describe(params::FieldVisitor& fields) {
-    DS_DirectionBased::describe(fields);
-    params::field(fields, "mode", mode);
+void DS_MoveFX::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_MoveFX::fields(params::FieldList& f)
+{
+    f.param("mode", mode, params::Apply::stored);
+    f.base<DS_DirectionBased>(*this);
 }
 
 void DS_MoveFX::advance(float time) {

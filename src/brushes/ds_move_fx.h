@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "brushes/ds_direction_based.h"
+#include "params/field_list.h"
 
 class DS_MoveFX final : public DS_DirectionBased {
 public:
@@ -25,6 +26,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
         return std::make_unique<DS_MoveFX>(*this);
     }

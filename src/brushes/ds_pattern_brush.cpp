@@ -3,10 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 #include "stage/ds_abrender.h"
@@ -15,39 +16,22 @@ DS_PatternBrush::DS_PatternBrush() : DS_FX_Constructor(50, 0.02f, 78) {}
 
 DS_PatternBrush::~DS_PatternBrush() = default;
 
-void DS_PatternBrush::read(document::RecordReader& in, std::int32_t /*version*/) {
-    pattern_image.read(in);
-    params::read_stored(in, flip_vertical);
-    params::read_stored(in, flip_horizontal);
-    params::read_stored(in, angle);
-    params::read_notify(in, zoom);
-    params::read_notify(in, offset_x);
-    params::read_notify(in, offset_y);
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_PatternBrush::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_PatternBrush::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_PatternBrush", current_version);
-    pattern_image.write(out);
-    params::write_value(out, flip_vertical);
-    params::write_value(out, flip_horizontal);
-    params::write_value(out, angle);
-    params::write_value(out, zoom);
-    params::write_value(out, offset_x);
-    params::write_value(out, offset_y);
-    DS_FX_Constructor::write(out);
-}
+void DS_PatternBrush::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_PatternBrush", current_version, *this); }
 
-void DS_PatternBrush::describe(params::FieldVisitor& fields) {
-    using params::field;
-    DS_FX_Constructor::describe(fields);
-    field(fields, "pattern_image", pattern_image, params::KeyKind::Picture);
-    field(fields, "flip_vertical", flip_vertical);
-    field(fields, "flip_horizontal", flip_horizontal);
-    field(fields, "angle", angle);
-    field(fields, "zoom", zoom, 1, std::numeric_limits<std::uint32_t>::max());
-    field(fields, "offset_x", offset_x);
-    field(fields, "offset_y", offset_y);
+void DS_PatternBrush::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_PatternBrush::fields(params::FieldList& f)
+{
+    f.link("pattern_image", pattern_image, params::KeyKind::Picture);
+    f.param("flip_vertical", flip_vertical, params::Apply::stored);
+    f.param("flip_horizontal", flip_horizontal, params::Apply::stored);
+    f.param("angle", angle, params::Apply::stored);
+    f.param("zoom", zoom, params::Apply::notify, {.min = 1});
+    f.param("offset_x", offset_x, params::Apply::notify);
+    f.param("offset_y", offset_y, params::Apply::notify);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 void DS_PatternBrush::load_device_resources(std::shared_ptr<gfx::Texture> mask) {
@@ -108,11 +92,12 @@ void DS_PatternBrush::draw(DS_ABRender& layer) {
     feed_and_draw(layer);
 }
 
-void DS_PatternBrushC::read(document::RecordReader& in, std::int32_t /*version*/) {
-    in.read_base<DS_PatternBrush>(*this);
+void DS_PatternBrushC::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
+
+void DS_PatternBrushC::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_PatternBrushC", current_version, *this); }
+
+void DS_PatternBrushC::fields(params::FieldList& f)
+{
+    f.base<DS_PatternBrush>(*this);
 }
 
-void DS_PatternBrushC::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_PatternBrushC", current_version);
-    DS_PatternBrush::write(out);
-}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brushes/ds_fx_constructor.h"
+#include "params/field_list.h"
 
 class DS_PatternBrush : public DS_FX_Constructor {
 public:
@@ -28,6 +29,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
         return std::make_unique<DS_PatternBrush>(*this);
     }
@@ -68,6 +71,8 @@ public:
 
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
         return std::make_unique<DS_PatternBrushC>(*this);
     }

@@ -1,32 +1,24 @@
 #include "brushes/ds_underwater_fx.h"
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/ds_abrender.h"
 
 DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(25, 1.0f, 88) {}
 
-void DS_UnderwaterFX::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_notify(in, amplitude);
-    params::read_notify(in, wavelength);
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_UnderwaterFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_UnderwaterFX::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_UnderwaterFX", current_version);
-    params::write_value(out, amplitude);
-    params::write_value(out, wavelength);
-    DS_FX_Constructor::write(out);
-}
+void DS_UnderwaterFX::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_UnderwaterFX", current_version, *this); }
 
-void DS_UnderwaterFX::describe(params::FieldVisitor& fields)
+void DS_UnderwaterFX::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_UnderwaterFX::fields(params::FieldList& f)
 {
-    DS_FX_Constructor::describe(fields);
-    params::field(fields, "amplitude", amplitude);
-    params::field(fields, "wavelength", wavelength);
+    f.param("amplitude", amplitude, params::Apply::notify);
+    f.param("wavelength", wavelength, params::Apply::notify);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 void DS_UnderwaterFX::draw(DS_ABRender& layer)

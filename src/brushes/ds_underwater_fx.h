@@ -10,6 +10,7 @@
 #pragma once
 
 #include "brushes/ds_fx_constructor.h"
+#include "params/field_list.h"
 
 class DS_UnderwaterFX final : public DS_FX_Constructor {
 public:
@@ -22,6 +23,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_UnderwaterFX>(*this); }
 
     void draw(DS_ABRender& layer) override;

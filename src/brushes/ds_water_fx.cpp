@@ -3,10 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 
@@ -42,45 +43,24 @@ void DS_WaterFX::compute_direction()
     direction = {d.x, d.y, d.z, d.w};
 }
 
-void DS_WaterFX::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_notify(in, refraction);
-    params::read_notify(in, ripple_radius);
-    params::read_notify(in, drift);
-    params::read_notify(in, drift_divisor);
-    params::read_stored(in, angle);
-    params::read_notify(in, shadows);
-    params::read_notify(in, light_height);
-    params::read_stored(in, colour);
-    bump_image.read(in);
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_WaterFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_WaterFX::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_WaterFX", current_version);
-    for (const auto* p : {&refraction, &ripple_radius, &drift, &drift_divisor}) params::write_value(out, *p);
-    params::write_value(out, angle);
-    params::write_value(out, shadows);
-    params::write_value(out, light_height);
-    params::write_value(out, colour);
-    bump_image.write(out);
-    DS_FX_Constructor::write(out);
-}
+void DS_WaterFX::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_WaterFX", current_version, *this); }
 
-void DS_WaterFX::describe(params::FieldVisitor& fields)
+void DS_WaterFX::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_WaterFX::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_FX_Constructor::describe(fields);
-    field(fields, "refraction", refraction);
-    field(fields, "ripple_radius", ripple_radius);
-    field(fields, "drift", drift);
-    field(fields, "drift_divisor", drift_divisor);
-    field(fields, "angle", angle);
-    field(fields, "shadows", shadows);
-    field(fields, "light_height", light_height);
-    field(fields, "colour", colour);
-    field(fields, "bump_image", bump_image, params::KeyKind::Picture);
+    f.param("refraction", refraction, params::Apply::notify);
+    f.param("ripple_radius", ripple_radius, params::Apply::notify);
+    f.param("drift", drift, params::Apply::notify);
+    f.param("drift_divisor", drift_divisor, params::Apply::notify);
+    f.param("angle", angle, params::Apply::stored);
+    f.param("shadows", shadows, params::Apply::notify);
+    f.param("light_height", light_height, params::Apply::notify);
+    f.colour("colour", colour, params::Apply::stored);
+    f.link("bump_image", bump_image, params::KeyKind::Picture);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 void DS_WaterFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "brushes/ds_fx_constructor.h"
+#include "params/field_list.h"
 #include "params/media_color.h"
 #include "params/param_binder.h"
 
@@ -28,6 +29,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_WaterFX>(*this); }
 
     void load_device_resources(std::shared_ptr<gfx::Texture> mask) override;

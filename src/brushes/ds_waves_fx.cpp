@@ -2,10 +2,11 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
 #include "gfx/math.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(25, 1.0f, 77)
 {
@@ -32,32 +33,19 @@ void DS_WavesFX::compute_vectors()
     direction_n = {n.x, n.y, n.z, n.w};
 }
 
-void DS_WavesFX::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_notify(in, amplitude);
-    params::read_notify(in, wavelength);
-    params::read_stored(in, angle);
-    params::read_stored(in, reverse);
-    in.read_base<DS_FX_Constructor>(*this);
-}
+void DS_WavesFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_WavesFX::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_WavesFX", current_version);
-    params::write_value(out, amplitude);
-    params::write_value(out, wavelength);
-    params::write_value(out, angle);
-    params::write_value(out, reverse);
-    DS_FX_Constructor::write(out);
-}
+void DS_WavesFX::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_WavesFX", current_version, *this); }
 
-void DS_WavesFX::describe(params::FieldVisitor& fields)
+void DS_WavesFX::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_WavesFX::fields(params::FieldList& f)
 {
-    DS_FX_Constructor::describe(fields);
-    params::field(fields, "amplitude", amplitude);
-    params::field(fields, "wavelength", wavelength);
-    params::field(fields, "angle", angle);
-    params::field(fields, "reverse", reverse);
+    f.param("amplitude", amplitude, params::Apply::notify);
+    f.param("wavelength", wavelength, params::Apply::notify);
+    f.param("angle", angle, params::Apply::stored);
+    f.param("reverse", reverse, params::Apply::stored);
+    f.base<DS_FX_Constructor>(*this);
 }
 
 void DS_WavesFX::draw(DS_ABRender& layer)

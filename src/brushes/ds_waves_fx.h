@@ -10,6 +10,7 @@
 #include <array>
 
 #include "brushes/ds_fx_constructor.h"
+#include "params/field_list.h"
 #include "params/param_binder.h"
 
 class DS_WavesFX final : public DS_FX_Constructor {
@@ -25,6 +26,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_WavesFX>(*this); }
 
     void draw(DS_ABRender& layer) override;

@@ -51,8 +51,10 @@ class IOF_Virtual_ReaderT_II final : public IOF_Virtual_ReaderII<Base> {
 public:
     [[nodiscard]] std::unique_ptr<Base> create_and_read(document::RecordReader& in, std::int32_t version) const override
     {
+        // An unqualified call: read is not virtual, and a qualified Derived::read would be
+        // looked up inside the object's class first, where a nested type may have that name.
         auto object = std::make_unique<Derived>();
-        object->Derived::read(in, version);
+        object->read(in, version);
         return object;
     }
     [[nodiscard]] std::unique_ptr<Base> create() const override { return std::make_unique<Derived>(); }

@@ -4,8 +4,8 @@
 // document/record_writer.h). Reading is not: every class has a non-virtual
 //     void read(document::RecordReader& in, std::int32_t version);
 // that fills a freshly constructed object, and the class registry or the record reader calls
-// it (document/record_reader.h). A class whose base level also has a record calls that level
-// with in.read_base<Base>(*this) in its read and Base::write(out) in its write.
+// it (document/record_reader.h). Document classes implement both over one list of their
+// fields (params/field_list.h), in which a base level's record is one entry.
 // Depends on document/ds_iof_virtual.h. No threading concerns of its own.
 #pragma once
 

@@ -58,16 +58,14 @@ public:
     [[nodiscard]] bool ended() const { return stream_->buffer().ended(); }
     [[nodiscard]] std::size_t offset() const { return stream_->buffer().offset(); }
 
-    // Fresh values: a read past the end gives the type's default.
+    // Fresh values, for counts and the items of lists: a read past the end gives the type's
+    // default. A class's own fields are read in place through its field list instead
+    // (params/field_reader.h), so that a cut-short record keeps the class's defaults.
     ds_string read_string() { return read_value<ds_string>(&DS_IOF_Virtual::read_string); }
     std::int64_t read_int64() { return read_value<std::int64_t>(&DS_IOF_Virtual::read_int64); }
     float read_float() { return read_value<float>(&DS_IOF_Virtual::read_float); }
-    Point read_point() { return read_value<Point>(&DS_IOF_Virtual::read_point); }
     std::int32_t read_int() { return read_value<std::int32_t>(&DS_IOF_Virtual::read_int); }
-    std::uint32_t read_uint() { return read_value<std::uint32_t>(&DS_IOF_Virtual::read_uint); }
-    std::uint8_t read_byte() { return read_value<std::uint8_t>(&DS_IOF_Virtual::read_byte); }
     bool read_bool() { return read_value<bool>(&DS_IOF_Virtual::read_bool); }
-    std::int32_t read_long() { return read_value<std::int32_t>(&DS_IOF_Virtual::read_long); }
     FileRecord read_file_record() { return read_value<FileRecord>(&DS_IOF_Virtual::read_file_record); }
     NamedBlob read_named_blob() { return read_value<NamedBlob>(&DS_IOF_Virtual::read_named_blob); }
     // A string holding the braced GUID text; malformed text gives the null GUID.
@@ -101,7 +99,7 @@ public:
             fail("the document holds no " + std::string(what) + " (its record has no class name)");
         }
         auto object = std::make_unique<C>();
-        object->C::read(*this, frame.version);
+        object->read(*this, frame.version);
         return object;
     }
 
@@ -111,7 +109,7 @@ public:
     {
         const Scope scope(*this);
         const Frame frame = read_frame();
-        object.C::read(*this, frame.version);
+        object.read(*this, frame.version);
     }
 
     // An int32 count, then that many items, each read by `read_item()`. `min_item_bytes` is

@@ -2,100 +2,55 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/doc_res_manager.h"
 
 namespace {
 constexpr std::size_t min_file_record = 16;
 }
 
-void DS_BaseSpriteProp::read(document::RecordReader& in, std::int32_t version)
-{
-    in.read_base<DS_ViewObjCtrl>(*this);
-    params::read_stored(in, count);
-    if (version <= 2) params::read_stored(in, speed);
-    params::read_stored(in, size);
-    params::read_notify(in, transparency);
-    params::read_stored(in, blend_mode);
-    params::read_stored(in, colour);
-    fade_speed = in.read_float();
-    alpha_factor_min = in.read_float();
-    alpha_factor_max = in.read_float();
-    size_factor_min = in.read_float();
-    size_factor_max = in.read_float();
-    if (version == 1) {
-        in.read_list(min_file_record, [&] { legacy_frames.push_back(in.read_file_record()); });
-        legacy_second_image = in.read_file_record();
-    } else {
-        main_image.read(in);
-        second_image.read(in);
-    }
-    spare_count = in.read_uint();
-    spare_rate = in.read_float();
-    frame_count = in.read_uint();
-    frame_rate = in.read_float();
-    animated = in.read_bool();
-    if (version == 1) {
-        in.read_list(4, [&] { legacy_delays.push_back(in.read_float()); });
-        return;
-    }
-    if (version >= 4) image_mode = in.read_int();
-    if (version >= 5) {
-        params::read_stored(in, flip_vertical);
-        params::read_stored(in, flip_horizontal);
-    }
-    if (version >= 6) params::read_stored(in, static_geometry);
-}
+void DS_BaseSpriteProp::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_BaseSpriteProp::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_BaseSpriteProp", current_version);
-    DS_ViewObjCtrl::write(out);
-    params::write_value(out, count);
-    params::write_value(out, size);
-    params::write_value(out, transparency);
-    params::write_value(out, blend_mode);
-    params::write_value(out, colour);
-    for (float v : {fade_speed, alpha_factor_min, alpha_factor_max, size_factor_min, size_factor_max}) out.write_float(v);
-    main_image.write(out);
-    second_image.write(out);
-    out.write_uint(spare_count);
-    out.write_float(spare_rate);
-    out.write_uint(frame_count);
-    out.write_float(frame_rate);
-    out.write_bool(animated);
-    out.write_int(image_mode);
-    params::write_value(out, flip_vertical);
-    params::write_value(out, flip_horizontal);
-    params::write_value(out, static_geometry);
-}
+void DS_BaseSpriteProp::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_BaseSpriteProp", current_version, *this); }
 
-void DS_BaseSpriteProp::describe(params::FieldVisitor& fields)
+void DS_BaseSpriteProp::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_BaseSpriteProp::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_ViewObjCtrl::describe(fields);
-    field(fields, "count", count, 0, kMaxSprites);
-    field(fields, "size", size);
-    field(fields, "transparency", transparency, 0, 100);
-    field(fields, "blend_mode", blend_mode);
-    field(fields, "colour", colour);
-    field(fields, "fade_speed", fade_speed);
-    field(fields, "alpha_factor_min", alpha_factor_min);
-    field(fields, "alpha_factor_max", alpha_factor_max);
-    field(fields, "size_factor_min", size_factor_min);
-    field(fields, "size_factor_max", size_factor_max);
-    field(fields, "main_image", main_image, params::KeyKind::Picture);
-    field(fields, "second_image", second_image, params::KeyKind::Picture);
-    field(fields, "spare_count", spare_count);
-    field(fields, "spare_rate", spare_rate);
-    field(fields, "frame_count", frame_count, 1, kMaxFrames);
-    field(fields, "frame_rate", frame_rate, 0.0f);
-    field(fields, "animated", animated);
-    field(fields, "image_mode", image_mode);
-    field(fields, "flip_vertical", flip_vertical);
-    field(fields, "flip_horizontal", flip_horizontal);
-    field(fields, "static_geometry", static_geometry);
+    f.base<DS_ViewObjCtrl>(*this);
+    f.param("count", count, params::Apply::stored, {.min = 0, .max = kMaxSprites});
+    f.param("speed", speed, params::Apply::stored, {.until = 2});  // the clock rate; the view level holds it since
+    f.param("size", size, params::Apply::stored);
+    f.param("transparency", transparency, params::Apply::notify, {.min = 0, .max = 100});
+    f.param("blend_mode", blend_mode, params::Apply::stored);
+    f.colour("colour", colour, params::Apply::stored);
+    f.value("fade_speed", fade_speed);
+    f.value("alpha_factor_min", alpha_factor_min);
+    f.value("alpha_factor_max", alpha_factor_max);
+    f.value("size_factor_min", size_factor_min);
+    f.value("size_factor_max", size_factor_max);
+    // Version 1 carries its pictures as a list of files and a file; complete_legacy_images
+    // turns them into links once a resource manager is there.
+    f.hook({.read = [this](document::RecordReader& in) {
+                in.read_list(min_file_record, [&] { legacy_frames.push_back(in.read_file_record()); });
+                in.stream().read_file_record(legacy_second_image);
+            }},
+           {.until = 1});
+    f.link("main_image", main_image, params::KeyKind::Picture, {.since = 2});
+    f.link("second_image", second_image, params::KeyKind::Picture, {.since = 2});
+    f.value("spare_count", spare_count);
+    f.value("spare_rate", spare_rate);
+    f.value("frame_count", frame_count, {.min = 1, .max = kMaxFrames});
+    f.value("frame_rate", frame_rate, {.min = 0});
+    f.value("animated", animated);
+    f.hook({.read = [this](document::RecordReader& in) { in.read_list(4, [&] { legacy_delays.push_back(in.read_float()); }); }},
+           {.until = 1});
+    f.value("image_mode", image_mode, {.since = 4});
+    f.param("flip_vertical", flip_vertical, params::Apply::stored, {.since = 5});
+    f.param("flip_horizontal", flip_horizontal, params::Apply::stored, {.since = 5});
+    f.param("static_geometry", static_geometry, params::Apply::stored, {.since = 6});
 }
 
 std::uint32_t DS_BaseSpriteProp::next_frame(std::uint32_t index) const { return frame_count == 0 ? 0 : (index + 1) % frame_count; }

@@ -18,6 +18,7 @@
 
 #include "objects/ds_view_obj_ctrl.h"
 #include "objects/sprite_record.h"
+#include "params/field_list.h"
 #include "params/file_link.h"
 #include "params/media_color.h"
 #include "params/scaled_param.h"
@@ -38,6 +39,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // Places a sprite the set has just made; the base leaves it where it was made.
     virtual void initialise_sprite(SpriteRecord& /*sprite*/) {}

@@ -2,15 +2,16 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
-void DS_BirdConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
-    in.read_base<DS_FishConstructor>(*this);
-}
+void DS_BirdConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_BirdConstructor::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_BirdConstructor", current_version);
-    DS_FishConstructor::write(out);
+void DS_BirdConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_BirdConstructor", current_version, *this); }
+
+void DS_BirdConstructor::fields(params::FieldList& f)
+{
+    f.base<DS_FishConstructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_BirdConstructor::clone() const {

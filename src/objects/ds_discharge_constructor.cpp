@@ -1,14 +1,16 @@
 #include "objects/ds_discharge_constructor.h"
 
-#include "document/record_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 
-void DS_DischargeConstructor::read(document::RecordReader& in, std::int32_t /*version*/) { in.read_base<DS_StatObjConstructor>(*this); }
+void DS_DischargeConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_DischargeConstructor::write(DS_IOF_Virtual& out) const
+void DS_DischargeConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_DischargeConstructor", current_version, *this); }
+
+void DS_DischargeConstructor::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"DS_DischargeConstructor", current_version);
-    DS_StatObjConstructor::write(out);
+    f.base<DS_StatObjConstructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_DischargeConstructor::clone() const { return std::make_unique<DS_DischargeConstructor>(*this); }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "objects/ds_stat_obj_constructor.h"
+#include "params/field_list.h"
 
 class DS_DischargeConstructor : public DS_StatObjConstructor {
 public:
@@ -23,6 +24,8 @@ public:
     // Record: a complete DS_StatObjConstructor record only.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // A random frame other than `index`.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 #include "stage/scene_reference.h"
 
@@ -27,39 +28,21 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor()
     effect_file.store_without_notify(params::FileKey::module_resource(u"common_res.dll", kGlowEffect));
 }
 
-void DS_DischargeFXConstructor::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_stored(in, start);
-    params::read_stored(in, end);
-    params::read_notify(in, jitter);
-    params::read_stored(in, style);
-    params::read_notify(in, flicker);
-    params::read_notify(in, morph_speed);
-    in.read_base<DS_GlowEffectCtrl>(*this);
-}
+void DS_DischargeFXConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_DischargeFXConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_DischargeFXConstructor", current_version);
-    params::write_value(out, start);
-    params::write_value(out, end);
-    params::write_value(out, jitter);
-    params::write_value(out, style);
-    params::write_value(out, flicker);
-    params::write_value(out, morph_speed);
-    DS_GlowEffectCtrl::write(out);
-}
+void DS_DischargeFXConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_DischargeFXConstructor", current_version, *this); }
 
-void DS_DischargeFXConstructor::describe(params::FieldVisitor& fields)
+void DS_DischargeFXConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_DischargeFXConstructor::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_GlowEffectCtrl::describe(fields);
-    field(fields, "start", start);
-    field(fields, "end", end);
-    field(fields, "jitter", jitter);
-    field(fields, "style", style);
-    field(fields, "flicker", flicker);
-    field(fields, "morph_speed", morph_speed);
+    f.param("start", start, params::Apply::stored);
+    f.param("end", end, params::Apply::stored);
+    f.param("jitter", jitter, params::Apply::notify);
+    f.param("style", style, params::Apply::stored);
+    f.param("flicker", flicker, params::Apply::notify);
+    f.param("morph_speed", morph_speed, params::Apply::notify);
+    f.base<DS_GlowEffectCtrl>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_DischargeFXConstructor::clone() const

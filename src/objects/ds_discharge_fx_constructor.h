@@ -17,6 +17,7 @@
 
 #include "gfx/math.h"
 #include "objects/ds_glow_effect_ctrl.h"
+#include "params/field_list.h"
 #include "params/media_param_t.h"
 
 class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
@@ -41,6 +42,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // The effect, then the built-in segment picture as the main image, then the textures.

@@ -2,26 +2,22 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 
-void DS_FishConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
-    swim_x = in.read_float();
-    swim_y = in.read_float();
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_FishConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FishConstructor::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_FishConstructor", current_version);
-    out.write_float(swim_x);
-    out.write_float(swim_y);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_FishConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FishConstructor", current_version, *this); }
 
-void DS_FishConstructor::describe(params::FieldVisitor& fields) {
-    DS_BaseSpriteProp::describe(fields);
-    params::field(fields, "swim_x", swim_x);
-    params::field(fields, "swim_y", swim_y);
+void DS_FishConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FishConstructor::fields(params::FieldList& f)
+{
+    f.value("swim_x", swim_x);
+    f.value("swim_y", swim_y);
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_FishConstructor::clone() const {

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 
 namespace {
@@ -38,41 +39,27 @@ void DS_FlowConstructor::on_direction(std::uint32_t degrees)
     across = gfx::vec4_transform({0, 1, 0, 0}, flow_matrix);
 }
 
-void DS_FlowConstructor::read(document::RecordReader& in, std::int32_t version)
-{
-    params::read_stored(in, direction);
-    params::read_stored(in, turbulence);
-    params::read_stored(in, turbulence_rate);
-    speed = in.read_float();
-    if (version == 2) {
-        const std::int32_t stored = in.read_int();
-        orientation.set_value(stored != 0 ? 1 : 0);
-    } else if (version >= 3) {
-        params::read_stored(in, orientation);
-    }
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_FlowConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FlowConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FlowConstructor", current_version);
-    params::write_value(out, direction);
-    params::write_value(out, turbulence);
-    params::write_value(out, turbulence_rate);
-    out.write_float(speed);
-    params::write_value(out, orientation);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_FlowConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FlowConstructor", current_version, *this); }
 
-void DS_FlowConstructor::describe(params::FieldVisitor& fields)
+void DS_FlowConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FlowConstructor::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_BaseSpriteProp::describe(fields);
-    field(fields, "direction", direction);
-    field(fields, "turbulence", turbulence);
-    field(fields, "turbulence_rate", turbulence_rate);
-    field(fields, "flow_speed", speed);
-    field(fields, "orientation", orientation, 0, 3);
+    f.param("direction", direction, params::Apply::stored);
+    f.param("turbulence", turbulence, params::Apply::stored);
+    f.param("turbulence_rate", turbulence_rate, params::Apply::stored);
+    f.value("flow_speed", speed);
+    // Version 2 stores only whether sprites turn along the flow.
+    f.hook({.read = [this](document::RecordReader& in) {
+                std::int32_t along = 0;
+                in.stream().read_int(along);
+                if (!in.ended()) orientation.set_value(along != 0 ? 1 : 0);
+            }},
+           {.since = 2, .until = 2});
+    f.param("orientation", orientation, params::Apply::stored, {.min = 0, .max = 3, .since = 3});
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_FlowConstructor::clone() const { return std::make_unique<DS_FlowConstructor>(*this); }

@@ -14,6 +14,7 @@
 
 #include "gfx/math.h"
 #include "objects/ds_particle_system_ctrl.h"
+#include "params/field_list.h"
 #include "params/media_param_t.h"
 #include "params/param_binder.h"
 #include "params/scaled_param.h"
@@ -32,6 +33,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Flow start: a random wobble, a random point of the rectangle, the flow's shape.

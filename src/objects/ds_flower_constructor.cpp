@@ -3,25 +3,20 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
-void DS_FlowerConstructor::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    sway = in.read_float();
-    in.read_base<DS_StatObjConstructor>(*this);
-}
+void DS_FlowerConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FlowerConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FlowerConstructor", current_version);
-    out.write_float(sway);
-    DS_StatObjConstructor::write(out);
-}
+void DS_FlowerConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FlowerConstructor", current_version, *this); }
 
-void DS_FlowerConstructor::describe(params::FieldVisitor& fields)
+void DS_FlowerConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FlowerConstructor::fields(params::FieldList& f)
 {
-    DS_StatObjConstructor::describe(fields);
-    params::field(fields, "sway", sway);
+    f.value("sway", sway);
+    f.base<DS_StatObjConstructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_FlowerConstructor::clone() const { return std::make_unique<DS_FlowerConstructor>(*this); }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "objects/ds_stat_obj_constructor.h"
+#include "params/field_list.h"
 
 class DS_FlowerConstructor : public DS_StatObjConstructor {
 public:
@@ -23,6 +24,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Sway: shear the image by the lean of this moment.

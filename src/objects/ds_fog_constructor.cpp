@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 
 DS_FogConstructor::DS_FogConstructor()
@@ -12,26 +14,17 @@ DS_FogConstructor::DS_FogConstructor()
     alpha_factor_max = 1.0f;
 }
 
-void DS_FogConstructor::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    drift_x = in.read_float();
-    drift_y = in.read_float();
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_FogConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FogConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FogConstructor", current_version);
-    out.write_float(drift_x);
-    out.write_float(drift_y);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_FogConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FogConstructor", current_version, *this); }
 
-void DS_FogConstructor::describe(params::FieldVisitor& fields)
+void DS_FogConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FogConstructor::fields(params::FieldList& f)
 {
-    DS_BaseSpriteProp::describe(fields);
-    params::field(fields, "drift_x", drift_x);
-    params::field(fields, "drift_y", drift_y);
+    f.value("drift_x", drift_x);
+    f.value("drift_y", drift_y);
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_FogConstructor::clone() const { return std::make_unique<DS_FogConstructor>(*this); }

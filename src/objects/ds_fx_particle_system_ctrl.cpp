@@ -1,7 +1,9 @@
 #include "objects/ds_fx_particle_system_ctrl.h"
 
-#include "document/record_writer.h"
 #include "gfx/effect.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 
@@ -9,23 +11,16 @@ DS_FXParticleSystemCtrl::DS_FXParticleSystemCtrl() = default;
 DS_FXParticleSystemCtrl::DS_FXParticleSystemCtrl(const DS_FXParticleSystemCtrl&) = default;
 DS_FXParticleSystemCtrl::~DS_FXParticleSystemCtrl() = default;
 
-void DS_FXParticleSystemCtrl::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    effect_file.read(in);
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_FXParticleSystemCtrl::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FXParticleSystemCtrl::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FXParticleSystemCtrl", current_version);
-    effect_file.write(out);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_FXParticleSystemCtrl::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FXParticleSystemCtrl", current_version, *this); }
 
-void DS_FXParticleSystemCtrl::describe(params::FieldVisitor& fields)
+void DS_FXParticleSystemCtrl::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FXParticleSystemCtrl::fields(params::FieldList& f)
 {
-    DS_BaseSpriteProp::describe(fields);
-    params::field(fields, "effect", effect_file, params::KeyKind::Effect);
+    f.link("effect", effect_file, params::KeyKind::Effect);
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 void DS_FXParticleSystemCtrl::load_effect()

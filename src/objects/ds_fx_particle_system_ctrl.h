@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "objects/ds_particle_system_ctrl.h"
+#include "params/field_list.h"
 #include "params/file_link.h"
 
 namespace gfx {
@@ -29,6 +30,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // The effect of the effect file from the current resource manager (none without one).
     virtual void load_effect();

@@ -1,6 +1,7 @@
 #include "objects/ds_ghost_constructor.h"
 
-#include "document/record_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_GhostConstructor::DS_GhostConstructor() {
     swim_x = 50;
@@ -11,13 +12,13 @@ DS_GhostConstructor::DS_GhostConstructor() {
     size_factor_max = 1;
 }
 
-void DS_GhostConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
-    in.read_base<DS_FishConstructor>(*this);
-}
+void DS_GhostConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_GhostConstructor::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_GhostConstructor", current_version);
-    DS_FishConstructor::write(out);
+void DS_GhostConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_GhostConstructor", current_version, *this); }
+
+void DS_GhostConstructor::fields(params::FieldList& f)
+{
+    f.base<DS_FishConstructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_GhostConstructor::clone() const {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "objects/ds_fish_constructor.h"
+#include "params/field_list.h"
 
 class DS_GhostConstructor : public DS_FishConstructor {
 public:
@@ -22,6 +23,8 @@ public:
     // Record: nothing of its own, then a complete DS_FishConstructor record.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Swim start at a random brightness.

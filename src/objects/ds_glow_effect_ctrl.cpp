@@ -1,8 +1,9 @@
 #include "objects/ds_glow_effect_ctrl.h"
 
-#include "document/record_writer.h"
 #include "objects/ds_glowing_obj.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 
@@ -10,26 +11,17 @@ DS_GlowEffectCtrl::DS_GlowEffectCtrl() = default;
 DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl&) = default;
 DS_GlowEffectCtrl::~DS_GlowEffectCtrl() = default;
 
-void DS_GlowEffectCtrl::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_stored(in, glow_colour);
-    params::read_notify(in, glow_strength);
-    in.read_base<DS_FXParticleSystemCtrl>(*this);
-}
+void DS_GlowEffectCtrl::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_GlowEffectCtrl::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_GlowEffectCtrl", current_version);
-    params::write_value(out, glow_colour);
-    params::write_value(out, glow_strength);
-    DS_FXParticleSystemCtrl::write(out);
-}
+void DS_GlowEffectCtrl::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_GlowEffectCtrl", current_version, *this); }
 
-void DS_GlowEffectCtrl::describe(params::FieldVisitor& fields)
+void DS_GlowEffectCtrl::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_GlowEffectCtrl::fields(params::FieldList& f)
 {
-    DS_FXParticleSystemCtrl::describe(fields);
-    params::field(fields, "glow_colour", glow_colour);
-    params::field(fields, "glow_strength", glow_strength);
+    f.colour("glow_colour", glow_colour, params::Apply::stored);
+    f.param("glow_strength", glow_strength, params::Apply::notify);
+    f.base<DS_FXParticleSystemCtrl>(*this);
 }
 
 std::unique_ptr<DS_ABObj> DS_GlowEffectCtrl::create_render_object() const

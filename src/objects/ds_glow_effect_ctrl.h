@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "objects/ds_fx_particle_system_ctrl.h"
+#include "params/field_list.h"
 #include "params/media_color.h"
 #include "params/scaled_param.h"
 
@@ -29,6 +30,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // A DS_GlowingObj over a copy of this description.
     [[nodiscard]] std::unique_ptr<DS_ABObj> create_render_object() const override;

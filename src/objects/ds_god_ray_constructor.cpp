@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 #include "stage/scene_reference.h"
 
@@ -15,20 +16,16 @@ constexpr float kDrift = 10;  // largest sideways drift, pixels a second
 
 }  // namespace
 
-void DS_GodRayConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
-    params::read_stored(in, slant);
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_GodRayConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_GodRayConstructor::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_GodRayConstructor", current_version);
-    params::write_value(out, slant);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_GodRayConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_GodRayConstructor", current_version, *this); }
 
-void DS_GodRayConstructor::describe(params::FieldVisitor& fields) {
-    DS_BaseSpriteProp::describe(fields);
-    params::field(fields, "slant", slant, 0, 360);
+void DS_GodRayConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_GodRayConstructor::fields(params::FieldList& f)
+{
+    f.param("slant", slant, params::Apply::stored, {.min = 0, .max = 360});
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_GodRayConstructor::clone() const {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "objects/ds_particle_system_ctrl.h"
+#include "params/field_list.h"
 #include "params/media_param_t.h"
 
 class DS_GodRayConstructor : public DS_ParticleSystemCtrl {
@@ -26,6 +27,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Ray start: somewhere across the rectangle, the scene's height, leaning, a random drift

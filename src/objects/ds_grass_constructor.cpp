@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/scene_reference.h"
 
 namespace {
@@ -12,20 +14,16 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 }  // namespace
 
-void DS_GrassConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
-    sway = in.read_float();
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_GrassConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_GrassConstructor::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_GrassConstructor", current_version);
-    out.write_float(sway);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_GrassConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_GrassConstructor", current_version, *this); }
 
-void DS_GrassConstructor::describe(params::FieldVisitor& fields) {
-    DS_BaseSpriteProp::describe(fields);
-    params::field(fields, "sway", sway);
+void DS_GrassConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_GrassConstructor::fields(params::FieldList& f)
+{
+    f.value("sway", sway);
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_GrassConstructor::clone() const {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "objects/ds_particle_system_ctrl.h"
+#include "params/field_list.h"
 
 class DS_GrassConstructor : public DS_ParticleSystemCtrl {
 public:
@@ -24,6 +25,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Blade start: a foot on the bottom edge, a phase, maybe mirrored.

@@ -2,7 +2,8 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 
 DS_LightingConstructor::DS_LightingConstructor()
@@ -11,12 +12,13 @@ DS_LightingConstructor::DS_LightingConstructor()
     author_flag = true;
 }
 
-void DS_LightingConstructor::read(document::RecordReader& in, std::int32_t /*version*/) { in.read_base<DS_BaseSpriteProp>(*this); }
+void DS_LightingConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_LightingConstructor::write(DS_IOF_Virtual& out) const
+void DS_LightingConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_LightingConstructor", current_version, *this); }
+
+void DS_LightingConstructor::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"DS_LightingConstructor", current_version);
-    DS_BaseSpriteProp::write(out);
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_LightingConstructor::clone() const { return std::make_unique<DS_LightingConstructor>(*this); }

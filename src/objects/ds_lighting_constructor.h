@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "objects/ds_particle_system_ctrl.h"
+#include "params/field_list.h"
 
 class DS_LightingConstructor : public DS_ParticleSystemCtrl {
 public:
@@ -24,6 +25,8 @@ public:
     // Record: a DS_BaseSpriteProp record only.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Bolt start: a new place, tilt and mirror, dark.

@@ -1,6 +1,7 @@
 #include "objects/ds_rain_constructor.h"
 
-#include "document/record_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_RainConstructor::DS_RainConstructor() : drop_matrix(gfx::matrix_rotation_z(4.712389f))
 {
@@ -12,12 +13,13 @@ DS_RainConstructor::DS_RainConstructor() : drop_matrix(gfx::matrix_rotation_z(4.
     direction.set_value(270);
 }
 
-void DS_RainConstructor::read(document::RecordReader& in, std::int32_t /*version*/) { in.read_base<DS_FlowConstructor>(*this); }
+void DS_RainConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_RainConstructor::write(DS_IOF_Virtual& out) const
+void DS_RainConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_RainConstructor", current_version, *this); }
+
+void DS_RainConstructor::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"DS_RainConstructor", current_version);
-    DS_FlowConstructor::write(out);
+    f.base<DS_FlowConstructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_RainConstructor::clone() const { return std::make_unique<DS_RainConstructor>(*this); }

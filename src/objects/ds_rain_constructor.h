@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "objects/ds_flow_constructor.h"
+#include "params/field_list.h"
 
 class DS_RainConstructor : public DS_FlowConstructor {
 public:
@@ -23,6 +24,8 @@ public:
     // Record: a complete DS_FlowConstructor record (the version is not consulted).
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Flow start, then drop start: a random alpha factor and the drop's turn.

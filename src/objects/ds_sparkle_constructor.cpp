@@ -1,6 +1,7 @@
 #include "objects/ds_sparkle_constructor.h"
 
-#include "document/record_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 namespace {
 
@@ -8,13 +9,13 @@ constexpr float kDrift = 25;  // largest drift either way, pixels a second
 
 }  // namespace
 
-void DS_SparkleConstructor::read(document::RecordReader& in, std::int32_t /*version*/) {
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_SparkleConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_SparkleConstructor::write(DS_IOF_Virtual& out) const {
-    document::write_frame(out, u"DS_SparkleConstructor", current_version);
-    DS_BaseSpriteProp::write(out);
+void DS_SparkleConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_SparkleConstructor", current_version, *this); }
+
+void DS_SparkleConstructor::fields(params::FieldList& f)
+{
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_SparkleConstructor::clone() const {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "objects/ds_particle_system_ctrl.h"
+#include "params/field_list.h"
 
 class DS_SparkleConstructor : public DS_ParticleSystemCtrl {
 public:
@@ -22,6 +23,8 @@ public:
     // Record: the DS_BaseSpriteProp record only (version not consulted).
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Sparkle start: a random drift, point of the rectangle and brightness.

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/scene_reference.h"
 
 DS_StatObjConstructor::DS_StatObjConstructor()
@@ -13,30 +14,20 @@ DS_StatObjConstructor::DS_StatObjConstructor()
     placement.anchor_y.set_value(stage::scene_reference().height / 2);
 }
 
-void DS_StatObjConstructor::read(document::RecordReader& in, std::int32_t version)
-{
-    placement.read(in);
-    params::read_stored(in, angle);
-    if (version == 1) {
-        params::read_stored(in, flip_vertical);
-        params::read_stored(in, flip_horizontal);
-    }
-    in.read_base<DS_BaseSpriteProp>(*this);
-}
+void DS_StatObjConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_StatObjConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_StatObjConstructor", current_version);
-    placement.write(out);
-    params::write_value(out, angle);
-    DS_BaseSpriteProp::write(out);
-}
+void DS_StatObjConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_StatObjConstructor", current_version, *this); }
 
-void DS_StatObjConstructor::describe(params::FieldVisitor& fields)
+void DS_StatObjConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_StatObjConstructor::fields(params::FieldList& f)
 {
-    DS_BaseSpriteProp::describe(fields);
-    fields.group("placement", [this](params::FieldVisitor& pixels) { placement.describe(pixels); });
-    params::field(fields, "angle", angle);
+    f.group("placement", placement);
+    f.param("angle", angle, params::Apply::stored);
+    // Version 1 keeps the flips here; later ones in the sprite level.
+    f.param("flip_vertical", flip_vertical, params::Apply::stored, {.until = 1});
+    f.param("flip_horizontal", flip_horizontal, params::Apply::stored, {.until = 1});
+    f.base<DS_BaseSpriteProp>(*this);
 }
 
 std::unique_ptr<DS_ABObj> DS_StatObjConstructor::create_render_object() const { return make_sprite_array_object(1); }

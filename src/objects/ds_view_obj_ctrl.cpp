@@ -3,9 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/scene_reference.h"
-#include "params/param_io.h"
 
 namespace {
 
@@ -67,40 +68,24 @@ void DS_ViewObjCtrl::update_pixel_rectangle()
     rectangle.bottom.set_value(to_pixels(bottom * h));
 }
 
-void DS_ViewObjCtrl::read(document::RecordReader& in, std::int32_t version)
-{
-    rectangle.read(in);
-    left = in.read_float();
-    right = in.read_float();
-    top = in.read_float();
-    bottom = in.read_float();
-    author_flag = in.read_bool();
-    if (version >= 2) params::read_stored(in, speed);
-    in.read_base<DS_ABObj_Constructor>(*this);
-}
+void DS_ViewObjCtrl::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_ViewObjCtrl::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_ViewObjCtrl", current_version);
-    rectangle.write(out);
-    for (float v : {left, right, top, bottom}) out.write_float(v);
-    out.write_bool(author_flag);
-    params::write_value(out, speed);
-    DS_ABObj_Constructor::write(out);
-}
+void DS_ViewObjCtrl::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_ViewObjCtrl", current_version, *this); }
 
-void DS_ViewObjCtrl::describe(params::FieldVisitor& fields)
+void DS_ViewObjCtrl::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_ViewObjCtrl::fields(params::FieldList& f)
 {
-    DS_ABObj_Constructor::describe(fields);
     // The normalised rectangle is what playback uses; the pixel one is kept as the document
     // last had it, so a description gives back the very same record.
-    params::field(fields, "left", left);
-    params::field(fields, "right", right);
-    params::field(fields, "top", top);
-    params::field(fields, "bottom", bottom);
-    fields.group("pixels", [this](params::FieldVisitor& pixels) { rectangle.describe(pixels); });
-    params::field(fields, "author_flag", author_flag);
-    params::field(fields, "speed", speed);
+    f.group("pixels", rectangle);
+    f.value("left", left);
+    f.value("right", right);
+    f.value("top", top);
+    f.value("bottom", bottom);
+    f.value("author_flag", author_flag);
+    f.param("speed", speed, params::Apply::stored, {.since = 2});
+    f.base<DS_ABObj_Constructor>(*this);
 }
 
 void DS_ViewObjCtrl::advance_clock(float time)

@@ -13,10 +13,11 @@
 #include <array>
 #include <cstdint>
 
-#include "stage/ds_abobj.h"
+#include "params/field_list.h"
 #include "params/media_param_t.h"
 #include "params/media_rectangle.h"
 #include "params/param_binder.h"
+#include "stage/ds_abobj.h"
 #include "stage/screen_quad.h"
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
@@ -30,6 +31,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // Advances the clock to absolute time `time` (seconds).
     void advance_clock(float time);

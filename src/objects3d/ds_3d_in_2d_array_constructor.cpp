@@ -2,9 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "objects3d/ds_3d_in_2d_array.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 void DS_3D_in_2D_array_Constructor::set_direction(std::int32_t degrees)
 {
@@ -17,49 +18,52 @@ void DS_3D_in_2D_array_Constructor::set_direction(std::int32_t degrees)
     sideways_ = along(static_cast<float>(degrees) + 90);
 }
 
-void DS_3D_in_2D_array_Constructor::read(document::RecordReader& in, std::int32_t /*version*/)
+namespace {
+
+// A file the record carries itself (file record: id, module, bytes, file name); the tool sees
+// its bytes under `name` and its file name under `name`_name.
+params::Hook file_hook(const std::string& name, document::FileRecord& file)
 {
-    name = in.read_string();
-    params::read_stored(in, count);
-    mesh = in.read_file_record();
-    image = in.read_file_record();
-    params::read_stored(in, size);
-    params::read_stored(in, speed);
-    params::read_stored(in, wobble);
-    params::read_stored(in, wobble_rate);
-    params::read_stored(in, tumble);
-    set_direction(static_cast<std::int32_t>(in.read_uint()));
-    in.read_base<DS_ABObj_Constructor>(*this);
+    return {.read = [&file](document::RecordReader& in) { in.stream().read_file_record(file); },
+            .write = [&file](DS_IOF_Virtual& out) { out.write_file_record(file); },
+            .describe = [name, &file](params::FieldVisitor& fields) {
+                fields.bytes(name, file.data);
+                params::field(fields, name + "_name", file.file_name);
+            }};
 }
 
-void DS_3D_in_2D_array_Constructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_3D_in_2D_array_Constructor", current_version);
-    out.write_string(name);
-    params::write_value(out, count);
-    out.write_file_record(mesh);
-    out.write_file_record(image);
-    for (const auto* value : {&size, &speed, &wobble, &wobble_rate, &tumble}) params::write_value(out, *value);
-    out.write_uint(static_cast<std::uint32_t>(direction_));
-    DS_ABObj_Constructor::write(out);
-}
+}  // namespace
 
-void DS_3D_in_2D_array_Constructor::describe(params::FieldVisitor& fields)
+void DS_3D_in_2D_array_Constructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
+
+void DS_3D_in_2D_array_Constructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_3D_in_2D_array_Constructor", current_version, *this); }
+
+void DS_3D_in_2D_array_Constructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_3D_in_2D_array_Constructor::fields(params::FieldList& f)
 {
-    DS_ABObj_Constructor::describe(fields);
-    params::field(fields, "count", count, 0, max_copies);
-    fields.bytes("mesh", mesh.data);
-    params::field(fields, "mesh_name", mesh.file_name);
-    fields.bytes("image", image.data);
-    params::field(fields, "image_name", image.file_name);
-    params::field(fields, "size", size);
-    params::field(fields, "speed", speed);
-    params::field(fields, "wobble", wobble);
-    params::field(fields, "wobble_rate", wobble_rate);
-    params::field(fields, "tumble", tumble);
-    std::int32_t degrees = direction_;
-    params::field(fields, "direction", degrees);
-    set_direction(degrees);
+    f.value("name", name);  // the name twice: here and in the base level
+    f.param("count", count, params::Apply::stored, {.min = 0, .max = max_copies});
+    f.hook(file_hook("mesh", mesh));
+    f.hook(file_hook("image", image));
+    f.param("size", size, params::Apply::stored);
+    f.param("speed", speed, params::Apply::stored);
+    f.param("wobble", wobble, params::Apply::stored);
+    f.param("wobble_rate", wobble_rate, params::Apply::stored);
+    f.param("tumble", tumble, params::Apply::stored);
+    // Degrees, stored unsigned; setting it turns the copies.
+    f.hook({.read = [this](document::RecordReader& in) {
+                std::uint32_t degrees = static_cast<std::uint32_t>(direction_);
+                in.stream().read_uint(degrees);
+                set_direction(static_cast<std::int32_t>(degrees));
+            },
+            .write = [this](DS_IOF_Virtual& out) { out.write_uint(static_cast<std::uint32_t>(direction_)); },
+            .describe = [this](params::FieldVisitor& fields) {
+                std::int32_t degrees = direction_;
+                params::field(fields, "direction", degrees);
+                set_direction(degrees);
+            }});
+    f.base<DS_ABObj_Constructor>(*this);
 }
 
 std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::create_render_object() const

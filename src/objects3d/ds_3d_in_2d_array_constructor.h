@@ -16,6 +16,7 @@
 
 #include "document/stream_values.h"
 #include "gfx/math.h"
+#include "params/field_list.h"
 #include "params/media_param_t.h"
 #include "stage/ds_abobj.h"
 
@@ -34,6 +35,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj> create_render_object() const override;
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 

@@ -1,40 +1,28 @@
 #include "objects3d/ds_3d_obj_ctrl.h"
 
-#include "document/record_writer.h"
 #include "gfx/mesh.h"
 #include "objects3d/ds_3d_obj_array.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
 
 DS_3D_Obj_Ctrl::DS_3D_Obj_Ctrl() { speed.set_value(50); }
 
-void DS_3D_Obj_Ctrl::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_stored(in, count);
-    params::read_stored(in, size);
-    image.read(in);
-    mesh.read(in);
-    in.read_base<DS_ViewObjCtrl>(*this);
-}
+void DS_3D_Obj_Ctrl::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_3D_Obj_Ctrl::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_3D_Obj_Ctrl", current_version);
-    params::write_value(out, count);
-    params::write_value(out, size);
-    image.write(out);
-    mesh.write(out);
-    DS_ViewObjCtrl::write(out);
-}
+void DS_3D_Obj_Ctrl::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_3D_Obj_Ctrl", current_version, *this); }
 
-void DS_3D_Obj_Ctrl::describe(params::FieldVisitor& fields)
+void DS_3D_Obj_Ctrl::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_3D_Obj_Ctrl::fields(params::FieldList& f)
 {
-    DS_ViewObjCtrl::describe(fields);
-    params::field(fields, "count", count, 0, max_instances);
-    params::field(fields, "size", size);
-    params::field(fields, "image", image, params::KeyKind::Picture);
-    params::field(fields, "mesh", mesh, params::KeyKind::Mesh);
+    f.param("count", count, params::Apply::stored, {.min = 0, .max = max_instances});
+    f.param("size", size, params::Apply::stored);
+    f.link("image", image, params::KeyKind::Picture);
+    f.link("mesh", mesh, params::KeyKind::Mesh);
+    f.base<DS_ViewObjCtrl>(*this);
 }
 
 std::unique_ptr<DS_ABObj> DS_3D_Obj_Ctrl::create_render_object() const

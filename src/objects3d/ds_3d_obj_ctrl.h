@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "objects/ds_view_obj_ctrl.h"
+#include "params/field_list.h"
 #include "params/file_link.h"
 #include "params/media_param_t.h"
 #include "stage/mesh_part.h"
@@ -35,6 +36,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // A DS_3DObjArray over a copy of this description.
     [[nodiscard]] std::unique_ptr<DS_ABObj> create_render_object() const override;

@@ -2,9 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "objects3d/ac_butterfly.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 namespace {
 
@@ -21,35 +22,20 @@ DS_ButterflyConstructor::DS_ButterflyConstructor()
     author_flag = true;
 }
 
-void DS_ButterflyConstructor::read(document::RecordReader& in, std::int32_t version)
-{
-    body_image.read(in);
-    body_mesh.read(in);
-    params::read_notify(in, spare1);
-    params::read_notify(in, spare2);
-    if (version >= 2) wing_size = in.read_float();
-    in.read_base<DS_3D_Obj_Ctrl>(*this);
-}
+void DS_ButterflyConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_ButterflyConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_ButterflyConstructor", current_version);
-    body_image.write(out);
-    body_mesh.write(out);
-    params::write_value(out, spare1);
-    params::write_value(out, spare2);
-    out.write_float(wing_size);
-    DS_3D_Obj_Ctrl::write(out);
-}
+void DS_ButterflyConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_ButterflyConstructor", current_version, *this); }
 
-void DS_ButterflyConstructor::describe(params::FieldVisitor& fields)
+void DS_ButterflyConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_ButterflyConstructor::fields(params::FieldList& f)
 {
-    DS_3D_Obj_Ctrl::describe(fields);
-    params::field(fields, "body_image", body_image, params::KeyKind::Picture);
-    params::field(fields, "body_mesh", body_mesh, params::KeyKind::Mesh);
-    params::field(fields, "spare1", spare1);
-    params::field(fields, "spare2", spare2);
-    params::field(fields, "wing_size", wing_size, 0.0f, 100.0f);
+    f.link("body_image", body_image, params::KeyKind::Picture);
+    f.link("body_mesh", body_mesh, params::KeyKind::Mesh);
+    f.param("spare1", spare1, params::Apply::notify);
+    f.param("spare2", spare2, params::Apply::notify);
+    f.value("wing_size", wing_size, {.min = 0, .max = 100, .since = 2});
+    f.base<DS_3D_Obj_Ctrl>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_ButterflyConstructor::clone() const

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "objects3d/ds_3d_obj_ctrl.h"
+#include "params/field_list.h"
 #include "params/scaled_param.h"
 
 class DS_ButterflyConstructor final : public DS_3D_Obj_Ctrl {
@@ -26,6 +27,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     // Mesh part 0 the body, mesh part 1 the wings (two-sided).

@@ -2,9 +2,10 @@
 
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "objects3d/ac_static.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/scene_reference.h"
 
 namespace {
@@ -30,26 +31,17 @@ DS_ClockConstructor::DS_ClockConstructor(const DS_ClockConstructor& other)
     binder_.bind(image, &DS_ClockConstructor::reload_face);
 }
 
-void DS_ClockConstructor::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    placement.read(in);
-    hands_image.read(in);
-    in.read_base<DS_3D_Obj_Ctrl>(*this);
-}
+void DS_ClockConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_ClockConstructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_ClockConstructor", current_version);
-    placement.write(out);
-    hands_image.write(out);
-    DS_3D_Obj_Ctrl::write(out);
-}
+void DS_ClockConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_ClockConstructor", current_version, *this); }
 
-void DS_ClockConstructor::describe(params::FieldVisitor& fields)
+void DS_ClockConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_ClockConstructor::fields(params::FieldList& f)
 {
-    DS_3D_Obj_Ctrl::describe(fields);
-    fields.group("placement", [this](params::FieldVisitor& pixels) { placement.describe(pixels); });
-    params::field(fields, "hands_image", hands_image, params::KeyKind::Picture);
+    f.group("placement", placement);
+    f.link("hands_image", hands_image, params::KeyKind::Picture);
+    f.base<DS_3D_Obj_Ctrl>(*this);
 }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_ClockConstructor::clone() const { return std::make_unique<DS_ClockConstructor>(*this); }

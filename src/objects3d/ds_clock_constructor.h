@@ -15,6 +15,7 @@
 
 #include "objects3d/ac_clock_arrow.h"
 #include "objects3d/ds_3d_obj_ctrl.h"
+#include "params/field_list.h"
 #include "params/media_rectangle.h"
 #include "params/param_binder.h"
 
@@ -30,6 +31,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
     [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override;
 
     [[nodiscard]] std::array<stage::PictureVertex, 4> screen_quad() const override;

@@ -1,21 +1,17 @@
 // params/field_visitor.h: a document class's fields as the authoring tool sees them.
 //
-// Every registered class describes its fields once, next to its record, in a
+// Every registered class has a
 //     void describe(params::FieldVisitor& fields);
-// that visits each field under a name, with the range the field accepts, and calls its base
-// level's describe first (derived levels add their own fields after it). The tool's readers
-// and writers of scene descriptions are visitors: one sets the fields that a description
-// names, refusing values outside a field's range and names no field has; the other reads
-// every field out. So a class's record and its description never drift apart, and the tool
-// holds no table of classes of its own.
-//
-// The field() helpers below visit parameters, colours and file links through the primitive
-// kinds of the visitor; setting a parameter notifies its controllers, as an edit in the
-// authoring tool does.
+// that shows the authoring tool each field of its record under a name, with the range the
+// field accepts; it comes from the class's one field list (params/field_list.h,
+// FieldDescriber), so a record and its description never drift apart, and the tool holds no
+// table of classes of its own. The tool's readers and writers of scene descriptions are
+// visitors: one sets the fields that a description names, refusing values outside a field's
+// range and names no field has; the other reads every field out.
 // What it does not do: framing, versions or the polymorphic lists of a record (slides, a
 // slide's layer and objects); the tool handles those through the class registries.
-// Depends on params (parameters, colours, file links), document/ds_string.h. Tool-time only:
-// never on the frame path. Single-threaded.
+// Depends on params/file_key.h, document/ds_string.h, platform/guid.h. Tool-time only: never
+// on the frame path. Single-threaded.
 #pragma once
 
 #include <concepts>
@@ -28,10 +24,6 @@
 
 #include "document/ds_string.h"
 #include "params/file_key.h"
-#include "params/file_link.h"
-#include "params/media_color.h"
-#include "params/media_param.h"
-#include "params/media_quad.h"
 #include "platform/guid.h"
 
 namespace params {
@@ -66,7 +58,7 @@ protected:
     FieldVisitor& operator=(const FieldVisitor&) = default;
 };
 
-// ---- helpers: plain members ------------------------------------------------------------------
+// ---- helpers, for the hooks of field lists that describe a value of their own -------------
 
 template <std::integral T>
 void field(FieldVisitor& fields, std::string_view name, T& value, std::int64_t min = std::numeric_limits<T>::min(),
@@ -77,60 +69,6 @@ void field(FieldVisitor& fields, std::string_view name, T& value, std::int64_t m
     value = static_cast<T>(wide);
 }
 
-inline void field(FieldVisitor& fields, std::string_view name, bool& value) { fields.boolean(name, value); }
-
-inline void field(FieldVisitor& fields, std::string_view name, float& value, float min = std::numeric_limits<float>::lowest(),
-                  float max = std::numeric_limits<float>::max())
-{
-    fields.number(name, value, min, max);
-}
-
 inline void field(FieldVisitor& fields, std::string_view name, ds_string& value) { fields.text(name, value); }
-
-// ---- helpers: parameters -------------------------------------------------------------------
-
-// Any parameter whose value one of the plain helpers takes; extra arguments are its range.
-template <class T, class... Range>
-void field(FieldVisitor& fields, std::string_view name, MediaParamTB<T>& parameter, Range... range)
-{
-    T value = parameter.value();
-    field(fields, name, value, range...);
-    parameter.set_value(value);
-}
-
-inline void field(FieldVisitor& fields, std::string_view name, MediaColor& colour)
-{
-    std::uint32_t bgr = colour.value();
-    fields.colour(name, bgr);
-    colour.set_value(bgr & 0xFFFFFFu);
-}
-
-inline void field(FieldVisitor& fields, std::string_view name, DS_FileLink3& link, KeyKind kind)
-{
-    FileKey key = link.key();
-    fields.key(name, key, kind);
-    link.set_value(key);
-}
-
-// A point: a group of x, y and z.
-inline void field(FieldVisitor& fields, std::string_view name, MediaParamTB<gfx::Vector3>& point)
-{
-    fields.group(name, [&point](FieldVisitor& xyz) {
-        gfx::Vector3 v = point.value();
-        field(xyz, "x", v.x);
-        field(xyz, "y", v.y);
-        field(xyz, "z", v.z);
-        point.set_value(v);
-    });
-}
-
-// Four corners, "corner1" to "corner4", each a point.
-inline void field(FieldVisitor& fields, std::string_view name, MediaQuad& quad)
-{
-    fields.group(name, [&quad](FieldVisitor& corners) {
-        static constexpr std::string_view names[] = {"corner1", "corner2", "corner3", "corner4"};
-        for (std::size_t i = 0; i < quad.corners.size(); ++i) field(corners, names[i], quad.corners[i]);
-    });
-}
 
 }  // namespace params

@@ -1,17 +1,18 @@
 // params/file_link.h: parameters that name a file of the document by its key.
 //
 // DS_FileLink3 holds a FileKey (default: empty name, stamp 0); its record field is the key's
-// name (string) then its stamp (int64), read without notifying its controllers. The resource
+// name (string) then its stamp (int64), read without notifying its controllers (a class lists
+// it with FieldList::link). The resource
 // manager resolves keys to textures, effects and meshes; a link only names. DS_ImageFileLink
 // (a picture) carries its own mirror controller of the key; DS_HLSLEffectFile and DS_MeshFile
 // only say what the key is for.
 // Interactive editing of a link (choosing a new file) belongs to the authoring tool and is not
 // offered here.
-// Depends on params/param_io.h, params/undo_ctrl.h. Single-threaded.
+// Depends on params/file_key.h, params/media_param.h, params/undo_ctrl.h. Single-threaded.
 #pragma once
 
 #include "params/file_key.h"
-#include "params/param_io.h"
+#include "params/media_param.h"
 #include "params/undo_ctrl.h"
 
 class DS_FileLink3 : public MediaParamTB<params::FileKey> {
@@ -20,10 +21,6 @@ public:
     explicit DS_FileLink3(params::FileKey key) : MediaParamTB<params::FileKey>(std::move(key)) {}
 
     [[nodiscard]] const params::FileKey& key() const { return value(); }
-
-    // The key as stored: name, then stamp; controllers are not told.
-    void read(document::RecordReader& in) { params::read_stored(in, *this); }
-    void write(DS_IOF_Virtual& out) const { params::write_value(out, *this); }
 };
 
 class DS_ImageFileLink : public DS_FileLink3 {

@@ -1,13 +1,7 @@
 #include "params/media_quad.h"
 
-#include "params/param_io.h"
-
-void MediaQuad::read(document::RecordReader& in)
+void MediaQuad::fields(params::FieldList& f)
 {
-    for (auto& corner : corners) params::read_notify(in, corner);
-}
-
-void MediaQuad::write(DS_IOF_Virtual& out) const
-{
-    for (const auto& corner : corners) params::write_value(out, corner);
+    static constexpr std::string_view names[] = {"corner1", "corner2", "corner3", "corner4"};
+    for (std::size_t i = 0; i < corners.size(); ++i) f.param(names[i], corners[i], params::Apply::notify);
 }

@@ -2,18 +2,18 @@
 //
 // Four MediaParamTB<gfx::Vector3> corners, default (0, 0, 0), first to fourth. Its record is the
 // x, y and z of each corner in order (48 bytes); reading sets each corner with notification.
-// Depends on params/media_param.h, gfx/math.h, document/record_reader.h. Single-threaded.
+// Its owners list it as a group of their fields (FieldList::group), "corner1" to "corner4".
+// Depends on params/media_param.h, params/field_list.h, gfx/math.h. Single-threaded.
 #pragma once
 
 #include <array>
 
-#include "document/record_reader.h"
+#include "params/field_list.h"
 #include "params/media_param.h"
 
 class MediaQuad : public MediaParam {
 public:
     std::array<MediaParamTB<gfx::Vector3>, 4> corners;
 
-    void read(document::RecordReader& in);
-    void write(DS_IOF_Virtual& out) const;
+    void fields(params::FieldList& f);
 };

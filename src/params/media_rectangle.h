@@ -4,13 +4,13 @@
 // (MediaParamTB<int>, default 0; owners choose it). A point is inside when
 // left <= x <= right and top <= y <= bottom. Its record is six int32 in that order, stored
 // directly without notifying anyone.
-// Depends on params/media_param_t.h, params/field_visitor.h, document/record_reader.h. Single-threaded.
+// Its owners list it as a group of their fields (FieldList::group).
+// Depends on params/media_param_t.h, params/field_list.h. Single-threaded.
 #pragma once
 
 #include <cstdint>
 
-#include "document/record_reader.h"
-#include "params/field_visitor.h"
+#include "params/field_list.h"
 #include "params/media_param_t.h"
 
 class MediaRectangle : public MediaParam {
@@ -27,9 +27,7 @@ public:
         return left.value() <= x && x <= right.value() && top.value() <= y && y <= bottom.value();
     }
 
-    void read(document::RecordReader& in);
-    void write(DS_IOF_Virtual& out) const;
-    // The six values for the authoring tool, stored as its record stores them: without
-    // notifying (a described rectangle keeps exactly the values given).
-    void describe(params::FieldVisitor& fields);
+    // The six values, stored without notifying (a described rectangle keeps exactly the
+    // values given).
+    void fields(params::FieldList& f);
 };

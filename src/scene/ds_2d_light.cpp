@@ -2,14 +2,16 @@
 
 #include <array>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
 #include "gfx/mesh.h"
-#include "stage/scene_reference.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
+#include "scene/view_2d.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
-#include "scene/view_2d.h"
+#include "stage/scene_reference.h"
 
 namespace {
 
@@ -32,20 +34,22 @@ DS_2D_Light::DS_2D_Light() : background_picture(params::FileKey::module_resource
 
 DS_2D_Light::~DS_2D_Light() = default;
 
-void DS_2D_Light::read(document::RecordReader& in, std::int32_t version)
-{
-    if (version >= 2) background_picture.read(in);
-    if (version >= 3) {
-        const auto stored = in.read_fixed<DSM_Camera>();
-        camera.copy_from(*stored);
-    }
-}
+void DS_2D_Light::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_2D_Light::write(DS_IOF_Virtual& out) const
+void DS_2D_Light::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_2D_Light", current_version, *this); }
+
+void DS_2D_Light::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_2D_Light::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"DS_2D_Light", current_version);
-    background_picture.write(out);
-    camera.write(out);
+    f.link("picture", background_picture, params::KeyKind::Picture, {.since = 2});
+    // The camera is a record of its own inside this one.
+    f.hook({.read = [this](document::RecordReader& in) { camera.copy_from(*in.read_fixed<DSM_Camera>()); },
+            .write = [this](DS_IOF_Virtual& out) { camera.write(out); },
+            .describe = [this](params::FieldVisitor& fields) {
+                fields.group("camera", [this](params::FieldVisitor& inner) { camera.describe(inner); });
+            }},
+           {.since = 3});
 }
 
 void DS_2D_Light::recompute_view(std::int32_t mode, bool own_target)
@@ -455,16 +459,6 @@ void DS_2D_Light::advance_chain(int passes_left)
     } else {
         background_texture_ = end_chain(false).current_texture();
     }
-}
-
-void DS_2D_Light::describe(params::FieldVisitor& fields)
-{
-    // Stored without telling the layer: a layer being described is not on a device, so
-    // there is no picture quad to rebuild.
-    params::FileKey picture = background_picture.key();
-    fields.key("picture", picture, params::KeyKind::Picture);
-    background_picture.store_without_notify(picture);
-    fields.group("camera", [this](params::FieldVisitor& camera_fields) { camera.describe(camera_fields); });
 }
 
 void DS_2D_Light::settings_changed()

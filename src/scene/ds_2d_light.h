@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "document/record_reader.h"
+#include "params/field_list.h"
 #include "params/field_visitor.h"
 #include "params/file_link.h"
 #include "params/param_binder.h"
-#include "stage/ds_abrender.h"
 #include "scene/dsm_camera.h"
+#include "stage/ds_abrender.h"
 #include "stage/picture_quad.h"
 #include "stage/render_target_pair.h"
 #include "stage/screen_quad.h"
@@ -41,6 +42,8 @@ public:
     void write(DS_IOF_Virtual& out) const override;
     // The picture and the camera; special layers add their fields after these.
     virtual void describe(params::FieldVisitor& fields);
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // ---- render interface -------------------------------------------------------------
     void push_target(std::uint32_t width, std::uint32_t height, std::int32_t mode) override;

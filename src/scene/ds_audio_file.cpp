@@ -1,28 +1,30 @@
 #include "scene/ds_audio_file.h"
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
-void DS_AudioFile::read(document::RecordReader& in, std::int32_t /*version*/)
+void DS_AudioFile::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
+
+void DS_AudioFile::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_AudioFile", current_version, *this); }
+
+void DS_AudioFile::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_AudioFile::fields(params::FieldList& f)
 {
-    name = in.read_string();
-    document::NamedBlob blob = in.read_named_blob();
-    contents = std::move(blob.data);
-    path = std::move(blob.name);
+    f.value("name", name);
+    // The file travels as a named blob: its bytes, then the path it had.
+    f.hook({.read = [this](document::RecordReader& in) {
+                document::NamedBlob blob;
+                in.stream().read_named_blob(blob);
+                if (in.ended()) return;
+                contents = std::move(blob.data);
+                path = std::move(blob.name);
+            },
+            .write = [this](DS_IOF_Virtual& out) { out.write_named_blob(document::NamedBlob{contents, path}); },
+            .describe = [this](params::FieldVisitor& fields) {
+                params::field(fields, "path", path);
+                fields.bytes("file", contents);
+            }});
 }
 
-void DS_AudioFile::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_AudioFile", current_version);
-    out.write_string(name);
-    document::NamedBlob blob;
-    blob.data = contents;
-    blob.name = path;
-    out.write_named_blob(blob);
-}
-
-void DS_AudioFile::describe(params::FieldVisitor& fields)
-{
-    params::field(fields, "name", name);
-    params::field(fields, "path", path);
-    fields.bytes("file", contents);
-}

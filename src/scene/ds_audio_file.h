@@ -11,6 +11,7 @@
 
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
+#include "params/field_list.h"
 #include "params/field_visitor.h"
 
 class DS_AudioFile final : public DS_IOF_Item {
@@ -21,6 +22,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields);
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     ds_string name;                // display name
     ds_string path;                // full path of the sound file

@@ -1,30 +1,36 @@
 #include "scene/ds_slide_container.h"
 
 #include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 DS_SlideContainer::DS_SlideContainer() = default;
 DS_SlideContainer::~DS_SlideContainer() = default;
 
-void DS_SlideContainer::read(document::RecordReader& in, std::int32_t /*version*/)
+void DS_SlideContainer::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
+
+void DS_SlideContainer::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_SlideContainer", current_version, *this); }
+
+void DS_SlideContainer::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_SlideContainer::fields(params::FieldList& f)
 {
-    params::read_stored(in, fade_in);
-    params::read_stored(in, fade_out);
-    params::read_stored(in, display_time);
-    params::read_stored(in, option);
-    params::read_stored(in, name);
-    layer = in.read_polymorphic<DS_2D_Light>();
-    in.read_polymorphic_list(descriptions);
+    f.param("fade_in", fade_in, params::Apply::stored);
+    f.param("fade_out", fade_out, params::Apply::stored);
+    f.param("display_time", display_time, params::Apply::stored);
+    f.param("option", option, params::Apply::stored);
+    f.param("name", name, params::Apply::stored);
+    // The layer and the objects: records the tool reaches through the class registries.
+    f.hook({.read = [this](document::RecordReader& in) {
+                layer = in.read_polymorphic<DS_2D_Light>();
+                in.read_polymorphic_list(descriptions);
+            },
+            .write = [this](DS_IOF_Virtual& out) { write_layer_and_objects(out); }});
 }
 
-void DS_SlideContainer::write(DS_IOF_Virtual& out) const
+void DS_SlideContainer::write_layer_and_objects(DS_IOF_Virtual& out) const
 {
-    document::write_frame(out, u"DS_SlideContainer", current_version);
-    params::write_value(out, fade_in);
-    params::write_value(out, fade_out);
-    params::write_value(out, display_time);
-    params::write_value(out, option);
-    params::write_value(out, name);
     if (layer) {
         layer->write(out);
     } else {
@@ -36,15 +42,6 @@ void DS_SlideContainer::write(DS_IOF_Virtual& out) const
         if (object && object->description()) all.push_back(object->description()->clone());
     }
     document::write_record_list(out, all);
-}
-
-void DS_SlideContainer::describe(params::FieldVisitor& fields)
-{
-    params::field(fields, "name", name);
-    params::field(fields, "fade_in", fade_in);
-    params::field(fields, "fade_out", fade_out);
-    params::field(fields, "display_time", display_time);
-    params::field(fields, "option", option);
 }
 
 void DS_SlideContainer::release_device_objects()

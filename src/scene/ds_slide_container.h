@@ -14,10 +14,11 @@
 
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
-#include "stage/ds_abobj.h"
+#include "params/field_list.h"
 #include "params/field_visitor.h"
 #include "params/media_param_t.h"
 #include "scene/ds_2d_light.h"
+#include "stage/ds_abobj.h"
 
 class DS_SlideContainer : public DS_IOF_Item {
 public:
@@ -34,6 +35,8 @@ public:
     void write(DS_IOF_Virtual& out) const override;
     // The slide's own fields; its layer and objects are records of their families.
     virtual void describe(params::FieldVisitor& fields);
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // The layer's and every render object's; the layer's restore runs at activation.
     virtual void release_device_objects();
@@ -53,4 +56,9 @@ public:
     std::shared_ptr<DS_2D_Light> layer;          // null when the document named no known layer
     std::vector<std::shared_ptr<DS_ABObj>> objects;                      // render objects
     std::vector<std::shared_ptr<DS_ABObj_Constructor>> descriptions;    // until prepared
+
+private:
+    // The layer's record, then the list of object records: the descriptions not yet turned
+    // into render objects and those the render objects own.
+    void write_layer_and_objects(DS_IOF_Virtual& out) const;
 };

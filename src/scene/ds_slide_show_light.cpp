@@ -4,6 +4,8 @@
 
 #include "document/record_writer.h"
 #include "gfx/device.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/current.h"
 
 namespace {
@@ -13,17 +15,21 @@ constexpr std::size_t min_record = document::RecordReader::kFrameBytes;
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 DS_SlideShow_Light::~DS_SlideShow_Light() = default;
 
-void DS_SlideShow_Light::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    in.read_polymorphic_list(slides_);
-    in.read_list(min_record, [&] { sound_files_.push_back(in.read_fixed<DS_AudioFile>()); });
-}
+void DS_SlideShow_Light::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_SlideShow_Light::write(DS_IOF_Virtual& out) const
+void DS_SlideShow_Light::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_SlideShow_Light", current_version, *this); }
+
+void DS_SlideShow_Light::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"DS_SlideShow_Light", current_version);
-    document::write_record_list(out, slides_);
-    document::write_record_list(out, sound_files_);
+    // Two lists of records, the slides and the sound files.
+    f.hook({.read = [this](document::RecordReader& in) {
+                in.read_polymorphic_list(slides_);
+                in.read_list(min_record, [&] { sound_files_.push_back(in.read_fixed<DS_AudioFile>()); });
+            },
+            .write = [this](DS_IOF_Virtual& out) {
+                document::write_record_list(out, slides_);
+                document::write_record_list(out, sound_files_);
+            }});
 }
 
 void DS_SlideShow_Light::prepare_after_loading()

@@ -18,6 +18,7 @@
 
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
+#include "params/field_list.h"
 #include "scene/ds_audio_file.h"
 #include "scene/ds_slide_container.h"
 #include "stage/screen_quad.h"
@@ -34,6 +35,8 @@ public:
     // Record: the slides (records of the slide family), then the sound files.
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // Prepares every slide (layers, render objects); once, right after loading.
     void prepare_after_loading();

@@ -3,23 +3,22 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "stage/crt_random.h"
 
-void DSM_Camera::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    params::read_stored(in, enabled);
-    params::read_notify(in, zoom);
-    params::read_notify(in, speed);
-}
+void DSM_Camera::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DSM_Camera::write(DS_IOF_Virtual& out) const
+void DSM_Camera::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DSM_Camera", current_version, *this); }
+
+void DSM_Camera::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DSM_Camera::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"DSM_Camera", current_version);
-    params::write_value(out, enabled);
-    params::write_value(out, zoom);
-    params::write_value(out, speed);
+    f.param("enabled", enabled, params::Apply::stored);
+    f.param("zoom", zoom, params::Apply::notify);
+    f.param("speed", speed, params::Apply::notify);
 }
 
 void DSM_Camera::copy_from(const DSM_Camera& other)
@@ -84,9 +83,3 @@ gfx::Matrix DSM_Camera::update(float time, float picture_width, float picture_he
     return gfx::matrix_translation((pan_x + 1) * kx, (pan_y + 1) * ky, 0) * gfx::matrix_scaling(z, z, 1);
 }
 
-void DSM_Camera::describe(params::FieldVisitor& fields)
-{
-    params::field(fields, "enabled", enabled);
-    params::field(fields, "zoom", zoom);
-    params::field(fields, "speed", speed);
-}

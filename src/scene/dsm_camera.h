@@ -16,6 +16,7 @@
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
 #include "gfx/math.h"
+#include "params/field_list.h"
 #include "params/field_visitor.h"
 #include "params/media_param_t.h"
 #include "params/media_speed_param.h"
@@ -32,6 +33,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields);
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // Takes everything from `other`: values (notifying), scales and offsets, the speed clock,
     // the mode and the pan state.

@@ -1,18 +1,17 @@
 #include "stage/ds_abobj.h"
 
-#include "document/record_writer.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
-void DS_ABObj_Constructor::read(document::RecordReader& in, std::int32_t /*version*/)
+void DS_ABObj_Constructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
+
+void DS_ABObj_Constructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_ABObj_Constructor", current_version, *this); }
+
+void DS_ABObj_Constructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_ABObj_Constructor::fields(params::FieldList& f)
 {
-    ds_string stored;
-    in.stream().read_string(stored);
-    name = std::move(stored);
+    f.value("name", name);
 }
 
-void DS_ABObj_Constructor::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_ABObj_Constructor", current_version);
-    out.write_string(name);
-}
-
-void DS_ABObj_Constructor::describe(params::FieldVisitor& fields) { params::field(fields, "name", name); }

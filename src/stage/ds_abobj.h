@@ -16,6 +16,7 @@
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
 #include "document/stream_values.h"
+#include "params/field_list.h"
 #include "params/field_visitor.h"
 
 class DS_ABRender;
@@ -34,6 +35,8 @@ public:
     void write(DS_IOF_Virtual& out) const override;
     // The name; every level below describes its own fields after its base level's.
     virtual void describe(params::FieldVisitor& fields);
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     // A new render object owning a copy of this description.
     [[nodiscard]] virtual std::unique_ptr<DS_ABObj> create_render_object() const = 0;

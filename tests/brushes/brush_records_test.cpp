@@ -13,25 +13,12 @@
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
+#include "support/record_bytes.h"
+#include "params/param_io.h"
 
 namespace {
 
-std::vector<std::byte> record_of(const DS_IOF_Item& item)
-{
-    document::BufferWriter out;
-    item.write(out);
-    return out.take();
-}
-
-std::unique_ptr<DS_ABObj_Constructor> read_object(const std::vector<std::byte>& bytes)
-{
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto object = in.read_polymorphic<DS_ABObj_Constructor>();
-    EXPECT_EQ(in.offset(), bytes.size());
-    return object;
-}
+using test_support::record_of;
 
 TEST(BrushRecords, EveryKindReadsBackWhatItWrote)
 {
@@ -56,7 +43,7 @@ TEST(BrushRecords, EveryKindReadsBackWhatItWrote)
     fire->pattern_scale.set_value(50);
     for (DS_ABObj_Constructor* brush : std::initializer_list<DS_ABObj_Constructor*>{light.get(), water.get(), waves.get(), fire.get()}) {
         const std::vector<std::byte> bytes = record_of(*brush);
-        const auto read = read_object(bytes);
+        const auto read = test_support::read_polymorphic<DS_ABObj_Constructor>(bytes);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(typeid(*read), typeid(*brush));
         EXPECT_EQ(record_of(*read), bytes);
@@ -78,10 +65,10 @@ TEST(BrushRecords, AVersionOneBasePartKeepsTheDefaultSize)
     document::write_guid(out, light.mask_key);         // mask key
     out.write_string(u"");                             // reserved text
     out.write_bool(true);                              // reserved flag
-    light.effect_file.write(out);                      // effect file, then no size
+    params::write_wire(out, light.effect_file.key());  // effect file, then no size
     document::write_frame(out, u"DS_ABObj_Constructor", 1);
     out.write_string(u"");
-    const auto read = read_object(out.take());
+    const auto read = test_support::read_polymorphic<DS_ABObj_Constructor>(out.take());
     EXPECT_FLOAT_EQ(dynamic_cast<const DS_FX_Constructor&>(*read).size.output(), 1.0f);
 }
 
@@ -111,7 +98,11 @@ TEST(BrushValues, LightBlinksByItsMode)
     EXPECT_GE(low, -0.25f * 0.4f);
     EXPECT_LE(high, 1.25f * 0.4f);
     EXPECT_GT(high - low, 0.1f) << "the flicker moves";
-    EXPECT_EQ(light.multiplier(3.0f), light.multiplier(3.0f)) << "the same time flickers the same way";
+    // The flicker is a function of the time alone: a fresh light, never sampled, agrees.
+    DS_LightFX fresh;
+    fresh.intensity.set_value(light.intensity.value());
+    fresh.mode.set_value(2);
+    for (const float t : {0.0f, 3.0f, 99.95f}) EXPECT_EQ(fresh.multiplier(t), light.multiplier(t)) << "at " << t;
 }
 
 TEST(BrushValues, DirectionsFollowTheAngles)
@@ -145,7 +136,7 @@ TEST(BrushRecords, AVersionOneFireIsItsBasePartAlone)
     document::write_frame(out, u"DS_FireFX", 1);
     fire.speed.set_value(70);
     fire.DS_FX_Constructor::write(out);
-    const auto read = read_object(out.take());
+    const auto read = test_support::read_polymorphic<DS_ABObj_Constructor>(out.take());
     const auto& loaded = dynamic_cast<const DS_FireFX&>(*read);
     EXPECT_EQ(loaded.speed.value(), 70u);
     EXPECT_EQ(loaded.density.value(), 100u);

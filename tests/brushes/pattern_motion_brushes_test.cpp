@@ -12,16 +12,13 @@
 #include "brushes/ds_pattern_brush.h"
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
+#include "support/record_bytes.h"
 
 namespace {
 
-using namespace brush_test;
+using test_support::record_of;
 
-std::vector<std::byte> record_of(const DS_IOF_Item& item) {
-    document::BufferWriter out;
-    item.write(out);
-    return out.take();
-}
+using namespace brush_test;
 
 TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames) {
     auto pattern = std::make_unique<DS_PatternBrush>();

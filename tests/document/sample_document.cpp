@@ -2,7 +2,8 @@
 
 #include "document/document_loader.h"
 #include "document/record_writer.h"
-#include "params/param_io.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 
 namespace sample {
 
@@ -40,21 +41,16 @@ void SampleLeaf::write(DS_IOF_Virtual& out) const
     out.write_int(extra);
 }
 
-void SampleDerived::read(document::RecordReader& in, std::int32_t)
-{
-    in.read_base<SampleLeaf>(*this);
-    picture.read(in);
-    area.read(in);
-    params::read_notify(in, zoom);
-}
+void SampleDerived::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void SampleDerived::write(DS_IOF_Virtual& out) const
+void SampleDerived::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"SampleDerived", 1, *this); }
+
+void SampleDerived::fields(params::FieldList& f)
 {
-    document::write_frame(out, u"SampleDerived", 1);
-    SampleLeaf::write(out);
-    picture.write(out);
-    area.write(out);
-    params::write_value(out, zoom);
+    f.base<SampleLeaf>(*this);
+    f.link("picture", picture, params::KeyKind::Picture);
+    f.group("area", area);
+    f.param("zoom", zoom, params::Apply::notify);
 }
 
 void SampleGroup::read(document::RecordReader& in, std::int32_t) { in.read_polymorphic_list(children); }

@@ -44,7 +44,8 @@ public:
     void write(DS_IOF_Virtual& out) const override;
 };
 
-// A class whose record holds its base level's complete record, then parameters.
+// A class whose record holds its base level's complete record, then parameters, listed once
+// as its fields.
 class SampleDerived : public SampleLeaf {
 public:
     DS_ImageFileLink picture{params::FileKey::module_resource(u"common_res.dll", 5)};
@@ -53,6 +54,7 @@ public:
 
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
+    void fields(params::FieldList& f);
 };
 
 // Nests a list of items of its own family.

@@ -6,6 +6,7 @@
 #include "document/record_writer.h"
 #include "objects/plain_sprite.h"
 #include "stage/scene_reference.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -27,14 +28,11 @@ protected:
 
 std::unique_ptr<PlainSprite> read_back(const std::vector<std::byte>& bytes)
 {
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto sprite = std::make_unique<PlainSprite>();
-    in.read_base<DS_BaseSpriteProp>(*sprite);
-    EXPECT_EQ(in.offset(), bytes.size());
-    EXPECT_FALSE(in.ended());
-    return sprite;
+    return test_support::read_all(bytes, [](document::RecordReader& in) {
+        auto sprite = std::make_unique<PlainSprite>();
+        in.read_base<DS_BaseSpriteProp>(*sprite);
+        return sprite;
+    });
 }
 
 TEST_F(ObjectLevels, ClockStepsAreClampedAndScaledBySpeed)

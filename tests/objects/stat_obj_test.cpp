@@ -10,25 +10,16 @@
 #include "document/document_error.h"
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
-#include "objects/ds_stat_obj_constructor.h"
 #include "frame_fixture.h"
+#include "objects/ds_stat_obj_constructor.h"
 #include "scene/scene_fixture.h"
 #include "stage/crt_random.h"
 #include "stage/scene_reference.h"
+#include "support/record_bytes.h"
 
 namespace {
 
 using test_support::Hex;
-
-std::unique_ptr<DS_StatObjConstructor> read_record(const std::vector<std::byte>& bytes)
-{
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto object = in.read_fixed<DS_StatObjConstructor>();
-    EXPECT_EQ(in.offset(), bytes.size());
-    return object;
-}
 
 // "DS_BaseSpriteProp" of `version` (4 or 6) with count 1, size 500, transparency 48.
 void write_sprite_part(document::BufferWriter& out, std::int32_t version)
@@ -130,7 +121,7 @@ TEST_F(StatObj, RecordsOfBothVersionsRead)
     for (std::int32_t v : {-35, 49, 464, 964, 7, 714}) v2.write_int(v);
     v2.write_uint(90);
     write_sprite_part(v2, 6);
-    const auto read = read_record(v2.bytes());
+    const auto read = test_support::read_fixed<DS_StatObjConstructor>(v2.bytes());
     EXPECT_EQ(read->placement.anchor_x.value(), 7);
     EXPECT_EQ(read->placement.left.value(), -35);
     EXPECT_EQ(read->angle.value(), 90u);
@@ -149,7 +140,7 @@ TEST_F(StatObj, RecordsOfBothVersionsRead)
     v1.write_int(1);
     v1.write_int(1);
     write_sprite_part(v1, 4);
-    const auto old = read_record(v1.bytes());
+    const auto old = test_support::read_fixed<DS_StatObjConstructor>(v1.bytes());
     EXPECT_EQ(old->flip_vertical.value(), 1);
     EXPECT_EQ(old->flip_horizontal.value(), 1);
     EXPECT_EQ(old->angle.value(), 45u);

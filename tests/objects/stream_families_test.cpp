@@ -9,6 +9,7 @@
 #include "family_fixture.h"
 #include "objects/ds_fog_constructor.h"
 #include "objects/ds_rain_constructor.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -151,12 +152,7 @@ std::unique_ptr<DS_FlowConstructor> read_flow(std::int32_t version, std::int32_t
     out.write_float(150);
     if (version >= 2) out.write_int(orientation);
     base.DS_BaseSpriteProp::write(out);
-    ResourceBuffer buffer(out.bytes());
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto flow = in.read_fixed<DS_FlowConstructor>();
-    EXPECT_EQ(in.offset(), out.bytes().size());
-    return flow;
+    return test_support::read_fixed<DS_FlowConstructor>(out.take());
 }
 
 TEST_F(StreamFamilies, FlowRecordsOfEveryVersion)

@@ -11,6 +11,7 @@
 #include "objects3d/ac_butterfly.h"
 #include "objects3d/ds_3d_obj_array.h"
 #include "objects3d/ds_butterfly_constructor.h"
+#include "params/param_io.h"
 
 namespace {
 
@@ -175,8 +176,8 @@ TEST_F(Butterflies, RecordsOfBothVersionsRead)
     // Version 1 has no wing size: the default stays.
     document::BufferWriter out;
     document::write_frame(out, u"DS_ButterflyConstructor", 1);
-    d.body_image.write(out);
-    d.body_mesh.write(out);
+    params::write_wire(out, d.body_image.key());
+    params::write_wire(out, d.body_mesh.key());
     out.write_uint(50);
     out.write_uint(50);
     d.DS_3D_Obj_Ctrl::write(out);

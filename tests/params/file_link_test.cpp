@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "document/buffer_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/file_link.h"
 #include "params/param_binder.h"
 
@@ -42,11 +44,18 @@ TEST(FileKey, IsMadeFromAModuleARecordOrAFile)
     EXPECT_EQ(FileKey::disk_file("/no/such/file.png").stamp, 0);
 }
 
+// A record holding one picture link.
+struct LinkRecord {
+    DS_ImageFileLink& link;
+    void fields(params::FieldList& f) { f.link("picture", link, params::KeyKind::Picture); }
+};
+
 TEST(FileLink, RecordIsNameThenStampReadWithoutNotifying)
 {
     DS_ImageFileLink written(FileKey::module_resource(u"common_res.dll", 5));
     document::BufferWriter out;
-    written.write(out);
+    params::FieldWriter writer(out, 0);
+    LinkRecord{written}.fields(writer);
     EXPECT_EQ(out.bytes().size(), (4u + 2u * 14u) + 8u);
 
     struct Owner {
@@ -59,7 +68,8 @@ TEST(FileLink, RecordIsNameThenStampReadWithoutNotifying)
     ResourceBuffer buffer(out.bytes());
     DS_IOF_R<ResourceBuffer> stream(buffer);
     document::RecordReader in(stream);
-    link.read(in);
+    LinkRecord record{link};
+    params::read_fields(in, 0, record);
     EXPECT_EQ(link.key(), written.key());
     EXPECT_EQ(owner.changes, 0);
     EXPECT_EQ(link.mirror().mirrored(), FileKey{}) << "the mirror hears nothing either";

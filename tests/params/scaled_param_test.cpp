@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "document/buffer_writer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/media_color.h"
 #include "params/media_quad.h"
 #include "params/media_rectangle.h"
@@ -99,14 +101,22 @@ TEST(MediaColor, RedLivesInTheLowByteAndSwapsForTheDevice)
     EXPECT_EQ(mixed.d3d_color(), 0x008040u);
 }
 
-// Reads `param` back from what `out` holds.
-template <class Param>
-std::size_t read_back(const document::BufferWriter& out, Param& param)
+// Writes the fields of `part` (a group without a frame).
+template <class Part>
+void write_part(document::BufferWriter& out, Part& part)
+{
+    params::FieldWriter writer(out, 0);
+    part.fields(writer);
+}
+
+// Reads `part` back from what `out` holds; the bytes read.
+template <class Part>
+std::size_t read_back(const document::BufferWriter& out, Part& part)
 {
     ResourceBuffer buffer(out.bytes());
     DS_IOF_R<ResourceBuffer> stream(buffer);
     document::RecordReader in(stream);
-    param.read(in);
+    params::read_fields(in, 0, part);
     return buffer.offset();
 }
 
@@ -125,7 +135,7 @@ TEST(MediaRectangle, ContainsItsEdgesAndIsSixIntsStoredSilently)
     EXPECT_FALSE(rect.contains(0, -1));
 
     document::BufferWriter out;
-    rect.write(out);
+    write_part(out, rect);
     ASSERT_EQ(out.bytes().size(), 24u);
     MediaRectangle copy;
     struct Owner {
@@ -149,7 +159,7 @@ TEST(MediaQuad, RecordIsTheCornersInOrder)
         quad.corners[static_cast<std::size_t>(i)].set_value({f, f + 0.5f, -f});
     }
     document::BufferWriter out;
-    quad.write(out);
+    write_part(out, quad);
     ASSERT_EQ(out.bytes().size(), 48u);
     float second_x = 0;
     std::memcpy(&second_x, out.bytes().data() + 12, 4);

@@ -4,9 +4,10 @@
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
+#include "scene_fixture.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
-#include "scene_fixture.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -67,17 +68,6 @@ std::vector<std::byte> manager_record(std::int32_t version, const std::vector<En
     return out.take();
 }
 
-std::unique_ptr<DS_DocResManager> read_manager(const std::vector<std::byte>& bytes)
-{
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto manager = in.read_fixed<DS_DocResManager>();
-    EXPECT_FALSE(in.ended()) << "the record was read exactly";
-    EXPECT_EQ(in.offset(), bytes.size());
-    return manager;
-}
-
 class ResourceManager : public ::testing::Test {
 protected:
     void SetUp() override { device_ = test_support::make_headless_device(16, 16); }
@@ -94,7 +84,7 @@ TEST_F(ResourceManager, ReadsEachVersionsTablesAndWritesThemBack)
     effect_file.data = {std::byte{'x'}};
     for (std::int32_t version : {1, 2, 3}) {
         const auto bytes = manager_record(version, {{pic, {picture_record(20, 10)}}}, {}, {{effect, {effect_file}}}, true);
-        auto m = read_manager(bytes);
+        auto m = test_support::read_fixed<DS_DocResManager>(bytes);
         EXPECT_EQ(m->raw_files().size(), version == 1 ? 1u : 2u) << "version " << version;
         EXPECT_EQ(m->painted_images().size(), version == 3 ? 1u : 0u) << "version " << version;
         const TextureRecord first = DS_DocResManager::first_texture(m->textures(pic));
@@ -119,7 +109,7 @@ TEST_F(ResourceManager, FramesTakeTheirKeysFrameTimesOnlyWhenThereAreSeveral)
     const params::FileKey animated{u"a.bmp", 1}, still{u"s.bmp", 1};
     const auto bytes = manager_record(3, {{animated, {picture_record(4, 4), picture_record(4, 4), picture_record(6, 3)}}, {still, {picture_record(5, 5)}}},
                                       {{animated, {0.1f, 0.2f, 0.3f}}, {still, {9.0f}}}, {}, false);
-    auto m = read_manager(bytes);
+    auto m = test_support::read_fixed<DS_DocResManager>(bytes);
     const TextureList& a = m->textures(animated);
     EXPECT_EQ(a.frames.size(), 3u);
     EXPECT_EQ(a.frame_times, (std::vector<float>{0.1f, 0.2f, 0.3f}));
@@ -137,7 +127,7 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
     copy.module = u"common_res.dll";
     copy.resource_id = 62;
     const params::FileKey module62{u"common_res.dll", 62};
-    auto m = read_manager(manager_record(3, {{module62, {copy}}}, {}, {}, false));
+    auto m = test_support::read_fixed<DS_DocResManager>(manager_record(3, {{module62, {copy}}}, {}, {}, false));
     const TextureRecord found = DS_DocResManager::first_texture(m->textures(module62));
     EXPECT_TRUE(found.texture) << "no module needed";
     EXPECT_EQ(found.width, 12u);
@@ -170,7 +160,7 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
 TEST_F(ResourceManager, EmbeddedPicturesNeverShareATextureByName)
 {
     const stage::CurrentScope current(device_.get(), nullptr);
-    auto m = read_manager(manager_record(3,
+    auto m = test_support::read_fixed<DS_DocResManager>(manager_record(3,
                                          {{{u"p.bmp", 1}, {picture_record(4, 2)}},
                                           {{u"p.bmp", 2}, {picture_record(8, 2)}},
                                           {{u"a", 1}, {picture_record(6, 2, u"")}},
@@ -188,7 +178,7 @@ TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
     FileRecord junk;
     junk.file_name = u"junk.png";
     junk.data = {std::byte{1}, std::byte{2}, std::byte{3}};
-    auto m = read_manager(manager_record(3, {{{u"junk.png", 1}, {junk}}}, {}, {{{u"fx", 1}, {junk}}, {{u"mesh.x", 1}, {junk}}}, false));
+    auto m = test_support::read_fixed<DS_DocResManager>(manager_record(3, {{{u"junk.png", 1}, {junk}}}, {}, {{{u"fx", 1}, {junk}}, {{u"mesh.x", 1}, {junk}}}, false));
     EXPECT_FALSE(DS_DocResManager::first_texture(m->textures({u"junk.png", 1})).texture);
     EXPECT_FALSE(m->effect({u"fx", 1}));
     EXPECT_FALSE(m->effect({u"fx", 1})) << "a failure is remembered, not retried every frame";

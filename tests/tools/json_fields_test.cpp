@@ -5,8 +5,11 @@
 #include "document/buffer_writer.h"
 #include "json_fields.h"
 #include "objects/plain_sprite.h"
+#include "support/record_bytes.h"
 
 namespace {
+
+using test_support::record_of;
 
 using nlohmann::json;
 
@@ -29,13 +32,6 @@ public:
     }
     std::map<std::string, std::vector<std::byte>> stored;
 };
-
-std::vector<std::byte> record_of(const DS_IOF_Item& item)
-{
-    document::BufferWriter out;
-    item.write(out);
-    return out.take();
-}
 
 json describe(PlainSprite& sprite, MemoryFiles& files)
 {

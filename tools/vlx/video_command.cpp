@@ -129,9 +129,9 @@ int run(std::span<char* const> raw)
             progress(static_cast<double>(++written));
         }
     }
-    const std::vector<std::byte> file = encoder->finish(&why);
-    if (file.empty()) throw std::runtime_error("cannot make a video: " + why);
-    platform::write_file(*out, {file});
+    const std::vector<std::byte> video = encoder->finish(&why);
+    if (video.empty()) throw std::runtime_error("cannot make a video: " + why);
+    platform::write_file(*out, {video});
     std::printf("%s\n", out->c_str());
     return 0;
 }

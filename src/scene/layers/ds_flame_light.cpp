@@ -1,8 +1,10 @@
 #include "scene/layers/ds_flame_light.h"
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/effect.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/param_io.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
@@ -33,56 +35,40 @@ DS_FlameLight::DS_FlameLight()
 
 DS_FlameLight::~DS_FlameLight() = default;
 
-void DS_FlameLight::read(document::RecordReader& in, std::int32_t version)
-{
-    params::read_stored(in, fire_enabled);
-    params::read_stored(in, distortion_enabled);
-    params::read_stored(in, fire_offset);
-    if (version < 2) params::read_notify(in, fire_->speed);
-    bump_image.read(in);
-    distortion_effect_file.read(in);
-    params::read_notify(in, distortion_speed);
-    params::read_notify(in, strength);
-    params::read_notify(in, bump_scale);
-    if (version > 1) {
-        // The stored fire replaces the layer's own before it has any device resources.
-        fire_ = std::make_unique<DS_FireFX>(*in.read_fixed<DS_FireFX>());
-    } else {
-        DS_ImageFileLink dropped;
-        dropped.read(in);
-        dropped.read(in);
-    }
-    in.read_base<DS_2D_Light>(*this);
-}
+void DS_FlameLight::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FlameLight::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_FlameLight", current_version);
-    params::write_value(out, fire_enabled);
-    params::write_value(out, distortion_enabled);
-    params::write_value(out, fire_offset);
-    bump_image.write(out);
-    distortion_effect_file.write(out);
-    params::write_value(out, distortion_speed);
-    params::write_value(out, strength);
-    params::write_value(out, bump_scale);
-    fire_->write(out);
-    DS_2D_Light::write(out);
-}
+void DS_FlameLight::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FlameLight", current_version, *this); }
 
-void DS_FlameLight::describe(params::FieldVisitor& fields)
+void DS_FlameLight::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_FlameLight::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_2D_Light::describe(fields);
-    field(fields, "fire_enabled", fire_enabled);
-    field(fields, "distortion_enabled", distortion_enabled);
-    field(fields, "fire_offset", fire_offset);
-    field(fields, "bump_image", bump_image, params::KeyKind::Picture);
-    field(fields, "distortion_effect", distortion_effect_file, params::KeyKind::Effect);
-    field(fields, "distortion_speed", distortion_speed);
-    field(fields, "strength", strength);
-    field(fields, "bump_scale", bump_scale);
-    fields.group("fire", [this](params::FieldVisitor& fire_fields) { fire_->describe(fire_fields); });
+    f.param("fire_enabled", fire_enabled, params::Apply::stored);
+    f.param("distortion_enabled", distortion_enabled, params::Apply::stored);
+    f.param("fire_offset", fire_offset, params::Apply::stored);
+    f.param("fire_speed", fire_->speed, params::Apply::notify, {.until = 1});  // later versions keep the whole fire
+    f.link("bump_image", bump_image, params::KeyKind::Picture);
+    f.link("distortion_effect", distortion_effect_file, params::KeyKind::Effect);
+    f.param("distortion_speed", distortion_speed, params::Apply::notify);
+    f.param("strength", strength, params::Apply::notify);
+    f.param("bump_scale", bump_scale, params::Apply::notify);
+    // The stored fire is read into the layer's own (it has no device resources yet), so what a
+    // cut-short record lacks keeps the layer's fire settings.
+    f.hook({.read = [this](document::RecordReader& in) { in.read_base<DS_FireFX>(*fire_); },
+            .write = [this](DS_IOF_Virtual& out) { fire_->write(out); },
+            .describe = [this](params::FieldVisitor& fields) {
+                fields.group("fire", [this](params::FieldVisitor& inner) { fire_->describe(inner); });
+            }},
+           {.since = 2});
+    // Version 1 holds two picture links here that nothing uses.
+    f.hook({.read = [](document::RecordReader& in) {
+                for (int i = 0; i < 2; ++i) {
+                    params::FileKey dropped;
+                    params::read_wire(in, dropped);
+                }
+            }},
+           {.until = 1});
+    f.base<DS_2D_Light>(*this);
 }
 
 void DS_FlameLight::prepare_after_loading()

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "brushes/ds_fire_fx.h"
+#include "params/field_list.h"
 #include "params/media_speed_param.h"
 #include "params/scaled_param.h"
 #include "scene/ds_2d_light.h"
@@ -35,6 +36,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     void prepare_after_loading() override;
     void restore_device_objects() override;

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <numbers>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/image_texture.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
 #include "stage/doc_res_manager.h"
@@ -79,74 +80,30 @@ DS_GlassBallLight::DS_GlassBallLight()
 
 DS_GlassBallLight::~DS_GlassBallLight() = default;
 
-void DS_GlassBallLight::read(document::RecordReader& in, std::int32_t /*version*/)
-{
-    highlight_a.read(in);
-    highlight_b.read(in);
-    stand_image.read(in);
-    background_image.read(in);
-    params::read_notify(in, scroll_speed);
-    params::read_stored(in, ball_position);
-    params::read_stored(in, size);
-    params::read_stored(in, thickness);
-    params::read_stored(in, highlight_a_enabled);
-    params::read_stored(in, highlight_b_enabled);
-    params::read_stored(in, stand_enabled);
-    params::read_stored(in, background_mode);
-    params::read_stored(in, scroll_mode);
-    params::read_stored(in, gradient_top);
-    params::read_stored(in, gradient_bottom);
-    in.read_base<DS_2D_Light>(*this);
-}
+void DS_GlassBallLight::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_GlassBallLight::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_GlassBallLight", current_version);
-    highlight_a.write(out);
-    highlight_b.write(out);
-    stand_image.write(out);
-    background_image.write(out);
-    params::write_value(out, scroll_speed);
-    params::write_value(out, ball_position);
-    params::write_value(out, size);
-    params::write_value(out, thickness);
-    params::write_value(out, highlight_a_enabled);
-    params::write_value(out, highlight_b_enabled);
-    params::write_value(out, stand_enabled);
-    params::write_value(out, background_mode);
-    params::write_value(out, scroll_mode);
-    params::write_value(out, gradient_top);
-    params::write_value(out, gradient_bottom);
-    DS_2D_Light::write(out);
-}
+void DS_GlassBallLight::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_GlassBallLight", current_version, *this); }
 
-void DS_GlassBallLight::describe(params::FieldVisitor& fields)
+void DS_GlassBallLight::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_GlassBallLight::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_2D_Light::describe(fields);
-    // Picture keys are stored without telling the layer, which is on no device here.
-    for (auto [name, link] : {std::pair{"highlight_a", &highlight_a}, std::pair{"highlight_b", &highlight_b},
-                              std::pair{"stand_image", &stand_image}, std::pair{"background_image", &background_image}}) {
-        params::FileKey key = link->key();
-        fields.key(name, key, params::KeyKind::Picture);
-        link->store_without_notify(key);
-    }
-    field(fields, "scroll_speed", scroll_speed);
-    document::Point position = ball_position.value();
-    fields.group("ball_position", [&position](params::FieldVisitor& xy) {
-        field(xy, "x", position.x);
-        field(xy, "y", position.y);
-    });
-    ball_position.set_value(position);
-    field(fields, "size", size);
-    field(fields, "thickness", thickness);
-    field(fields, "highlight_a_enabled", highlight_a_enabled);
-    field(fields, "highlight_b_enabled", highlight_b_enabled);
-    field(fields, "stand_enabled", stand_enabled);
-    field(fields, "background_mode", background_mode);
-    field(fields, "scroll_mode", scroll_mode);
-    field(fields, "gradient_top", gradient_top);
-    field(fields, "gradient_bottom", gradient_bottom);
+    f.link("highlight_a", highlight_a, params::KeyKind::Picture);
+    f.link("highlight_b", highlight_b, params::KeyKind::Picture);
+    f.link("stand_image", stand_image, params::KeyKind::Picture);
+    f.link("background_image", background_image, params::KeyKind::Picture);
+    f.param("scroll_speed", scroll_speed, params::Apply::notify);
+    f.param("ball_position", ball_position, params::Apply::stored);
+    f.param("size", size, params::Apply::stored);
+    f.param("thickness", thickness, params::Apply::stored);
+    f.param("highlight_a_enabled", highlight_a_enabled, params::Apply::stored);
+    f.param("highlight_b_enabled", highlight_b_enabled, params::Apply::stored);
+    f.param("stand_enabled", stand_enabled, params::Apply::stored);
+    f.param("background_mode", background_mode, params::Apply::stored);
+    f.param("scroll_mode", scroll_mode, params::Apply::stored);
+    f.colour("gradient_top", gradient_top, params::Apply::stored);
+    f.colour("gradient_bottom", gradient_bottom, params::Apply::stored);
+    f.base<DS_2D_Light>(*this);
 }
 
 void DS_GlassBallLight::prepare_after_loading()

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/image_texture.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/layers/layer_limits.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
@@ -33,54 +34,25 @@ DS_MatrixCodeLight::DS_MatrixCodeLight() : glyph_image(params::FileKey::module_r
 
 DS_MatrixCodeLight::~DS_MatrixCodeLight() = default;
 
-void DS_MatrixCodeLight::read(document::RecordReader& in, std::int32_t version)
-{
-    params::read_stored(in, glyph_size);
-    params::read_stored(in, density);
-    params::read_stored(in, glow_count);
-    params::read_stored(in, changes);
-    params::read_stored(in, background_mode);
-    params::read_stored(in, drop_mode);
-    params::read_stored(in, colour_1);
-    params::read_stored(in, colour_2);
-    params::read_notify(in, brightness);
-    if (version > 1) glyph_image.read(in);
-    in.read_base<DS_2D_Light>(*this);
-}
+void DS_MatrixCodeLight::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_MatrixCodeLight::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_MatrixCodeLight", current_version);
-    params::write_value(out, glyph_size);
-    params::write_value(out, density);
-    params::write_value(out, glow_count);
-    params::write_value(out, changes);
-    params::write_value(out, background_mode);
-    params::write_value(out, drop_mode);
-    params::write_value(out, colour_1);
-    params::write_value(out, colour_2);
-    params::write_value(out, brightness);
-    glyph_image.write(out);
-    DS_2D_Light::write(out);
-}
+void DS_MatrixCodeLight::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_MatrixCodeLight", current_version, *this); }
 
-void DS_MatrixCodeLight::describe(params::FieldVisitor& fields)
+void DS_MatrixCodeLight::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_MatrixCodeLight::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_2D_Light::describe(fields);
-    field(fields, "glyph_size", glyph_size);
-    field(fields, "density", density);
-    field(fields, "glow_count", glow_count);
-    field(fields, "changes", changes);
-    field(fields, "background_mode", background_mode);
-    field(fields, "drop_mode", drop_mode);
-    field(fields, "colour_1", colour_1);
-    field(fields, "colour_2", colour_2);
-    field(fields, "brightness", brightness);
-    // As the picture: stored without telling the layer, which is on no device here.
-    params::FileKey key = glyph_image.key();
-    fields.key("glyph_image", key, params::KeyKind::Picture);
-    glyph_image.store_without_notify(key);
+    f.param("glyph_size", glyph_size, params::Apply::stored);
+    f.param("density", density, params::Apply::stored);
+    f.param("glow_count", glow_count, params::Apply::stored);
+    f.param("changes", changes, params::Apply::stored);
+    f.param("background_mode", background_mode, params::Apply::stored);
+    f.param("drop_mode", drop_mode, params::Apply::stored);
+    f.colour("colour_1", colour_1, params::Apply::stored);
+    f.colour("colour_2", colour_2, params::Apply::stored);
+    f.param("brightness", brightness, params::Apply::notify);
+    f.link("glyph_image", glyph_image, params::KeyKind::Picture, {.since = 2});
+    f.base<DS_2D_Light>(*this);
 }
 
 void DS_MatrixCodeLight::prepare_after_loading()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "params/field_list.h"
 #include "params/media_color.h"
 #include "params/media_param_t.h"
 #include "params/scaled_param.h"
@@ -43,6 +44,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     void prepare_after_loading() override;
     void restore_device_objects() override;

@@ -4,9 +4,10 @@
 #include <numbers>
 #include <string>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/layers/layer_limits.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
@@ -37,53 +38,26 @@ DS_WaterRingLight::DS_WaterRingLight()
 
 DS_WaterRingLight::~DS_WaterRingLight() = default;
 
-void DS_WaterRingLight::read(document::RecordReader& in, std::int32_t version)
-{
-    if (version > 1) {
-        params::read_stored(in, wave_speed);
-        params::read_stored(in, grid_stretch);
-        params::read_stored(in, grid_density);
-        params::read_stored(in, drop_strength);
-        params::read_stored(in, damping);
-        params::read_stored(in, refraction_depth);
-        params::read_notify(in, drop_rate);
-        params::read_notify(in, specular);
-        params::read_notify(in, shininess);
-    }
-    params::read_stored(in, through_scene);
-    in.read_base<DS_2D_Light>(*this);
-}
+void DS_WaterRingLight::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_WaterRingLight::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"DS_WaterRingLight", current_version);
-    params::write_value(out, wave_speed);
-    params::write_value(out, grid_stretch);
-    params::write_value(out, grid_density);
-    params::write_value(out, drop_strength);
-    params::write_value(out, damping);
-    params::write_value(out, refraction_depth);
-    params::write_value(out, drop_rate);
-    params::write_value(out, specular);
-    params::write_value(out, shininess);
-    params::write_value(out, through_scene);
-    DS_2D_Light::write(out);
-}
+void DS_WaterRingLight::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_WaterRingLight", current_version, *this); }
 
-void DS_WaterRingLight::describe(params::FieldVisitor& fields)
+void DS_WaterRingLight::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void DS_WaterRingLight::fields(params::FieldList& f)
 {
-    using params::field;
-    DS_2D_Light::describe(fields);
-    field(fields, "through_scene", through_scene);
-    field(fields, "wave_speed", wave_speed);
-    field(fields, "grid_stretch", grid_stretch);
-    field(fields, "grid_density", grid_density);
-    field(fields, "drop_strength", drop_strength);
-    field(fields, "damping", damping);
-    field(fields, "refraction_depth", refraction_depth);
-    field(fields, "drop_rate", drop_rate);
-    field(fields, "specular", specular);
-    field(fields, "shininess", shininess);
+    constexpr params::Spec v2{.since = 2};
+    f.param("wave_speed", wave_speed, params::Apply::stored, v2);
+    f.param("grid_stretch", grid_stretch, params::Apply::stored, v2);
+    f.param("grid_density", grid_density, params::Apply::stored, v2);
+    f.param("drop_strength", drop_strength, params::Apply::stored, v2);
+    f.param("damping", damping, params::Apply::stored, v2);
+    f.param("refraction_depth", refraction_depth, params::Apply::stored, v2);
+    f.param("drop_rate", drop_rate, params::Apply::notify, v2);
+    f.param("specular", specular, params::Apply::notify, v2);
+    f.param("shininess", shininess, params::Apply::notify, v2);
+    f.param("through_scene", through_scene, params::Apply::stored);
+    f.base<DS_2D_Light>(*this);
 }
 
 void DS_WaterRingLight::prepare_after_loading()

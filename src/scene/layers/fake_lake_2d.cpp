@@ -4,10 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
 #include "gfx/image_texture.h"
-#include "params/param_io.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "scene/layers/layer_limits.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
@@ -86,64 +87,31 @@ FakeLake2D::FakeLake2D()
 }
 FakeLake2D::~FakeLake2D() = default;
 
-void FakeLake2D::read(document::RecordReader& in, std::int32_t version)
-{
-    if (version > 1) {
-        params::read_notify(in, ripple_scale);
-        params::read_notify(in, speed);
-        params::read_notify(in, lake_height);
-        params::read_notify(in, gradient_strength);
-        params::read_notify(in, tint_strength);
-        params::read_notify(in, horizon_fade);
-        params::read_stored(in, ripple_amplitude);
-        params::read_stored(in, shore_band);
-        params::read_stored(in, reflection_detail);
-        params::read_stored(in, lake_colour);
-    }
-    ripple_key = in.read_guid();
-    reserved_text = in.read_string();
-    reserved_flag = in.read_bool();
-    in.read_base<DS_2D_Light>(*this);
-}
+void FakeLake2D::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void FakeLake2D::write(DS_IOF_Virtual& out) const
+void FakeLake2D::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"FakeLake2D", current_version, *this); }
+
+void FakeLake2D::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void FakeLake2D::fields(params::FieldList& f)
 {
     // The ripple map itself travels in the resource manager's painted images, which the
     // document writes beside the layers; the record holds its key.
-    document::write_frame(out, u"FakeLake2D", current_version);
-    params::write_value(out, ripple_scale);
-    params::write_value(out, speed);
-    params::write_value(out, lake_height);
-    params::write_value(out, gradient_strength);
-    params::write_value(out, tint_strength);
-    params::write_value(out, horizon_fade);
-    params::write_value(out, ripple_amplitude);
-    params::write_value(out, shore_band);
-    params::write_value(out, reflection_detail);
-    params::write_value(out, lake_colour);
-    document::write_guid(out, ripple_key);
-    out.write_string(reserved_text);
-    out.write_bool(reserved_flag);
-    DS_2D_Light::write(out);
-}
-
-void FakeLake2D::describe(params::FieldVisitor& fields)
-{
-    using params::field;
-    DS_2D_Light::describe(fields);
-    field(fields, "speed", speed);
-    field(fields, "ripple_scale", ripple_scale);
-    field(fields, "lake_height", lake_height);
-    field(fields, "gradient_strength", gradient_strength);
-    field(fields, "tint_strength", tint_strength);
-    field(fields, "horizon_fade", horizon_fade);
-    field(fields, "ripple_amplitude", ripple_amplitude);
-    field(fields, "shore_band", shore_band);
-    field(fields, "reflection_detail", reflection_detail);
-    field(fields, "lake_colour", lake_colour);
-    fields.guid("ripple_map", ripple_key);
-    field(fields, "reserved_text", reserved_text);
-    field(fields, "reserved_flag", reserved_flag);
+    constexpr params::Spec v2{.since = 2};
+    f.param("ripple_scale", ripple_scale, params::Apply::notify, v2);
+    f.param("speed", speed, params::Apply::notify, v2);
+    f.param("lake_height", lake_height, params::Apply::notify, v2);
+    f.param("gradient_strength", gradient_strength, params::Apply::notify, v2);
+    f.param("tint_strength", tint_strength, params::Apply::notify, v2);
+    f.param("horizon_fade", horizon_fade, params::Apply::notify, v2);
+    f.param("ripple_amplitude", ripple_amplitude, params::Apply::stored, v2);
+    f.param("shore_band", shore_band, params::Apply::stored, v2);
+    f.param("reflection_detail", reflection_detail, params::Apply::stored, v2);
+    f.colour("lake_colour", lake_colour, params::Apply::stored, v2);
+    f.value("ripple_map", ripple_key);
+    f.value("reserved_text", reserved_text);
+    f.value("reserved_flag", reserved_flag);
+    f.base<DS_2D_Light>(*this);
 }
 
 void FakeLake2D::prepare_after_loading()

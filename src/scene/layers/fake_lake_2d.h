@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "params/field_list.h"
 #include "params/media_color.h"
 #include "params/media_param_t.h"
 #include "params/media_speed_param.h"
@@ -52,6 +53,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     void prepare_after_loading() override;
     void restore_device_objects() override;

@@ -1,7 +1,9 @@
 #include "scene/layers/fake_undervater.h"
 
-#include "document/record_writer.h"
 #include "gfx/device.h"
+#include "params/field_describer.h"
+#include "params/field_reader.h"
+#include "params/field_writer.h"
 #include "params/param_io.h"
 #include "scene/view_2d.h"
 #include "stage/current.h"
@@ -10,29 +12,27 @@ FakeUndervater::FakeUndervater() : brush_(std::make_unique<DS_UnderwaterFX>()) {
 
 FakeUndervater::~FakeUndervater() = default;
 
-void FakeUndervater::read(document::RecordReader& in, std::int32_t version)
-{
-    if (version >= 2) {
-        const auto stored = in.read_fixed<DS_UnderwaterFX>();
-        brush_ = std::make_unique<DS_UnderwaterFX>(*stored);
-    } else {
-        params::read_notify(in, brush_->speed);
-        brush_->speed.set_value(brush_->speed.value() / 2);
-    }
-    in.read_base<DS_2D_Light>(*this);
-}
+void FakeUndervater::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void FakeUndervater::write(DS_IOF_Virtual& out) const
-{
-    document::write_frame(out, u"FakeUndervater", current_version);
-    brush_->write(out);
-    DS_2D_Light::write(out);
-}
+void FakeUndervater::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"FakeUndervater", current_version, *this); }
 
-void FakeUndervater::describe(params::FieldVisitor& fields)
+void FakeUndervater::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
+
+void FakeUndervater::fields(params::FieldList& f)
 {
-    DS_2D_Light::describe(fields);
-    fields.group("brush", [this](params::FieldVisitor& brush_fields) { brush_->describe(brush_fields); });
+    f.hook({.read = [this](document::RecordReader& in) { brush_ = std::make_unique<DS_UnderwaterFX>(*in.read_fixed<DS_UnderwaterFX>()); },
+            .write = [this](DS_IOF_Virtual& out) { brush_->write(out); },
+            .describe = [this](params::FieldVisitor& fields) {
+                fields.group("brush", [this](params::FieldVisitor& inner) { brush_->describe(inner); });
+            }},
+           {.since = 2});
+    // Version 1 holds only the brush's speed, on a clock twice as fast.
+    f.hook({.read = [this](document::RecordReader& in) {
+                params::read_notify(in, brush_->speed);
+                if (!in.ended()) brush_->speed.set_value(brush_->speed.value() / 2);
+            }},
+           {.until = 1});
+    f.base<DS_2D_Light>(*this);
 }
 
 void FakeUndervater::prepare_after_loading()

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "brushes/ds_underwater_fx.h"
+#include "params/field_list.h"
 #include "scene/ds_2d_light.h"
 
 class FakeUndervater final : public DS_2D_Light {
@@ -29,6 +30,8 @@ public:
     void read(document::RecordReader& in, std::int32_t version);
     void write(DS_IOF_Virtual& out) const override;
     void describe(params::FieldVisitor& fields) override;
+    // The record's fields in wire order: read, write and describe all visit this list.
+    void fields(params::FieldList& f);
 
     void prepare_after_loading() override;
     void release_device_objects() override;

@@ -11,27 +11,14 @@
 #include "scene/layers/ds_flame_light.h"
 #include "scene/scene_fixture.h"
 #include "stage/current.h"
+#include "support/record_bytes.h"
+#include "params/param_io.h"
 
 namespace {
 
+using test_support::record_of;
+
 constexpr std::uint32_t kWidth = 64, kHeight = 40;
-
-std::vector<std::byte> record_of(const DS_IOF_Item& item)
-{
-    document::BufferWriter out;
-    item.write(out);
-    return out.take();
-}
-
-std::unique_ptr<DS_2D_Light> read_layer(const std::vector<std::byte>& bytes)
-{
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto layer = in.read_polymorphic<DS_2D_Light>();
-    EXPECT_EQ(in.offset(), bytes.size());
-    return layer;
-}
 
 // Vertical stripes four pixels wide: any sideways push of the picture shows.
 std::vector<std::byte> striped_picture()
@@ -87,7 +74,7 @@ TEST(FlameLightRecord, ReadsBackWhatItWrote)
     layer.fire().brightness.store_without_notify(40);
     layer.fire().speed.store_without_notify(70);
     const std::vector<std::byte> bytes = record_of(layer);
-    const auto read = read_layer(bytes);
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(bytes);
     ASSERT_NE(dynamic_cast<DS_FlameLight*>(read.get()), nullptr);
     EXPECT_EQ(record_of(*read), bytes);
     EXPECT_EQ(dynamic_cast<DS_FlameLight&>(*read).fire().brightness.value(), 40u) << "the stored fire becomes the layer's";
@@ -102,17 +89,17 @@ TEST(FlameLightRecord, VersionOneCarriesTheFireSpeedAndTwoDroppedLinks)
     out.write_int(0);   // distortion enabled
     out.write_uint(5);  // fire offset
     out.write_uint(77); // the fire's speed
-    defaults.bump_image.write(out);
-    defaults.distortion_effect_file.write(out);
+    params::write_wire(out, defaults.bump_image.key());
+    params::write_wire(out, defaults.distortion_effect_file.key());
     out.write_uint(4);
     out.write_uint(23);
     out.write_uint(88);
-    DS_ImageFileLink(params::FileKey{u"old_a.png", 3}).write(out);
-    DS_ImageFileLink(params::FileKey{u"old_b.png", 4}).write(out);
+    params::write_wire(out, params::FileKey{u"old_a.png", 3});
+    params::write_wire(out, params::FileKey{u"old_b.png", 4});
     DS_2D_Light base;
     base.background_picture.store_without_notify({u"hills.jpg", 9});
     base.write(out);
-    const auto read = read_layer(out.take());
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(out.take());
     auto& layer = dynamic_cast<DS_FlameLight&>(*read);
     EXPECT_EQ(layer.fire().speed.value(), 77u);
     EXPECT_EQ(layer.fire_offset.value(), 5u);

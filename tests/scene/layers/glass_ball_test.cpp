@@ -4,6 +4,7 @@
 #include "document/ds_iof_r.h"
 #include "layer_fixture.h"
 #include "scene/layers/ds_glass_ball_light.h"
+#include "support/record_bytes.h"
 
 namespace {
 
@@ -16,12 +17,8 @@ TEST(GlassBallRecords, ReadBackWhatWasWritten)
     ball.gradient_top.set_value(0x402010);
     ball.stand_image.store_without_notify({u"stand.png", 2});
     const auto bytes = layer_test::record_of(ball);
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    const auto read = in.read_polymorphic<DS_2D_Light>();
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(bytes);
     ASSERT_NE(dynamic_cast<DS_GlassBallLight*>(read.get()), nullptr);
-    EXPECT_EQ(in.offset(), bytes.size());
     EXPECT_EQ(layer_test::record_of(*read), bytes);
 }
 

@@ -10,15 +10,11 @@
 #include "gfx/device.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_fixture.h"
+#include "support/record_bytes.h"
 
 namespace layer_test {
 
-inline std::vector<std::byte> record_of(const DS_IOF_Item& item)
-{
-    document::BufferWriter out;
-    item.write(out);
-    return out.take();
-}
+using test_support::record_of;
 
 // A one-slide document whose layer is `layer` over a w x h picture coloured by `colour`.
 inline std::vector<std::byte> one_slide(std::shared_ptr<DS_2D_Light> layer, std::uint32_t w, std::uint32_t h,

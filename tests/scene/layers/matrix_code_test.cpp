@@ -1,6 +1,7 @@
 // The falling-code layer: its simulation's rules, its grid from the picture, and its frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/ds_iof_r.h"
@@ -88,9 +89,18 @@ TEST(MatrixRain, TinyGridsStepWithoutDividingByZero)
     s.changes = 1;
     s.density = 100;
     s.drop_mode = 1;
-    MatrixRain rain(1, 1, s);
-    for (int i = 0; i < 200; ++i) rain.step(false);
-    SUCCEED();
+    // A grid asked for with no cells gets one; stepping and sweeping it never leaves it.
+    for (const auto& [columns, rows] : {std::pair{0u, 0u}, std::pair{1u, 1u}, std::pair{1u, 0u}}) {
+        MatrixRain rain(columns, rows, s);
+        ASSERT_EQ(rain.columns(), 1u);
+        ASSERT_EQ(rain.rows(), 1u);
+        std::uint32_t most = 0;
+        for (int i = 0; i < 200; ++i) {
+            rain.step(false);
+            most = std::max(most, rain.sweep(4, [](auto&&...) {}));
+        }
+        EXPECT_LE(most, 1u) << columns << " x " << rows;
+    }
 }
 
 class MatrixCodeLayer : public ::testing::Test {

@@ -5,18 +5,9 @@
 #include "document/record_writer.h"
 #include "layer_fixture.h"
 #include "scene/layers/fake_undervater.h"
+#include "support/record_bytes.h"
 
 namespace {
-
-std::unique_ptr<DS_2D_Light> read_layer(const std::vector<std::byte>& bytes)
-{
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> stream(buffer);
-    document::RecordReader in(stream);
-    auto layer = in.read_polymorphic<DS_2D_Light>();
-    EXPECT_EQ(in.offset(), bytes.size());
-    return layer;
-}
 
 TEST(UnderwaterRecords, TheBrushTravelsInsideTheLayer)
 {
@@ -25,7 +16,7 @@ TEST(UnderwaterRecords, TheBrushTravelsInsideTheLayer)
     layer.brush().wavelength.set_value(20);
     layer.brush().speed.set_value(40);
     const auto bytes = layer_test::record_of(layer);
-    const auto read = read_layer(bytes);
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(bytes);
     auto* under = dynamic_cast<FakeUndervater*>(read.get());
     ASSERT_NE(under, nullptr);
     EXPECT_EQ(layer_test::record_of(*read), bytes);
@@ -40,7 +31,7 @@ TEST(UnderwaterRecords, AVersionOneRecordHalvesTheStoredSpeed)
     document::write_frame(v1, u"FakeUndervater", 1);
     v1.write_uint(51);
     DS_2D_Light().write(v1);
-    const auto read = read_layer(v1.take());
+    const auto read = test_support::read_polymorphic<DS_2D_Light>(v1.take());
     auto* under = dynamic_cast<FakeUndervater*>(read.get());
     ASSERT_NE(under, nullptr);
     EXPECT_EQ(under->brush().speed.value(), 25u);
