@@ -1,11 +1,16 @@
 // The saver executable as a user meets it, on an X server of the test's own.
 #include "xvfb_session.h"
+#include "support/pe_writer.h"
 #include "support/test_data.h"
+#include "platform/file_io.h"
+#include "platform/resources.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +173,30 @@ TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
     ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
     session.destroy_window(other);
     EXPECT_EQ(session.wait_exit(by_variable, end_limit), 0);
+}
+
+// A Windows saver file carrying the black scene plays as the bare scene does: full screen until
+// a key, and in XScreenSaver's window until SIGTERM.
+TEST_F(SaverEndToEnd, AWindowsSaverFilePlaysFullScreenAndAsAnXScreenSaverHack)
+{
+    const std::vector<std::byte> scene = platform::read_file(black_scene);
+    const test_support::PeFile pe = test_support::PeWriter().add("DDS", platform::embedded_document_id, scene).finish();
+    const std::string saver_file = (std::filesystem::temp_directory_path() / ("black-" + std::to_string(::getpid()) + ".scr")).string();
+    platform::write_file(saver_file, {pe.bytes});
+
+    const pid_t full = session.start_saver({"--document", saver_file, "/s"});
+    ASSERT_TRUE(session.wait_for_screen(
+        [](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; }, start_limit));
+    session.xdotool("key a");
+    EXPECT_EQ(session.wait_exit(full, end_limit), 0);
+
+    session.paint_root(red);
+    const std::uint64_t host = session.create_host_window(100, 100, 320, 240, green);
+    const pid_t hack = session.start_saver({"--document", saver_file, "-window-id", hex(host)});
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
+    kill(hack, SIGTERM);
+    EXPECT_EQ(session.wait_exit(hack, end_limit), 0);
+    std::filesystem::remove(saver_file);
 }
 
 TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
