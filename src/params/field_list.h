@@ -31,7 +31,6 @@
 #include "document/ds_iof_virtual.h"
 #include "document/ds_string.h"
 #include "document/record_reader.h"
-#include "params/field_list.h"
 #include "params/field_visitor.h"
 #include "params/file_link.h"
 #include "params/media_color.h"
