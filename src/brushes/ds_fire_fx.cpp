@@ -52,7 +52,7 @@ void DS_FireFX::describe(params::FieldVisitor& fields) { params::describe_fields
 void DS_FireFX::fields(params::FieldList& f)
 {
     // Version 1 holds only the brush level.
-    constexpr params::Spec v2{.since = 2};
+    constexpr params::Limits v2{.since = 2};
     f.group("area", area, v2);
     f.colour("colour_a", colour_a, params::Apply::stored, v2);
     f.colour("colour_b", colour_b, params::Apply::stored, v2);

@@ -7,7 +7,7 @@ namespace params {
 
 namespace {
 
-// The spec's bound, inside the member type's own range [lo, hi].
+// The limits's bound, inside the member type's own range [lo, hi].
 std::int64_t bound(double limit, std::int64_t lo, std::int64_t hi)
 {
     if (limit <= static_cast<double>(lo)) return lo;
@@ -16,54 +16,54 @@ std::int64_t bound(double limit, std::int64_t lo, std::int64_t hi)
 }
 
 template <class T>
-void whole(FieldVisitor& fields, std::string_view name, T& v, const Spec& spec)
+void whole(FieldVisitor& fields, std::string_view name, T& v, const Limits& limits)
 {
     constexpr auto lo = static_cast<std::int64_t>(std::numeric_limits<T>::min());
     constexpr auto hi = static_cast<std::int64_t>(std::numeric_limits<T>::max());
     std::int64_t wide = v;
-    fields.integer(name, wide, bound(spec.min, lo, hi), bound(spec.max, lo, hi));
+    fields.integer(name, wide, bound(limits.min, lo, hi), bound(limits.max, lo, hi));
     v = static_cast<T>(wide);
 }
 
-void describe_one(FieldVisitor& fields, std::string_view name, float& v, const Spec& spec)
+void describe_one(FieldVisitor& fields, std::string_view name, float& v, const Limits& limits)
 {
     constexpr double lowest = std::numeric_limits<float>::lowest(), highest = std::numeric_limits<float>::max();
-    fields.number(name, v, static_cast<float>(std::clamp(spec.min, lowest, highest)), static_cast<float>(std::clamp(spec.max, lowest, highest)));
+    fields.number(name, v, static_cast<float>(std::clamp(limits.min, lowest, highest)), static_cast<float>(std::clamp(limits.max, lowest, highest)));
 }
 
-void describe_one(FieldVisitor& fields, std::string_view name, bool& v, const Spec&) { fields.boolean(name, v); }
-void describe_one(FieldVisitor& fields, std::string_view name, ds_string& v, const Spec&) { fields.text(name, v); }
-void describe_one(FieldVisitor& fields, std::string_view name, platform::Guid& v, const Spec&) { fields.guid(name, v); }
+void describe_one(FieldVisitor& fields, std::string_view name, bool& v, const Limits&) { fields.boolean(name, v); }
+void describe_one(FieldVisitor& fields, std::string_view name, ds_string& v, const Limits&) { fields.text(name, v); }
+void describe_one(FieldVisitor& fields, std::string_view name, platform::Guid& v, const Limits&) { fields.guid(name, v); }
 
 template <std::integral T>
-void describe_one(FieldVisitor& fields, std::string_view name, T& v, const Spec& spec)
+void describe_one(FieldVisitor& fields, std::string_view name, T& v, const Limits& limits)
 {
-    whole(fields, name, v, spec);
+    whole(fields, name, v, limits);
 }
 
 // Points and vectors: groups of their coordinates, each in the field's range.
-void describe_one(FieldVisitor& fields, std::string_view name, document::Point& v, const Spec& spec)
+void describe_one(FieldVisitor& fields, std::string_view name, document::Point& v, const Limits& limits)
 {
-    fields.group(name, [&v, &spec](FieldVisitor& xy) {
-        whole(xy, "x", v.x, spec);
-        whole(xy, "y", v.y, spec);
+    fields.group(name, [&v, &limits](FieldVisitor& xy) {
+        whole(xy, "x", v.x, limits);
+        whole(xy, "y", v.y, limits);
     });
 }
 
-void describe_one(FieldVisitor& fields, std::string_view name, gfx::Vector3& v, const Spec& spec)
+void describe_one(FieldVisitor& fields, std::string_view name, gfx::Vector3& v, const Limits& limits)
 {
-    fields.group(name, [&v, &spec](FieldVisitor& xyz) {
-        describe_one(xyz, "x", v.x, spec);
-        describe_one(xyz, "y", v.y, spec);
-        describe_one(xyz, "z", v.z, spec);
+    fields.group(name, [&v, &limits](FieldVisitor& xyz) {
+        describe_one(xyz, "x", v.x, limits);
+        describe_one(xyz, "y", v.y, limits);
+        describe_one(xyz, "z", v.z, limits);
     });
 }
 
 }  // namespace
 
-void FieldDescriber::visit(std::string_view name, Value value, const Spec& spec)
+void FieldDescriber::visit(std::string_view name, Value value, const Limits& limits)
 {
-    std::visit([&](auto* v) { describe_one(fields_, name, *v, spec); }, value);
+    std::visit([&](auto* v) { describe_one(fields_, name, *v, limits); }, value);
 }
 
 void FieldDescriber::visit_colour(std::string_view name, std::uint32_t& bgr)

@@ -45,7 +45,7 @@ enum class Apply { stored, notify };
 
 // A field's range (for the authoring tool; clamped to the member's type) and the versions of
 // the record that carry it (from `since` to `until`, both included).
-struct Spec {
+struct Limits {
     double min = -std::numeric_limits<double>::infinity();
     double max = std::numeric_limits<double>::infinity();
     std::int32_t since = std::numeric_limits<std::int32_t>::min();
@@ -67,42 +67,42 @@ public:
     // The version of the record level being visited: the stored one when reading, the
     // current one when writing or describing.
     [[nodiscard]] std::int32_t version() const { return version_; }
-    [[nodiscard]] bool carries(const Spec& spec) const { return version_ >= spec.since && version_ <= spec.until; }
+    [[nodiscard]] bool carries(const Limits& limits) const { return version_ >= limits.since && version_ <= limits.until; }
 
     // ---- plain values ----------------------------------------------------------------------
     template <class T>
-    void value(std::string_view name, T& member, const Spec& spec = {})
+    void value(std::string_view name, T& member, const Limits& limits = {})
     {
-        if (carries(spec)) visit(name, Value(&member), spec);
+        if (carries(limits)) visit(name, Value(&member), limits);
     }
 
     // ---- parameters ------------------------------------------------------------------------
     template <class T>
-    void param(std::string_view name, MediaParamTB<T>& parameter, Apply apply, const Spec& spec = {})
+    void param(std::string_view name, MediaParamTB<T>& parameter, Apply apply, const Limits& limits = {})
     {
-        if (!carries(spec)) return;
+        if (!carries(limits)) return;
         T v = parameter.value();
-        visit(name, Value(&v), spec);
+        visit(name, Value(&v), limits);
         if (assigns()) assign(parameter, v, apply);
     }
 
     // A colour, 0x00BBGGRR on the wire as a uint32.
-    void colour(std::string_view name, MediaColor& colour, Apply apply, const Spec& spec = {});
+    void colour(std::string_view name, MediaColor& colour, Apply apply, const Limits& limits = {});
 
     // A file link: its key's name and stamp, stored without notification (a class being read
     // or described is on no device yet, so there is nothing to reload).
-    void link(std::string_view name, DS_FileLink3& link, KeyKind kind, const Spec& spec = {});
+    void link(std::string_view name, DS_FileLink3& link, KeyKind kind, const Limits& limits = {});
 
     // A part without a frame of its own, whose fields sit here on the wire; the tool sees it
     // as a group named `name`.
-    void group(std::string_view name, const std::function<void(FieldList&)>& fields, const Spec& spec = {})
+    void group(std::string_view name, const std::function<void(FieldList&)>& fields, const Limits& limits = {})
     {
-        if (carries(spec)) visit_group(name, fields);
+        if (carries(limits)) visit_group(name, fields);
     }
     template <class Part>
-    void group(std::string_view name, Part& part, const Spec& spec = {})
+    void group(std::string_view name, Part& part, const Limits& limits = {})
     {
-        group(name, [&part](FieldList& f) { part.fields(f); }, spec);
+        group(name, [&part](FieldList& f) { part.fields(f); }, limits);
     }
 
     // Base level BaseLevel's complete record (frame and fields) in this place. The tool sees
@@ -120,9 +120,9 @@ public:
                     }});
     }
 
-    void hook(const Hook& hook, const Spec& spec = {})
+    void hook(const Hook& hook, const Limits& limits = {})
     {
-        if (carries(spec)) visit_hook(hook);
+        if (carries(limits)) visit_hook(hook);
     }
 
 protected:
@@ -136,7 +136,7 @@ protected:
     // One plain value, in the wire form of its type.
     using Value = std::variant<std::int32_t*, std::uint32_t*, std::uint8_t*, std::int64_t*, float*, bool*, ds_string*,
                                document::Point*, gfx::Vector3*, platform::Guid*>;
-    virtual void visit(std::string_view name, Value value, const Spec& spec) = 0;
+    virtual void visit(std::string_view name, Value value, const Limits& limits) = 0;
     virtual void visit_colour(std::string_view name, std::uint32_t& bgr) = 0;
     virtual void visit_key(std::string_view name, FileKey& key, KeyKind kind) = 0;
     virtual void visit_group(std::string_view name, const std::function<void(FieldList&)>& fields) = 0;

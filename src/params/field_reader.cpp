@@ -24,7 +24,7 @@ void read_one(document::RecordReader& in, T& v)
 
 }  // namespace
 
-void FieldReader::visit(std::string_view, Value value, const Spec&)
+void FieldReader::visit(std::string_view, Value value, const Limits&)
 {
     std::visit([this](auto* v) { read_one(in_, *v); }, value);
 }

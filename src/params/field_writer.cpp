@@ -20,7 +20,7 @@ void write_one(DS_IOF_Virtual& out, const T& v)
 
 }  // namespace
 
-void FieldWriter::visit(std::string_view, Value value, const Spec&)
+void FieldWriter::visit(std::string_view, Value value, const Limits&)
 {
     std::visit([this](auto* v) { write_one(out_, *v); }, value);
 }

@@ -16,7 +16,7 @@ public:
 
 protected:
     [[nodiscard]] bool assigns() const override { return false; }
-    void visit(std::string_view name, Value value, const Spec& spec) override;
+    void visit(std::string_view name, Value value, const Limits& limits) override;
     void visit_colour(std::string_view name, std::uint32_t& bgr) override;
     void visit_key(std::string_view name, FileKey& key, KeyKind kind) override;
     void visit_group(std::string_view name, const std::function<void(FieldList&)>& fields) override;

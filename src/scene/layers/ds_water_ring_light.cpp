@@ -46,7 +46,7 @@ void DS_WaterRingLight::describe(params::FieldVisitor& fields) { params::describ
 
 void DS_WaterRingLight::fields(params::FieldList& f)
 {
-    constexpr params::Spec v2{.since = 2};
+    constexpr params::Limits v2{.since = 2};
     f.param("wave_speed", wave_speed, params::Apply::stored, v2);
     f.param("grid_stretch", grid_stretch, params::Apply::stored, v2);
     f.param("grid_density", grid_density, params::Apply::stored, v2);

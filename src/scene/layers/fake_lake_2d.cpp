@@ -97,7 +97,7 @@ void FakeLake2D::fields(params::FieldList& f)
 {
     // The ripple map itself travels in the resource manager's painted images, which the
     // document writes beside the layers; the record holds its key.
-    constexpr params::Spec v2{.since = 2};
+    constexpr params::Limits v2{.since = 2};
     f.param("ripple_scale", ripple_scale, params::Apply::notify, v2);
     f.param("speed", speed, params::Apply::notify, v2);
     f.param("lake_height", lake_height, params::Apply::notify, v2);
