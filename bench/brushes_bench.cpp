@@ -22,10 +22,10 @@
 #include "gfx/device.h"
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
-#include "scene/layers/ds_flame_light.h"
+#include "layers/ds_flame_light.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::uint32_t height_of(const benchmark::State& state) { return static_cast<std:
 // whole picture.
 std::vector<std::byte> one_slide(std::shared_ptr<DS_2D_Light> layer, std::shared_ptr<DS_FX_Constructor> brush)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     const params::FileKey picture{u"picture.bmp", 1};
@@ -84,8 +84,8 @@ struct Player {
     ~Player()
     {
         record = app::SceneRecord();
-        stage::set_current_device(nullptr);
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
     }
     void frame()
     {

@@ -18,7 +18,7 @@
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
+#include "resources/current.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ struct MeadowScene {
     ~MeadowScene()
     {
         record = app::SceneRecord();
-        stage::set_current_device(nullptr);
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
     }
     [[nodiscard]] std::vector<DS_SpriteArrayObj*> families() const
     {

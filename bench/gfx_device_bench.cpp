@@ -180,8 +180,8 @@ void BM_Sprites_Device(benchmark::State& state)
     (void)ib->unlock();
     // The layers' 2D view: target pixels, y down.
     device->set_transform(gfx::TransformType::Projection,
-                          gfx::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
-    device->set_transform(gfx::TransformType::View, gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
+                          core::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
+    device->set_transform(gfx::TransformType::View, core::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
     device->set_render_state(gfx::RenderState::Lighting, 0);
     device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
@@ -266,7 +266,7 @@ void BM_DrawCall_Device(benchmark::State& state)
     const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     std::memcpy(data, quad, sizeof quad);
     (void)vb->unlock();
-    device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
+    device->set_transform(gfx::TransformType::Projection, core::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
     device->set_render_state(gfx::RenderState::Lighting, 0);
     device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     (void)device->set_texture(0, texture.get());
@@ -275,7 +275,7 @@ void BM_DrawCall_Device(benchmark::State& state)
     // What each sprite set does per draw: its world transform, texture and blend state.
     std::uint32_t n = 0;
     for (auto _ : state) {
-        device->set_transform(gfx::TransformType::World, gfx::matrix_translation(static_cast<float>(n % 60), 0, 0));
+        device->set_transform(gfx::TransformType::World, core::matrix_translation(static_cast<float>(n % 60), 0, 0));
         (void)device->set_texture(0, texture.get());
         device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
         (void)device->draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
@@ -308,10 +308,10 @@ void main() { gl_Position = m * vec4(pos, 1.0); c = color; t = uv; })",
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Sprite), reinterpret_cast<void*>(16));
     for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
     glBindTexture(GL_TEXTURE_2D, raw.texture);
-    const gfx::Matrix proj = gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1);
+    const core::Matrix proj = core::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1);
     std::uint32_t n = 0;
     for (auto _ : state) {
-        const gfx::Matrix world = gfx::matrix_translation(static_cast<float>(n % 60), 0, 0) * proj;
+        const core::Matrix world = core::matrix_translation(static_cast<float>(n % 60), 0, 0) * proj;
         glUniformMatrix4fv(m, 1, GL_FALSE, &world.m[0][0]);
         glBindTexture(GL_TEXTURE_2D, raw.texture);
         glEnable(GL_BLEND);

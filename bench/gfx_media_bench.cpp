@@ -5,9 +5,9 @@
 // encoded once by stb_image_write. The textures are made the way documents ask for them: one
 // level, managed, triangle filter, on a headless device.
 #include "gfx/device.h"
-#include "gfx/image_decode.h"
-#include "gfx/image_texture.h"
-#include "gfx/mesh_x.h"
+#include "media/image_decode.h"
+#include "media/image_texture.h"
+#include "media/mesh_x.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -136,13 +136,13 @@ BENCHMARK(BM_PngLibraryDecode)->Unit(benchmark::kMillisecond);
 void texture_from(benchmark::State& state, const std::vector<std::uint8_t>& file)
 {
     gfx::Device& device = bench_device();
-    gfx::TextureLoadOptions options;
+    media::TextureLoadOptions options;
     options.levels = 1;
-    options.mip_filter = gfx::image_filter::none;
+    options.mip_filter = media::image_filter::none;
     for (auto _ : state) {
         std::shared_ptr<gfx::Texture> texture;
-        gfx::ImageInfo info;
-        if (platform::failed(gfx::create_texture_from_file_in_memory(device, file, options, texture, &info)))
+        media::ImageInfo info;
+        if (platform::failed(media::create_texture_from_file_in_memory(device, file, options, texture, &info)))
             state.SkipWithError("texture creation failed");
         benchmark::DoNotOptimize(texture.get());
     }
@@ -210,7 +210,7 @@ void BM_XMeshLoad(benchmark::State& state)
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     for (auto _ : state) {
         std::string error;
-        const auto mesh = gfx::load_x_mesh(bytes, error);
+        const auto mesh = media::load_x_mesh(bytes, error);
         if (!mesh || mesh->data.face_count() != 5000) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(mesh->bounds.radius);
     }

@@ -17,16 +17,16 @@
 #include "bench_pictures.h"
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
-#include "scene/layers/ds_glass_ball_light.h"
-#include "scene/layers/ds_matrix_code_light.h"
-#include "scene/layers/ds_water_ring_light.h"
-#include "scene/layers/fake_lake_2d.h"
-#include "scene/layers/fake_undervater.h"
-#include "scene/layers/matrix_rain.h"
-#include "scene/layers/water_surface.h"
+#include "layers/ds_glass_ball_light.h"
+#include "layers/ds_matrix_code_light.h"
+#include "layers/ds_water_ring_light.h"
+#include "layers/fake_lake_2d.h"
+#include "layers/fake_undervater.h"
+#include "layers/matrix_rain.h"
+#include "layers/water_surface.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ struct LayerScene {
         if (platform::failed(gfx::Device::create_headless(p, device))) std::abort();
         std::vector<std::byte> doc;
         {
-            const stage::CurrentScope none(nullptr, nullptr);
+            const resources::CurrentScope none(nullptr, nullptr);
             DS_SlideShow_Light show;
             DS_DocResManager resources;
             const params::FileKey picture{u"picture.bmp", 1};
@@ -70,8 +70,8 @@ struct LayerScene {
     ~LayerScene()
     {
         record = app::SceneRecord();
-        stage::set_current_device(nullptr);
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
     }
     void frame()
     {

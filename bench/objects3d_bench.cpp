@@ -13,7 +13,7 @@
 
 #include "app/scene_record.h"
 #include "gfx/device.h"
-#include "gfx/mesh.h"
+#include "media/mesh.h"
 #include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_3d_in_2d_array_constructor.h"
 #include "objects3d/ds_3d_obj_array.h"
@@ -23,8 +23,8 @@
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "scene/view_2d.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/scene_reference.h"
 
 namespace {
@@ -71,7 +71,7 @@ std::vector<std::byte> leaf_x()
 
 std::vector<std::byte> leaves_document()
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     const params::FileKey picture{u"picture.bmp", 1};
@@ -119,8 +119,8 @@ struct LeafScene {
     ~LeafScene()
     {
         record = app::SceneRecord();
-        stage::set_current_device(nullptr);
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
     }
     const DS_3D_in_2D_array& leaves() const
     {
@@ -149,10 +149,10 @@ void BM_LeavesFrame_RawGL(benchmark::State& state)
 {
     LeafScene s;  // drawn once: the view and every copy's matrix are in place
     const scene::View2D& view = scene::shared_view();
-    const gfx::Matrix view_projection = view.view() * view.projection();
-    std::vector<gfx::Matrix> matrices;
+    const core::Matrix view_projection = view.view() * view.projection();
+    std::vector<core::Matrix> matrices;
     for (const DS_Frame* copy : s.leaves().part().instances) matrices.push_back(view.world_for(copy->world) * view_projection);
-    const gfx::Mesh& mesh = *s.leaves().part().mesh;
+    const media::Mesh& mesh = *s.leaves().part().mesh;
     const std::vector<std::byte> vertices(mesh.vertex_buffer()->data(), mesh.vertex_buffer()->data() + mesh.vertex_buffer()->size());
     const std::vector<std::byte> indices(mesh.index_buffer()->data(), mesh.index_buffer()->data() + mesh.index_buffer()->size());
 
@@ -183,7 +183,7 @@ void main() { o = texture(tex, t); })");
     texture(raw.texture, screen_w, screen_h, 0xFF203040u);
     texture(leaf_texture, 64, 32, 0xFFE08020u);
     // The picture: a quad in clip space with the mesh's vertex layout.
-    const gfx::MeshVertex quad[4] = {{-1, -1, 0.5f, 0, 0, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0, 0, 0}, {1, -1, 0.5f, 0, 0, 0, 1, 1}, {1, 1, 0.5f, 0, 0, 0, 1, 0}};
+    const media::MeshVertex quad[4] = {{-1, -1, 0.5f, 0, 0, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0, 0, 0}, {1, -1, 0.5f, 0, 0, 0, 1, 1}, {1, 1, 0.5f, 0, 0, 0, 1, 0}};
     glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, mesh_vbo);
@@ -191,8 +191,8 @@ void main() { o = texture(tex, t); })");
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
     auto attributes = [] {
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gfx::MeshVertex), nullptr);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(gfx::MeshVertex), reinterpret_cast<void*>(24));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(media::MeshVertex), nullptr);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(media::MeshVertex), reinterpret_cast<void*>(24));
     };
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(2);
@@ -200,7 +200,7 @@ void main() { o = texture(tex, t); })");
     glDisable(GL_SCISSOR_TEST);
     glBindSampler(0, 0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const gfx::Matrix identity = gfx::Matrix::identity();
+    const core::Matrix identity = core::Matrix::identity();
     const auto faces = static_cast<GLsizei>(mesh.face_count() * 3);
     for (auto _ : state) {
         glDisable(GL_BLEND);
@@ -215,7 +215,7 @@ void main() { o = texture(tex, t); })");
         glBindBuffer(GL_ARRAY_BUFFER, mesh_vbo);
         attributes();
         glBindTexture(GL_TEXTURE_2D, leaf_texture);
-        for (const gfx::Matrix& matrix : matrices) {
+        for (const core::Matrix& matrix : matrices) {
             glUniformMatrix4fv(m, 1, GL_FALSE, &matrix.m[0][0]);
             for (const GLenum side : {GL_FRONT, GL_BACK}) {
                 glCullFace(side);

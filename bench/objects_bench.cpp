@@ -18,8 +18,8 @@
 #include "raw_gl.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr std::uint32_t drop_count = DS_BaseSpriteProp::kMaxSprites;
 
 std::vector<std::byte> rain_document()
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     const params::FileKey picture{u"picture.bmp", 1}, drop{u"drop.bmp", 1};
@@ -70,8 +70,8 @@ struct RainScene {
     ~RainScene()
     {
         record = app::SceneRecord();
-        stage::set_current_device(nullptr);
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
     }
     const DS_SpriteArrayObj& rain() const
     {

@@ -12,9 +12,10 @@
 #include "platform/file_io.h"
 #include "platform/resources.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
-#include "stage/scene_file.h"
+#include "resources/current.h"
+#include "resources/scene_file.h"
 #include "support/pe_writer.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Files {
         saver = dir / "scene.scr";
         platform::write_file(bare, {document});
         test_support::PeWriter pe;
-        pe.add("DDS", platform::embedded_document_id, document);
+        pe.add("DDS", core::resource_ids::embedded_document, document);
         for (std::uint32_t id : {2u, 6u, 7u, 8u, 68u, 69u, 70u}) pe.add("DDS", id, platform::program_resources().find("DDS", id));
         for (std::uint32_t id : {63u, 75u, 76u, 90u, 92u}) pe.add(10, id, platform::program_resources().find("RCDATA", id));
         platform::write_file(saver, {pe.finish().bytes});
@@ -48,9 +49,9 @@ const Files& files()
 
 void load(const std::filesystem::path& path, benchmark::State& state)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     for (auto _ : state) {
-        const stage::SceneFile file = stage::SceneFile::open(path);
+        const resources::SceneFile file = resources::SceneFile::open(path);
         scene::SceneDocument doc = scene::load_scene_document(file.document(), file.sources());
         benchmark::DoNotOptimize(doc.show.get());
     }

@@ -15,7 +15,7 @@
 #include "app/scene_record.h"
 #include "raw_gl.h"
 #include "gfx/device.h"
-#include "stage/current.h"
+#include "resources/current.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 
@@ -38,8 +38,8 @@ struct Scene {
     }
     ~Scene() {
         record = app::SceneRecord();
-        stage::set_current_device(nullptr);
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
     }
     [[nodiscard]] const gfx::Texture* picture() const {
         const auto& slide = record.show()->current_slide();

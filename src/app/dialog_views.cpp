@@ -5,9 +5,10 @@
 #include "app/display_settings_model.h"
 #include "app/gtk_dialog.h"
 #include "app/sound_dialog_model.h"
-#include "gfx/media_diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/resources.h"
 #include "platform/uri_launcher.h"
+#include "core/resource_ids.h"
 
 // Index
 //   1. Sound dialog
@@ -18,9 +19,6 @@ namespace app {
 
 namespace {
 
-constexpr std::uint32_t settings_dialog_id = 106;
-constexpr std::uint32_t display_dialog_id = 201;
-constexpr std::uint32_t sound_dialog_id = 2214;
 
 std::string string_resource(std::uint32_t id) { return platform::program_resources().string(id); }
 
@@ -28,9 +26,9 @@ std::string string_resource(std::uint32_t id) { return platform::program_resourc
 
 void run_sound_dialog(GtkWindow* owner, SettingsDialogModel& settings)
 {
-    GtkDialogResource ui(sound_dialog_id);
+    GtkDialogResource ui(core::resource_ids::sound_dialog);
     if (!ui.ok()) {
-        gfx::report_media_problem("sound settings", ui.error());
+        core::report_media_problem("sound settings", ui.error());
         return;
     }
     SoundDialogModel model(settings.sound_settings());
@@ -60,7 +58,7 @@ void run_sound_dialog(GtkWindow* owner, SettingsDialogModel& settings)
     ui.respond_on_click("ok_button", GTK_RESPONSE_OK);
     ui.respond_on_click("cancel_button", GTK_RESPONSE_CANCEL);
     if (ui.run(owner) == GTK_RESPONSE_OK && !settings.store_sound_settings(model.result())) {
-        gfx::report_media_problem("sound settings", "the settings file cannot be written");
+        core::report_media_problem("sound settings", "the settings file cannot be written");
     }
 }
 
@@ -186,9 +184,9 @@ private:
 
 void run_display_dialog(GtkWindow* owner, const SettingsDialogContext& context)
 {
-    GtkDialogResource ui(display_dialog_id);
+    GtkDialogResource ui(core::resource_ids::display_dialog);
     if (!ui.ok()) {
-        gfx::report_media_problem("display settings", ui.error());
+        core::report_media_problem("display settings", ui.error());
         return;
     }
     DisplayTexts texts;
@@ -217,7 +215,7 @@ DialogOutcome show_settings_dialog(const SettingsDialogContext& context, std::st
         if (why != nullptr) *why = "GTK cannot open the display";
         return DialogOutcome::NoDisplay;
     }
-    GtkDialogResource ui(settings_dialog_id);
+    GtkDialogResource ui(core::resource_ids::settings_dialog);
     if (!ui.ok()) {
         if (why != nullptr) *why = ui.error();
         return DialogOutcome::NoDisplay;
@@ -255,7 +253,7 @@ DialogOutcome show_settings_dialog(const SettingsDialogContext& context, std::st
                              const auto* self = static_cast<Owner*>(o);
                              std::string reason;
                              if (!platform::open_uri(SettingsDialogModel::website_address(self->context->website), &reason)) {
-                                 gfx::report_media_problem("web site", reason);
+                                 core::report_media_problem("web site", reason);
                              }
                          }),
                          &owner);
@@ -263,7 +261,7 @@ DialogOutcome show_settings_dialog(const SettingsDialogContext& context, std::st
     ui.respond_on_click("ok_button", GTK_RESPONSE_OK);
     ui.respond_on_click("cancel_button", GTK_RESPONSE_CANCEL);
     if (ui.run(nullptr, context.parent_window) == GTK_RESPONSE_OK) {
-        if (!model.ok()) gfx::report_media_problem("settings", "the settings file cannot be written");
+        if (!model.ok()) core::report_media_problem("settings", "the settings file cannot be written");
         return DialogOutcome::Ok;
     }
     model.cancel();

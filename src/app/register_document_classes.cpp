@@ -27,12 +27,12 @@
 #include "objects3d/ds_butterfly_constructor.h"
 #include "objects3d/ds_clock_constructor.h"
 #include "scene/ds_slide_container.h"
-#include "scene/layers/ds_flame_light.h"
-#include "scene/layers/ds_glass_ball_light.h"
-#include "scene/layers/ds_matrix_code_light.h"
-#include "scene/layers/ds_water_ring_light.h"
-#include "scene/layers/fake_lake_2d.h"
-#include "scene/layers/fake_undervater.h"
+#include "layers/ds_flame_light.h"
+#include "layers/ds_glass_ball_light.h"
+#include "layers/ds_matrix_code_light.h"
+#include "layers/ds_water_ring_light.h"
+#include "layers/fake_lake_2d.h"
+#include "layers/fake_undervater.h"
 
 namespace app {
 

@@ -8,13 +8,13 @@
 #include "app/dialog_views.h"
 #include "app/settings_dialog_model.h"
 #include "gfx/device.h"
-#include "gfx/media_diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/events.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
-#include "stage/current.h"
+#include "resources/current.h"
 #include "scene/scene_document.h"
 #include "shell/saver_errors.h"
 
@@ -30,8 +30,8 @@ CRivavScreensaver::CRivavScreensaver(shell::ShellPlatform platform) : shell::CD3
 
 CRivavScreensaver::~CRivavScreensaver()
 {
-    stage::set_current_device(nullptr);
-    stage::set_current_resource_manager(nullptr);
+    resources::set_current_device(nullptr);
+    resources::set_current_resource_manager(nullptr);
 }
 
 platform::Result CRivavScreensaver::StartUp(const shell::LaunchOptions& options)
@@ -52,7 +52,7 @@ platform::Result CRivavScreensaver::StartUp(const shell::LaunchOptions& options)
         graph.notify = [] { platform::SdlEventSource::post_media_event(0); };
         std::string why;
         sound_graph_ = audio::SoundGraph::create(std::move(graph), &why);
-        if (!sound_graph_) gfx::report_media_problem("sound", why);
+        if (!sound_graph_) core::report_media_problem("sound", why);
         playlist_ = SoundPlaylist(sound_graph_.get(), [this] { return current_sound_settings(); });
     }
     return r;
@@ -109,8 +109,8 @@ void CRivavScreensaver::SelectUnit(std::uint32_t index)
 {
     current_scene_ = &scenes_[index];
     gfx::Device* device = current_device_ != nullptr ? current_device_->gfx() : nullptr;
-    stage::set_current_device(device);
-    if (current_scene_->resources() != nullptr) stage::set_current_resource_manager(current_scene_->resources());
+    resources::set_current_device(device);
+    if (current_scene_->resources() != nullptr) resources::set_current_resource_manager(current_scene_->resources());
 }
 
 platform::Result CRivavScreensaver::AcceptDevice(const gfx::Caps& caps, std::uint32_t /*behaviour*/, gfx::Format /*format*/)
@@ -126,9 +126,9 @@ std::int32_t CRivavScreensaver::picture_position()
     return *picture_position_;
 }
 
-const stage::SceneFile& CRivavScreensaver::scene_file()
+const resources::SceneFile& CRivavScreensaver::scene_file()
 {
-    if (!scene_file_) scene_file_.emplace(document_.empty() ? stage::SceneFile::embedded() : stage::SceneFile::open(document_));
+    if (!scene_file_) scene_file_.emplace(document_.empty() ? resources::SceneFile::embedded() : resources::SceneFile::open(document_));
     return *scene_file_;
 }
 
@@ -149,7 +149,7 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
         if (current_scene_->loaded()) {
             current_scene_->restore_device_objects();
         } else {
-            const stage::SceneFile& file = scene_file();
+            const resources::SceneFile& file = scene_file();
             if (file.document().empty()) throw document::DocumentError("the document is empty", 0);
             current_scene_->load(*device, file.document(), picture_position(), file.sources());
             // The newest scene's list plays; an earlier one stops (one graph per process).
@@ -200,8 +200,8 @@ platform::Result CRivavScreensaver::ShutDownScene()
     playlist_.stop();
     sound_scene_ = nullptr;
     // The devices are gone: nothing of theirs stays current.
-    stage::set_current_device(nullptr);
-    stage::set_current_resource_manager(nullptr);
+    resources::set_current_device(nullptr);
+    resources::set_current_resource_manager(nullptr);
     return platform::results::ok;
 }
 

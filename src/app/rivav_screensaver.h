@@ -34,7 +34,7 @@
 #include "app/sound_playlist.h"
 #include "audio/sound_graph.h"
 #include "shell/d3d_screensaver.h"
-#include "stage/scene_file.h"
+#include "resources/scene_file.h"
 
 namespace app {
 
@@ -72,7 +72,7 @@ private:
     std::int32_t picture_position();
     // The document to play: the --document file (read once, with the platform's limits) or the
     // embedded resource. Throws platform::FileError naming the file when it cannot be used.
-    const stage::SceneFile& scene_file();
+    const resources::SceneFile& scene_file();
     // The volume and mute to play at: the stored ones, unless the command line said otherwise.
     SoundSettings current_sound_settings();
     // Puts the saver into its media error and says `message` (which file, and why) once on stderr.
@@ -87,7 +87,7 @@ private:
     std::optional<std::int32_t> volume_override_;  // --volume
     bool mute_override_ = false;                   // --mute
     std::optional<std::int32_t> picture_position_;
-    std::optional<stage::SceneFile> scene_file_;  // read once
+    std::optional<resources::SceneFile> scene_file_;  // read once
     bool media_error_reported_ = false;
     bool pictures_reported_ = false;
 };

@@ -4,18 +4,18 @@
 
 #include "app/register_document_classes.h"
 #include "gfx/device.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 namespace app {
 
 void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position,
-                       std::shared_ptr<stage::ResourceSources> sources)
+                       std::shared_ptr<resources::ResourceSources> sources)
 {
     register_document_classes();
-    stage::set_current_device(&device);
+    resources::set_current_device(&device);
     scene::SceneDocument doc = scene::load_scene_document(document, std::move(sources));
-    stage::set_current_resource_manager(doc.resources.get());
+    resources::set_current_resource_manager(doc.resources.get());
     doc.show->prepare_after_loading();
     doc.show->set_picture_position(picture_position);
     doc_ = std::move(doc);
@@ -24,8 +24,8 @@ void SceneRecord::load(gfx::Device& device, std::span<const std::byte> document,
 
 void SceneRecord::select(gfx::Device& device) const
 {
-    stage::set_current_device(&device);
-    if (doc_.resources) stage::set_current_resource_manager(doc_.resources.get());
+    resources::set_current_device(&device);
+    if (doc_.resources) resources::set_current_resource_manager(doc_.resources.get());
 }
 
 void SceneRecord::render(gfx::Device& device, float time)

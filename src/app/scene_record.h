@@ -33,7 +33,7 @@ public:
     // from `sources` (null: the program's own). Throws document::DocumentError when it cannot
     // be read; the record then stays empty.
     void load(gfx::Device& device, std::span<const std::byte> document, std::int32_t picture_position,
-              std::shared_ptr<stage::ResourceSources> sources = nullptr);
+              std::shared_ptr<resources::ResourceSources> sources = nullptr);
 
     [[nodiscard]] bool loaded() const { return doc_.show != nullptr; }
 

@@ -4,7 +4,7 @@
 
 #include "audio/sound_graph.h"
 #include "document/ds_string.h"
-#include "gfx/media_diagnostics.h"
+#include "core/diagnostics.h"
 #include "scene/ds_audio_file.h"
 
 namespace app {
@@ -43,14 +43,14 @@ SoundTracks SoundPlaylist::extract(std::vector<std::shared_ptr<DS_AudioFile>>& f
             if (!folder_ && !folder_failed_) {
                 folder_ = platform::PrivateFolder::create("vistaloom-sound", &why);
                 folder_failed_ = !folder_;
-                if (!folder_) gfx::report_media_problem("sound files", why);
+                if (!folder_) core::report_media_problem("sound files", why);
             }
             if (folder_) {
                 if (auto written = folder_->write(prefix + "-sound" + std::to_string(i), file.contents, &why)) {
                     track.file = std::move(*written);
                     std::vector<std::byte>().swap(file.contents);
                 } else {
-                    gfx::report_media_problem("sound '" + track.name + "'", why);
+                    core::report_media_problem("sound '" + track.name + "'", why);
                 }
             }
         }
@@ -71,7 +71,7 @@ void SoundPlaylist::play_next(SoundTracks& list)
         graph_->set_level(sound_level(settings_ ? settings_() : SoundSettings{}));
         if (graph_->play_file(track.file)) return;
         // Refused at once: the same as failing while opening.
-        gfx::report_media_problem("sound '" + track.name + "'", "GStreamer cannot start it");
+        core::report_media_problem("sound '" + track.name + "'", "GStreamer cannot start it");
         if (++list.failures_in_a_row >= playable(list)) return;
     }
 }
@@ -85,7 +85,7 @@ void SoundPlaylist::handle_event(std::int32_t code, SoundTracks& list)
     } else if (code == audio::event_error_abort) {
         const std::size_t failed = (list.position + list.tracks.size() - 1) % std::max<std::size_t>(list.tracks.size(), 1);
         const std::string name = failed < list.tracks.size() ? list.tracks[failed].name : std::string("?");
-        gfx::report_media_problem("sound '" + name + "' is skipped", graph_->error_text());
+        core::report_media_problem("sound '" + name + "' is skipped", graph_->error_text());
         graph_->stop();
         if (++list.failures_in_a_row >= playable(list)) return;  // nothing here plays: silence
         play_next(list);

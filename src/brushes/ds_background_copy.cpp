@@ -1,12 +1,13 @@
 #include "brushes/ds_background_copy.h"
 
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 #include "stage/ds_abrender.h"
+#include "core/resource_ids.h"
 
-DS_BackgroundCopy::DS_BackgroundCopy() : DS_FX_Constructor(0, 1.0f, 75) {}
+DS_BackgroundCopy::DS_BackgroundCopy() : DS_FX_Constructor(0, 1.0f, core::resource_ids::background_copy_effect) {}
 
 void DS_BackgroundCopy::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 

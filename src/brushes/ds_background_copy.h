@@ -4,7 +4,7 @@
 // its rectangle, in picture pixels; positive moves right and down), so one part of the
 // picture can be repeated elsewhere. The wrap flags add a whole picture to the offset, which
 // the effect's wrapping makes no difference to on its own: they are kept for the documents.
-// Effect "common_res.dll" 75 ("offset"); it needs the scene, so technique "Main" copies
+// Effect resource_ids::background_copy_effect ("offset"); it needs the scene, so technique "Main" copies
 // nothing.
 // Depends on brushes/ds_fx_constructor.h, params. Threading: the render thread only.
 #pragma once

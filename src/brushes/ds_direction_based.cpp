@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
@@ -24,7 +24,7 @@ DS_DirectionBased::DS_DirectionBased(const DS_DirectionBased& other)
 void DS_DirectionBased::compute_direction() {
     const float a =
         static_cast<float>(360.0 - static_cast<double>(angle.value())) * std::numbers::pi_v<float> / 180.0f;
-    const gfx::Vector4 d = gfx::vec4_transform({1, 0, 0, 0}, gfx::matrix_rotation_z(a));
+    const core::Vector4 d = core::vec4_transform({1, 0, 0, 0}, core::matrix_rotation_z(a));
     direction = {d.x, d.y, d.z, d.w};
 }
 

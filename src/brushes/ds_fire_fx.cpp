@@ -5,13 +5,14 @@
 
 #include "gfx/buffer.h"
 #include "gfx/device.h"
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/ds_abrender.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ stage::PictureVertex blend(const stage::PictureVertex& a, const stage::PictureVe
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
 }
 
-void set_colour(gfx::Effect& fx, std::string_view name, float r, float g, float b)
+void set_colour(media::Effect& fx, std::string_view name, float r, float g, float b)
 {
     const float rgb[3] = {r, g, b};
     fx.set_float_array(name, rgb, 3);
@@ -37,9 +38,9 @@ void set_colour(gfx::Effect& fx, std::string_view name, float r, float g, float 
 }  // namespace
 
 DS_FireFX::DS_FireFX()
-    : DS_FX_Constructor(50, 0.02f, 92),
-      pattern_image(params::FileKey::module_resource(u"common_res.dll", 93)),
-      noise_image(params::FileKey::module_resource(u"common_res.dll", 8))
+    : DS_FX_Constructor(50, 0.02f, core::resource_ids::fire_effect),
+      pattern_image(params::FileKey::authoring_resource(core::resource_ids::fire_pattern)),
+      noise_image(params::FileKey::authoring_resource(core::resource_ids::fire_noise))
 {
 }
 
@@ -70,7 +71,7 @@ std::array<stage::PictureVertex, DS_FireFX::grid_side * DS_FireFX::grid_side> DS
 {
     const float u = 1.0f / std::max(pattern_scale.output(), kSmallestPatternScale);
     const auto corner = [this](std::size_t i, float cu, float cv) {
-        const gfx::Vector3 p = area.corners[i].value();
+        const core::Vector3 p = area.corners[i].value();
         return stage::PictureVertex{p.x, p.y, p.z, cu, cv};
     };
     const stage::PictureVertex v0 = corner(0, 0, 0), v1 = corner(1, 0, 1), v2 = corner(2, u, 0), v3 = corner(3, u, 1);
@@ -88,7 +89,7 @@ void DS_FireFX::build_grid()
     grid_ = {};
     grid_vertices_.reset();
     grid_indices_.reset();
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     const auto vertices = grid_vertices();
     std::array<std::uint16_t, kTriangles * 3> indices{};
@@ -117,13 +118,13 @@ void DS_FireFX::build_grid()
         (void)grid_indices_->unlock();
     }
     grid_ = {grid_vertices_.get(), grid_indices_.get(), gfx::fvf::pt, sizeof(stage::PictureVertex), kVertices, kTriangles,
-             gfx::Matrix::identity()};
+             core::Matrix::identity()};
 }
 
 void DS_FireFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)
 {
     DS_FX_Constructor::load_device_resources(std::move(mask));
-    if (DS_DocResManager* resources = stage::current_resource_manager()) {
+    if (DS_DocResManager* resources = resources::current_resource_manager()) {
         pattern_texture_ = DS_DocResManager::first_texture(resources->textures(pattern_image.key())).texture;
         noise_texture_ = DS_DocResManager::first_texture(resources->textures(noise_image.key())).texture;
     }
@@ -132,7 +133,7 @@ void DS_FireFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)
 
 void DS_FireFX::feed_noise_layer(const stage::ViewTransforms& view)
 {
-    gfx::Effect& fx = effect();
+    media::Effect& fx = effect();
     fx.set_matrix("WorldViewProj", view.world_view_projection);
     fx.set_matrix("ViewProj", view.view_projection);
     fx.set_texture("Noise", noise_texture_);
@@ -147,7 +148,7 @@ void DS_FireFX::feed_noise_layer(const stage::ViewTransforms& view)
 void DS_FireFX::draw(DS_ABRender& layer)
 {
     if (grid_.vertices == nullptr) return;
-    gfx::Effect& fx = effect();
+    media::Effect& fx = effect();
     const stage::ViewTransforms view = layer.view_transforms(grid_.frame);
     feed_noise_layer(view);
     const float scale[2] = {view.target_per_picture_x, view.target_per_picture_y};

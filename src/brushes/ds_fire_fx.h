@@ -5,7 +5,7 @@
 // rates ("c11", "c12", "c13") and bends a flame pattern with them; the colour runs from
 // "ColorK1" at the base to "ColorK1" + "ColorK2" at the tips. The effect places the grid
 // itself ("WorldViewProj") and finds the mask and the scene under each pixel through the
-// layer's view ("ViewProj", "bg_scale_factor"). Effect "common_res.dll" 92, pattern picture
+// layer's view ("ViewProj", "bg_scale_factor"). Effect resource_ids::fire_effect, pattern picture
 // 93, noise picture 8; brush time runs at 1 per second.
 // The flame layer draws one of these as its fire band through technique "AsEffect", with
 // only the noise-layer feed (feed_noise_layer()).
@@ -61,8 +61,8 @@ public:
     MediaColor colour_a{0x00FFFF};                    // tips (yellow)
     MediaColor colour_b{0x0000FF};                    // base (red)
     MediaParamT<std::int32_t> reserved_a{0};          // stored and written, never consulted
-    DS_ImageFileLink pattern_image;                   // "common_res.dll" 93
-    DS_ImageFileLink noise_image;                     // "common_res.dll" 8
+    DS_ImageFileLink pattern_image;                   // resource_ids::fire_pattern
+    DS_ImageFileLink noise_image;                     // resource_ids::fire_noise
     MediaParamT<std::int32_t> reserved_b{0};          // stored and written, never consulted
     UINTSclaleTo<float> density{100, 0.01f, -1.0f};   // 0.0
     UINTSclaleTo<float> brightness{15, 0.02f, 0.0f};  // 0.3

@@ -1,16 +1,16 @@
 #include "brushes/ds_fx_constructor.h"
 
 #include "brushes/ds_brush_obj.h"
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/ds_abrender.h"
 
 DS_FX_Constructor::DS_FX_Constructor(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id)
-    : speed(speed_value, speed_scale, 0.0f), effect_file(params::FileKey::module_resource(u"common_res.dll", effect_id))
+    : speed(speed_value, speed_scale, 0.0f), effect_file(params::FileKey::authoring_resource(effect_id))
 {
 }
 
@@ -50,7 +50,7 @@ void DS_FX_Constructor::renew_identity()
 
 void DS_FX_Constructor::load_device_resources(std::shared_ptr<gfx::Texture> mask)
 {
-    DS_DocResManager* resources = stage::current_resource_manager();
+    DS_DocResManager* resources = resources::current_resource_manager();
     effect_ = resources != nullptr ? resources->effect(effect_file.key()) : nullptr;
     mask_texture_ = std::move(mask);
 }
@@ -67,7 +67,7 @@ void DS_FX_Constructor::feed_and_draw(DS_ABRender& layer)
     const auto aspect = static_cast<float>(static_cast<double>(w) / static_cast<double>(h));
     const float scale = size.output();
     const float scale_xy[2] = {aspect / scale, 1.0f / scale};
-    gfx::Effect& fx = *effect_;
+    media::Effect& fx = *effect_;
     fx.set_technique(uses_scene() ? "MainFX" : "Main");
     fx.set_float_array("Scale", scale_xy, 2);
     fx.set_texture("Mask", mask_texture_);

@@ -28,9 +28,11 @@
 #include "stage/ds_abobj.h"
 
 namespace gfx {
-class Effect;
 class Texture;
 }  // namespace gfx
+namespace media {
+class Effect;
+}  // namespace media
 
 class DS_FX_Constructor : public DS_ABObj_Constructor {
 public:
@@ -67,7 +69,7 @@ public:
     // True when the effect is there (a brush a layer owns draws without a mask).
     [[nodiscard]] bool has_effect() const { return effect_ != nullptr; }
     // The loaded effect; only when has_effect().
-    [[nodiscard]] gfx::Effect& effect() const { return *effect_; }
+    [[nodiscard]] media::Effect& effect() const { return *effect_; }
     [[nodiscard]] bool mask_texture_missing() const { return mask_texture_ == nullptr; }
     [[nodiscard]] bool uses_scene() const { return technique_flag.value() != 0; }
     // The brush time: seconds of the speed clock.
@@ -75,7 +77,7 @@ public:
 
     MediaSpeedParam speed;                       // brush-time rate, set by each kind
     MediaParamT<std::int32_t> technique_flag{0};  // 0 "Main", else "MainFX" (reads the scene)
-    DS_HLSLEffectFile effect_file;               // "common_res.dll" and the kind's id
+    DS_HLSLEffectFile effect_file;               // the authoring module and the kind's id
     UINTSclaleTo<float> size{50, 0.02f, 0.0f};   // output 1.0; divides "Scale"
     platform::Guid mask_key = platform::new_guid();  // the painted mask's key
     ds_string reserved_text;                     // stored and written, never consulted
@@ -93,6 +95,6 @@ protected:
     [[nodiscard]] const std::shared_ptr<gfx::Texture>& mask_texture() const { return mask_texture_; }
 
 private:
-    std::shared_ptr<gfx::Effect> effect_;         // shared by every brush of the same file
+    std::shared_ptr<media::Effect> effect_;         // shared by every brush of the same file
     std::shared_ptr<gfx::Texture> mask_texture_;  // shared with the resource manager
 };

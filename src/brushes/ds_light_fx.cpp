@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "brushes/smooth_noise.h"
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "core/resource_ids.h"
 
-DS_LightFX::DS_LightFX() : DS_FX_Constructor(40, 1.0f, 76) {}
+DS_LightFX::DS_LightFX() : DS_FX_Constructor(40, 1.0f, core::resource_ids::light_effect) {}
 
 void DS_LightFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 

@@ -2,7 +2,7 @@
 //
 // The light's strength "multiplier" is the intensity times a blink factor of the brush time
 // T: a smooth sine (mode 0), the same sine cut to on and off (mode 1), or a flicker of smooth
-// noise (mode 2 and above). Effect "common_res.dll" 76; brush time runs at 40 per second.
+// noise (mode 2 and above). Effect resource_ids::light_effect; brush time runs at 40 per second.
 // Depends on brushes/ds_fx_constructor.h. Threading: the render thread only.
 #pragma once
 

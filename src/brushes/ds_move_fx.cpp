@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "brushes/smooth_noise.h"
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"

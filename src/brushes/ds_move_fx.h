@@ -3,7 +3,7 @@
 // Inside its mask the scene is shown displaced along the brush's direction by
 // k x amplitude (in picture widths and heights), with k a sine of the brush time (mode 0: a
 // swing to and fro) or smooth noise of it (mode 1: an irregular drift). At speed 0 the brush
-// time stands still and so does the picture. Effect "common_res.dll" 91 ("Direction"); it
+// time stands still and so does the picture. Effect resource_ids::move_effect ("Direction"); it
 // needs the scene, so technique "Main" moves nothing.
 // Depends on brushes/ds_direction_based.h. Threading: the render thread only.
 #pragma once

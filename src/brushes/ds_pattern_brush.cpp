@@ -3,16 +3,17 @@
 #include <cmath>
 #include <numbers>
 
-#include "gfx/effect.h"
-#include "gfx/math.h"
+#include "media/effect.h"
+#include "core/math.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/ds_abrender.h"
+#include "core/resource_ids.h"
 
-DS_PatternBrush::DS_PatternBrush() : DS_FX_Constructor(50, 0.02f, 78) {}
+DS_PatternBrush::DS_PatternBrush() : DS_FX_Constructor(50, 0.02f, core::resource_ids::pattern_effect) {}
 
 DS_PatternBrush::~DS_PatternBrush() = default;
 
@@ -40,7 +41,7 @@ void DS_PatternBrush::load_device_resources(std::shared_ptr<gfx::Texture> mask) 
     frame_durations.clear();
     image_width = image_height = 0;
     frame_index = 0;
-    DS_DocResManager* resources = stage::current_resource_manager();
+    DS_DocResManager* resources = resources::current_resource_manager();
     if (resources == nullptr) return;
     const params::FileKey& key = pattern_image.key();
     const TextureList& list =
@@ -74,13 +75,13 @@ std::array<float, 4> DS_PatternBrush::coordinate_transform(std::uint32_t width, 
     const float su = flip_horizontal.value() != 0 ? -horizontal_repeat : horizontal_repeat;
     const float sv = flip_vertical.value() != 0 ? -vertical_repeat : vertical_repeat;
     const float r = static_cast<float>(angle.value()) * std::numbers::pi_v<float> / 180.0f;
-    const gfx::Matrix m = gfx::matrix_multiply(gfx::matrix_scaling(su, sv, 1), gfx::matrix_rotation_z(r));
+    const core::Matrix m = core::matrix_multiply(core::matrix_scaling(su, sv, 1), core::matrix_rotation_z(r));
     return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1]};
 }
 
 void DS_PatternBrush::draw(DS_ABRender& layer) {
     if (image_height == 0) return;
-    gfx::Effect& fx = effect();
+    media::Effect& fx = effect();
     if (!frames.empty()) fx.set_texture("Pattern", frames[frame_index]);
     const std::array<float, 4> transform =
         coordinate_transform(layer.picture_width(), layer.picture_height());

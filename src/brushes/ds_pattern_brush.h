@@ -3,7 +3,7 @@
 // The pattern image is repeated across the layer's picture, one tile being the image's own
 // pixel size times the zoom, turned by the angle, mirrored by the flips and moved by the
 // offset; an image of several frames plays them in turn, each for its duration of brush
-// time. Effect "common_res.dll" 78 ("Pattern", "scale", "offset", "coord_transf"); brush
+// time. Effect resource_ids::pattern_effect ("Pattern", "scale", "offset", "coord_transf"); brush
 // time runs at 1 per second. DS_PatternBrushC is the same brush under a second class name.
 // Depends on brushes/ds_fx_constructor.h, params. Threading: the render thread only.
 #pragma once

@@ -1,12 +1,13 @@
 #include "brushes/ds_underwater_fx.h"
 
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 #include "stage/ds_abrender.h"
+#include "core/resource_ids.h"
 
-DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(25, 1.0f, 88) {}
+DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(25, 1.0f, core::resource_ids::underwater_effect) {}
 
 void DS_UnderwaterFX::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
@@ -28,7 +29,7 @@ void DS_UnderwaterFX::draw(DS_ABRender& layer)
     const auto r = static_cast<float>(static_cast<double>(w) / static_cast<double>(h));
     const float f = 1.0f / wavelength.output();
     const float frequency[2] = {f * r, f};
-    gfx::Effect& fx = effect();
+    media::Effect& fx = effect();
     fx.set_float_array("frequency", frequency, 2);
     fx.set_float("amplitude", amplitude.output());
     fx.set_float("time", 0.08f * brush_time());

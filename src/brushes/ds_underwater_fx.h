@@ -1,6 +1,6 @@
 // brushes/ds_underwater_fx.h: DS_UnderwaterFX, the wobble of a scene seen under water.
 //
-// The effect ("common_res.dll" 88) shifts where the scene is read by crossing sine waves:
+// The effect (resource_ids::underwater_effect) shifts where the scene is read by crossing sine waves:
 // "frequency" holds waves per picture width and per picture height (one over the wavelength,
 // the width's share scaled by the picture's aspect so the waves stay round), "amplitude" the
 // shift in picture sizes, "time" their phase. Brush time runs at 25 per second.

@@ -3,15 +3,16 @@
 #include <cmath>
 #include <numbers>
 
-#include "gfx/effect.h"
-#include "gfx/math.h"
+#include "media/effect.h"
+#include "core/math.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
+#include "core/resource_ids.h"
 
-DS_WaterFX::DS_WaterFX() : DS_FX_Constructor(50, 0.02f, 90), bump_image(params::FileKey::module_resource(u"common_res.dll", 89))
+DS_WaterFX::DS_WaterFX() : DS_FX_Constructor(50, 0.02f, core::resource_ids::water_effect), bump_image(params::FileKey::authoring_resource(core::resource_ids::water_bump))
 {
     size.set_value(30);
     binder_.bind(angle, &DS_WaterFX::compute_direction);
@@ -39,7 +40,7 @@ DS_WaterFX::DS_WaterFX(const DS_WaterFX& other)
 void DS_WaterFX::compute_direction()
 {
     const float a = static_cast<float>(angle.value()) * std::numbers::pi_v<float> / 180.0f;
-    const gfx::Vector4 d = gfx::vec4_transform({1, 0, 0, 0}, gfx::matrix_rotation_z(a));
+    const core::Vector4 d = core::vec4_transform({1, 0, 0, 0}, core::matrix_rotation_z(a));
     direction = {d.x, d.y, d.z, d.w};
 }
 
@@ -65,7 +66,7 @@ void DS_WaterFX::fields(params::FieldList& f)
 
 void DS_WaterFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)
 {
-    if (DS_DocResManager* resources = stage::current_resource_manager()) {
+    if (DS_DocResManager* resources = resources::current_resource_manager()) {
         bump_texture_ = DS_DocResManager::first_texture(resources->textures(bump_image.key())).texture;
     }
     DS_FX_Constructor::load_device_resources(std::move(mask));
@@ -81,7 +82,7 @@ void DS_WaterFX::advance(float time)
 
 void DS_WaterFX::draw(DS_ABRender& layer)
 {
-    gfx::Effect& fx = effect();
+    media::Effect& fx = effect();
     const float a = refraction.output();
     const float k = 2.0f / a - 1.0f;
     // q tends to 1 as the refraction goes to 0; refractions of 1 and above have no real q.
@@ -90,7 +91,7 @@ void DS_WaterFX::draw(DS_ABRender& layer)
     const float h = 0.5f / drift_divisor.output();
     const float g = 0.5f * drift.output();
     const float dx = direction[0], dy = direction[1];
-    const gfx::Vector3 half = gfx::vec3_normalize({1.0f, 2.0f, light_height.output()});
+    const core::Vector3 half = core::vec3_normalize({1.0f, 2.0f, light_height.output()});
     const float p1[3] = {a - 1.0f, -1.0f, a - 1.0f};
     const float p2[3] = {1.0f, q, 1.0f};
     const float direction1[2] = {-dx * h, -dy * h};

@@ -3,7 +3,7 @@
 // The effect moves two layers of a tiling bump map: one drifts along the flow direction (the
 // angle, in degrees), the other turns slowly around it; the normals they give refract the
 // picture ("MainFX") or shimmer over it ("Main"), with highlights towards "Vhalf", optional
-// shadows and a tint. Effect "common_res.dll" 90 with bump map picture 89; brush time runs at
+// shadows and a tint. Effect resource_ids::water_effect with bump map picture water_bump; brush time runs at
 // 1 per second, and the size (0.6) sets how large the bumps are.
 // Depends on brushes/ds_fx_constructor.h, params. Threading: the render thread only.
 #pragma once
@@ -45,7 +45,7 @@ public:
     UINTSclaleTo<float> shadows{0, 0.01f, 0.0f};
     UINTSclaleTo<float> light_height{0, 0.1f, 0.0f};         // z of the highlight direction
     MediaColor colour{0xFFFFFF};                             // tint, 0x00BBGGRR
-    DS_ImageFileLink bump_image;                             // "common_res.dll" 89
+    DS_ImageFileLink bump_image;                             // resource_ids::water_bump
     std::array<float, 4> bump_transform{};                   // turning 2x2, per advance
     std::array<float, 4> direction{};                        // (cos a, sin a, 0, 0)
 

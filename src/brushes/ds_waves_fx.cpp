@@ -2,13 +2,14 @@
 
 #include <numbers>
 
-#include "gfx/effect.h"
-#include "gfx/math.h"
+#include "media/effect.h"
+#include "core/math.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "core/resource_ids.h"
 
-DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(25, 1.0f, 77)
+DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(25, 1.0f, core::resource_ids::waves_effect)
 {
     binder_.bind(angle, &DS_WavesFX::compute_vectors);
     binder_.bind(reverse, &DS_WavesFX::compute_vectors);
@@ -26,9 +27,9 @@ DS_WavesFX::DS_WavesFX(const DS_WavesFX& other)
 void DS_WavesFX::compute_vectors()
 {
     const float turn = static_cast<float>(360.0 - static_cast<double>(angle.value())) * std::numbers::pi_v<float> / 180.0f;
-    const gfx::Matrix rotation = gfx::matrix_rotation_z(turn);
-    const gfx::Vector4 d = gfx::vec4_transform({1, 0, 0, 0}, rotation);
-    const gfx::Vector4 n = gfx::vec4_transform(reverse.value() == 0 ? gfx::Vector4{0, 1, 0, 0} : gfx::Vector4{-1, 0, 0, 0}, rotation);
+    const core::Matrix rotation = core::matrix_rotation_z(turn);
+    const core::Vector4 d = core::vec4_transform({1, 0, 0, 0}, rotation);
+    const core::Vector4 n = core::vec4_transform(reverse.value() == 0 ? core::Vector4{0, 1, 0, 0} : core::Vector4{-1, 0, 0, 0}, rotation);
     direction = {d.x, d.y, d.z, d.w};
     direction_n = {n.x, n.y, n.z, n.w};
 }
@@ -50,7 +51,7 @@ void DS_WavesFX::fields(params::FieldList& f)
 
 void DS_WavesFX::draw(DS_ABRender& layer)
 {
-    gfx::Effect& fx = effect();
+    media::Effect& fx = effect();
     const float along[2] = {-direction[0], -direction[1]};
     const float across[2] = {direction_n[0], direction_n[1]};
     fx.set_float_array("direction", along, 2);

@@ -3,7 +3,7 @@
 // The effect displaces the picture along "direction_n" by a sine of the position along
 // "direction": the wave's direction comes from the angle (degrees, turned clockwise in
 // screen terms), the displacement is across it or, with the reverse flag, along it. Effect
-// "common_res.dll" 77; brush time runs at 25 per second.
+// resource_ids::waves_effect; brush time runs at 25 per second.
 // Depends on brushes/ds_fx_constructor.h, params/param_binder.h. Threading: the render thread.
 #pragma once
 

@@ -24,7 +24,7 @@ struct Point {
 // One embedded file. Wire form: int32 resource id, string module, blob data, string file name.
 struct FileRecord {
     std::int32_t resource_id = 0;  // id inside `module`; 0 for a file that is not a module resource
-    ds_string module;              // resource module's file name, e.g. "common_res.dll"; may be empty
+    ds_string module;              // resource module's file name, e.g. the authoring tool's; may be empty
     std::vector<std::byte> data;   // the file's bytes; empty when none are embedded
     ds_string file_name;           // path or name as the authoring tool stored it; may be empty
     friend bool operator==(const FileRecord&, const FileRecord&) = default;

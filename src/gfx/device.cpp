@@ -496,14 +496,14 @@ Result Device::set_texture(std::uint32_t stage, Texture* texture)
 
 Texture* Device::texture(std::uint32_t stage) const { return stage_ok(stage) ? core_->state.textures[stage] : nullptr; }
 
-void Device::set_transform(TransformType type, const Matrix& matrix)
+void Device::set_transform(TransformType type, const core::Matrix& matrix)
 {
     detail::DeviceCore& c = *core_;
     switch (type) {
     case TransformType::World:
     case TransformType::View:
     case TransformType::Projection: {
-        Matrix& slot = type == TransformType::World ? c.state.world : type == TransformType::View ? c.state.view : c.state.projection;
+        core::Matrix& slot = type == TransformType::World ? c.state.world : type == TransformType::View ? c.state.view : c.state.projection;
         if (same(slot, matrix)) return;
         slot = matrix;
         break;
@@ -520,7 +520,7 @@ void Device::set_transform(TransformType type, const Matrix& matrix)
     ++c.versions.transforms;
 }
 
-const Matrix& Device::transform(TransformType type) const
+const core::Matrix& Device::transform(TransformType type) const
 {
     const detail::DeviceState& s = core_->state;
     switch (type) {

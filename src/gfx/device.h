@@ -30,7 +30,7 @@
 
 #include "gfx/adapter.h"
 #include "gfx/buffer.h"
-#include "gfx/math.h"
+#include "core/math.h"
 #include "gfx/shader_program.h"
 #include "gfx/surface.h"
 #include "gfx/texture.h"
@@ -206,8 +206,8 @@ public:
     platform::Result set_texture(std::uint32_t stage, Texture* texture);
     [[nodiscard]] Texture* texture(std::uint32_t stage) const;
 
-    void set_transform(TransformType type, const Matrix& matrix);
-    [[nodiscard]] const Matrix& transform(TransformType type) const;
+    void set_transform(TransformType type, const core::Matrix& matrix);
+    [[nodiscard]] const core::Matrix& transform(TransformType type) const;
     void set_light(std::uint32_t index, const Light& light);
     void light_enable(std::uint32_t index, bool enable);
     void set_material(const Material& material);

@@ -884,8 +884,8 @@ void DeviceCore::update_derived()
     if (derived_transforms_ != versions.transforms) {
         world_view_ = state.world * state.view;
         world_view_proj_ = world_view_ * state.projection;
-        Matrix inverse;
-        if (!matrix_inverse(world_view_, inverse)) inverse = Matrix::identity();
+        core::Matrix inverse;
+        if (!core::matrix_inverse(world_view_, inverse)) inverse = core::Matrix::identity();
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) normal_matrix_.m[i][j] = inverse.m[j][i];
         }
@@ -898,11 +898,11 @@ void DeviceCore::update_derived()
             const Light& l = state.lights[i];
             if (!state.light_enabled[i] || l.type != LightType::Directional) continue;
             // Towards the light, in camera space (directions ignore the view's translation).
-            const Vector3 d{l.direction.x, l.direction.y, l.direction.z};
-            const Vector3 c{d.x * state.view.m[0][0] + d.y * state.view.m[1][0] + d.z * state.view.m[2][0],
+            const core::Vector3 d{l.direction.x, l.direction.y, l.direction.z};
+            const core::Vector3 c{d.x * state.view.m[0][0] + d.y * state.view.m[1][0] + d.z * state.view.m[2][0],
                             d.x * state.view.m[0][1] + d.y * state.view.m[1][1] + d.z * state.view.m[2][1],
                             d.x * state.view.m[0][2] + d.y * state.view.m[1][2] + d.z * state.view.m[2][2]};
-            const Vector3 to_light = vec3_normalize({-c.x, -c.y, -c.z});
+            const core::Vector3 to_light = core::vec3_normalize({-c.x, -c.y, -c.z});
             const float dir[4] = {to_light.x, to_light.y, to_light.z, 0.0f};
             std::memcpy(&light_dir_[n * 4], dir, sizeof dir);
             std::memcpy(&light_diffuse_[n * 4], &l.diffuse, sizeof(float) * 4);

@@ -153,9 +153,9 @@ private:
     // Values derived from the transforms and lights, recomputed when their versions move.
     std::uint64_t derived_transforms_ = 0;
     std::uint64_t derived_lighting_ = 0;
-    Matrix world_view_;
-    Matrix world_view_proj_;
-    Matrix normal_matrix_;
+    core::Matrix world_view_;
+    core::Matrix world_view_proj_;
+    core::Matrix normal_matrix_;
     std::array<float, 4 * max_lights> light_dir_{};
     std::array<float, 4 * max_lights> light_diffuse_{};
     std::array<float, 4 * max_lights> light_specular_{};

@@ -121,7 +121,7 @@ void DeviceState::reset(bool auto_depth)
         put(TextureStageState::ColorArg0, ta::current);
         put(TextureStageState::AlphaArg0, ta::current);
         put(TextureStageState::ResultArg, ta::current);
-        texture_matrix[static_cast<std::size_t>(i)] = Matrix::identity();
+        texture_matrix[static_cast<std::size_t>(i)] = core::Matrix::identity();
     }
     for (auto& s : sampler) {
         s.fill(0);
@@ -133,7 +133,7 @@ void DeviceState::reset(bool auto_depth)
         s[static_cast<std::uint32_t>(SamplerState::MaxAnisotropy)] = 1;
     }
     textures.fill(nullptr);
-    world = view = projection = Matrix::identity();
+    world = view = projection = core::Matrix::identity();
     // A light enabled before it is set is Direct3D's default light: white, directional, along +z.
     Light light;
     light.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};

@@ -5,10 +5,10 @@
 // dirty bits name. Versions count changes of the values the programs take as uniforms, so each
 // program uploads only what changed since it last drew.
 //
-// Depends on gfx/types.h, gfx/math.h. Threading: the device's thread.
+// Depends on gfx/types.h, core/math.h. Threading: the device's thread.
 #pragma once
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "gfx/types.h"
 
 #include <array>
@@ -52,10 +52,10 @@ struct DeviceState {
     std::array<std::array<std::uint32_t, sampler_state_count>, max_samplers> sampler{};
     std::array<Texture*, max_samplers> textures{};
 
-    Matrix world = Matrix::identity();
-    Matrix view = Matrix::identity();
-    Matrix projection = Matrix::identity();
-    std::array<Matrix, max_texture_stages> texture_matrix{};
+    core::Matrix world = core::Matrix::identity();
+    core::Matrix view = core::Matrix::identity();
+    core::Matrix projection = core::Matrix::identity();
+    std::array<core::Matrix, max_texture_stages> texture_matrix{};
 
     std::array<Light, max_lights> lights{};
     std::array<bool, max_lights> light_enabled{};

@@ -66,6 +66,6 @@ void ShaderProgram::set_int(int index, std::int32_t value)
     ++version_;
 }
 
-void ShaderProgram::set_matrix(int index, const Matrix& m) { set_floats(index, &m.m[0][0], 16); }
+void ShaderProgram::set_matrix(int index, const core::Matrix& m) { set_floats(index, &m.m[0][0], 16); }
 
 }  // namespace gfx

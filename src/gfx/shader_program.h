@@ -17,10 +17,10 @@
 // Uniforms are set by index and kept in the program; the device uploads changed values at the
 // next draw. Matrices are given in the engine's row-vector form.
 //
-// Depends on gfx/resource.h, gfx/math.h. Threading: the device's thread.
+// Depends on gfx/resource.h, core/math.h. Threading: the device's thread.
 #pragma once
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "gfx/resource.h"
 
 #include <cstddef>
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] int uniform(std::string_view name) const;
     void set_floats(int uniform, const float* values, std::size_t count);
     void set_int(int uniform, std::int32_t value);  // also sampler uniforms: the stage number
-    void set_matrix(int uniform, const Matrix& m);
+    void set_matrix(int uniform, const core::Matrix& m);
 
     [[nodiscard]] bool has_vertex_stage() const { return !vertex_.empty(); }
     [[nodiscard]] const std::string& vertex_source() const { return vertex_; }

@@ -5,7 +5,7 @@
 // description's local time moves to the next frame once more than the current frame's time
 // has passed since the last change; a still picture never changes.
 // What it does not do: choose strip frames inside one image (the sprite set does).
-// Depends on stage/doc_res_manager.h (texture lists). Threading: the render thread only;
+// Depends on resources/doc_res_manager.h (texture lists). Threading: the render thread only;
 // advance_image allocates nothing.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "stage/doc_res_manager.h"
+#include "resources/doc_res_manager.h"
 
 namespace gfx {
 class Texture;

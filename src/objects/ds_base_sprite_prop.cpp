@@ -5,7 +5,7 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/doc_res_manager.h"
+#include "resources/doc_res_manager.h"
 
 namespace {
 constexpr std::size_t min_file_record = 16;

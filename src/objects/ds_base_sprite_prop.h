@@ -9,7 +9,7 @@
 // (advance_sprite); the helpers here give a sprite its colour and its half extents.
 // What it does not do: own sprites (the sprite sets of objects/ds_sprite_array_t.h do).
 // Depends on objects/ds_view_obj_ctrl.h, objects/sprite_record.h, params,
-// stage/doc_res_manager.h.
+// resources/doc_res_manager.h.
 // Threading: the render thread only.
 #pragma once
 

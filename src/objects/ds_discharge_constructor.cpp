@@ -2,7 +2,7 @@
 
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 void DS_DischargeConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
@@ -20,7 +20,7 @@ std::uint32_t DS_DischargeConstructor::next_frame(std::uint32_t index) const
     if (frame_count < 2) return 0;
     // The generator runs through every value, so this ends within a few draws.
     for (;;) {
-        const auto frame = static_cast<std::uint32_t>(stage::crt_rand()) % frame_count;
+        const auto frame = static_cast<std::uint32_t>(core::crt_rand()) % frame_count;
         if (frame != index) return frame;
     }
 }

@@ -5,15 +5,16 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 #include "stage/scene_reference.h"
+#include "core/resource_ids.h"
 
 namespace {
 
-gfx::Vector3 operator+(gfx::Vector3 a, gfx::Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-gfx::Vector3 operator-(gfx::Vector3 a, gfx::Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-gfx::Vector3 operator*(float s, gfx::Vector3 v) { return {s * v.x, s * v.y, s * v.z}; }
-gfx::Vector3 mix(gfx::Vector3 a, gfx::Vector3 b, float p) { return a + p * (b - a); }
+core::Vector3 operator+(core::Vector3 a, core::Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+core::Vector3 operator-(core::Vector3 a, core::Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+core::Vector3 operator*(float s, core::Vector3 v) { return {s * v.x, s * v.y, s * v.z}; }
+core::Vector3 mix(core::Vector3 a, core::Vector3 b, float p) { return a + p * (b - a); }
 
 }  // namespace
 
@@ -25,7 +26,7 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor()
     blend_mode.set_value(1);
     colour.set_value(0xFFFFCC);
     glow_colour.set_value(0xFF9900);
-    effect_file.store_without_notify(params::FileKey::module_resource(u"common_res.dll", kGlowEffect));
+    effect_file.store_without_notify(params::FileKey::authoring_resource(core::resource_ids::discharge_glow_effect));
 }
 
 void DS_DischargeFXConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
@@ -52,28 +53,28 @@ std::unique_ptr<DS_ABObj_Constructor> DS_DischargeFXConstructor::clone() const
 
 void DS_DischargeFXConstructor::load_effect()
 {
-    main_image.store_without_notify(params::FileKey::module_resource(u"common_res.dll", style.value() != 0 ? kArcImage : kSoftImage));
+    main_image.store_without_notify(params::FileKey::authoring_resource(style.value() != 0 ? core::resource_ids::discharge_arc : core::resource_ids::discharge_soft));
     DS_GlowEffectCtrl::load_effect();
 }
 
 void DS_DischargeFXConstructor::generate_path(std::vector<PathNode>& path) const
 {
     const float j = jitter.output();
-    const gfx::Vector3 from = start.value(), to = end.value(), whole = to - from;
-    const gfx::Vector3 across = gfx::vec3_normalize({whole.y, -whole.x, 0});
-    gfx::Vector3 c = from;
+    const core::Vector3 from = start.value(), to = end.value(), whole = to - from;
+    const core::Vector3 across = core::vec3_normalize({whole.y, -whole.x, 0});
+    core::Vector3 c = from;
     const auto n = static_cast<std::uint32_t>(path.size());
     for (std::uint32_t e = 0; e < n; ++e) {
-        gfx::Vector3 d = to - c;
-        const float length = gfx::vec3_length(d) / static_cast<float>(n - e);
+        core::Vector3 d = to - c;
+        const float length = core::vec3_length(d) / static_cast<float>(n - e);
         if (e + 1 != n) {
             const float j1 = uniform(-j, j), j2 = uniform(-j, j);
             d = {d.x + j1 * d.y, d.y + j2 * d.x, 2 * d.z};
         }
         PathNode& node = path[e];
-        node.direction = gfx::vec3_normalize(d);
+        node.direction = core::vec3_normalize(d);
         node.across = across;
-        const gfx::Vector3 next = c + length * node.direction;
+        const core::Vector3 next = c + length * node.direction;
         node.position = 0.5f * (c + next);
         node.length = length;
         c = next;
@@ -88,8 +89,8 @@ void DS_DischargeFXConstructor::initialise_sprite(SpriteRecord& /*sprite*/)
     // from where the last remaking began, before they are first used: the same paths and the
     // same sequence afterwards, at a cost linear in the count.
     const std::uint32_t n = drawable_count();
-    pending_paths_ = PendingPaths{stage::crt_state(), n};
-    stage::crt_skip(draws_per_path(n) * 2);
+    pending_paths_ = PendingPaths{core::crt_state(), n};
+    core::crt_skip(draws_per_path(n) * 2);
 }
 
 std::uint64_t DS_DischargeFXConstructor::draws_per_path(std::uint32_t nodes)
@@ -109,7 +110,7 @@ void DS_DischargeFXConstructor::make_paths(std::uint32_t nodes)
 void DS_DischargeFXConstructor::make_pending_paths()
 {
     if (!pending_paths_) return;
-    const stage::CrtReplay replay(pending_paths_->state);
+    const core::CrtReplay replay(pending_paths_->state);
     make_paths(pending_paths_->nodes);
     pending_paths_.reset();
 }
@@ -152,7 +153,7 @@ void DS_DischargeFXConstructor::advance_sprite(SpriteRecord& sprite)
         const bool upper = random_even();
         sprite.v0 = upper ? 0.5f : 0.0f;
         sprite.v1 = upper ? 1.0f : 0.5f;
-        if (stage::crt_rand() % 2 != 0) std::swap(sprite.v0, sprite.v1);
+        if (core::crt_rand() % 2 != 0) std::swap(sprite.v0, sprite.v1);
     }
     const auto segments = static_cast<std::uint32_t>(path_a.size());
     sprite.u0 = i == 0 ? 0.0f : 0.195f;

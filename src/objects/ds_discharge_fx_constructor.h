@@ -4,9 +4,9 @@
 // A chain of `count` sprites follows a jagged path from start to end. Ten times a second (of
 // local time) a new path is made and the shown path morphs from the previous one towards it
 // at the morph speed; every segment flickers between two image variants (and their mirror
-// images) every `flicker` seconds of show time. The segment picture is built in: resource 95
-// of "common_res.dll" (style non-zero) or 98 (style zero); the glow effect is resource 97.
-// Depends on objects/ds_glow_effect_ctrl.h, params, stage/crt_random.h. Threading: the render
+// images) every `flicker` seconds of show time. The segment picture is built in: resource_ids::discharge_arc
+// (style non-zero) or discharge_soft (style zero); the glow effect is discharge_glow_effect.
+// Depends on objects/ds_glow_effect_ctrl.h, params, core/crt_random.h. Threading: the render
 // thread only; paths are sized only when sprites are made or the count changes.
 #pragma once
 
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "objects/ds_glow_effect_ctrl.h"
 #include "params/field_list.h"
 #include "params/media_param_t.h"
@@ -23,13 +23,12 @@
 class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
 public:
     static constexpr std::int32_t current_version = 1;
-    static constexpr std::int32_t kArcImage = 95, kSoftImage = 98, kGlowEffect = 97;  // module resources
 
     // One segment of a path (40 bytes of plain data).
     struct PathNode {
-        gfx::Vector3 position;   // midpoint of the segment
-        gfx::Vector3 direction;  // unit vector along it
-        gfx::Vector3 across;     // unit vector across it
+        core::Vector3 position;   // midpoint of the segment
+        core::Vector3 direction;  // unit vector along it
+        core::Vector3 across;     // unit vector across it
         float length = 0;        // pixels
     };
 
@@ -59,14 +58,14 @@ public:
     // A path from start to end with `path_a.size()` segments, each bent by the jitter.
     void generate_path(std::vector<PathNode>& path) const;
 
-    MediaParamT<gfx::Vector3> start{gfx::Vector3{100, 100, 0}};  // scene pixels
-    MediaParamT<gfx::Vector3> end;                               // scene pixels
+    MediaParamT<core::Vector3> start{core::Vector3{100, 100, 0}};  // scene pixels
+    MediaParamT<core::Vector3> end;                               // scene pixels
     UINTSclaleTo<float> jitter{50, 0.01f, 0.0f};                 // sideways randomness J
     MediaParamT<std::int32_t> style{1};                          // non-zero: the sharp picture
     UINTSclaleTo<float> flicker{100, -0.001f, 0.1f};             // seconds between variants F
     UINTSclaleTo<float> morph_speed{50, 0.1f, 0.0f};             // fraction a second M
     std::vector<PathNode> path_a, path_b;                        // previous and newest path
-    gfx::Vector3 shown_start{};
+    core::Vector3 shown_start{};
     std::uint32_t segment_index = 0;
     float last_path_time = 0;  // local time of the last new path
     bool regenerated = true;

@@ -5,7 +5,7 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 void DS_FishConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
@@ -56,7 +56,7 @@ void DS_FishConstructor::swim_step(SpriteRecord& sprite) const {
     // Show time, not local time: one chance a second however fast the object's clock runs.
     if (last_time - sprite.timer > 1) {
         sprite.timer = last_time;
-        if (stage::crt_rand() % 2 != 0) {
+        if (core::crt_rand() % 2 != 0) {
             vx = std::copysign(uniform(-swim_x, swim_x), vx);  // keeps its heading
             vy = uniform(-swim_y, swim_y);
             sprite.velocity.z = 0;

@@ -6,14 +6,14 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
 // k = 2 x (r / 32767) - 1.
-float random_wobble() { return 2.0f * (static_cast<float>(stage::crt_rand()) / static_cast<float>(stage::crt_rand_max)) - 1.0f; }
+float random_wobble() { return 2.0f * (static_cast<float>(core::crt_rand()) / static_cast<float>(core::crt_rand_max)) - 1.0f; }
 
 }  // namespace
 
@@ -34,9 +34,9 @@ void DS_FlowConstructor::on_direction(std::uint32_t degrees)
 {
     // 360 - d as a signed whole number, as the stored scenes were made with.
     const auto turn = static_cast<float>(360 - static_cast<std::int64_t>(degrees));
-    flow_matrix = gfx::matrix_rotation_z(turn * kPi / 180.0f);
-    flow = gfx::vec4_transform({speed, 0, 0, 0}, flow_matrix);
-    across = gfx::vec4_transform({0, 1, 0, 0}, flow_matrix);
+    flow_matrix = core::matrix_rotation_z(turn * kPi / 180.0f);
+    flow = core::vec4_transform({speed, 0, 0, 0}, flow_matrix);
+    across = core::vec4_transform({0, 1, 0, 0}, flow_matrix);
 }
 
 void DS_FlowConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
@@ -69,8 +69,8 @@ void DS_FlowConstructor::flow_shape(SpriteRecord& sprite) const
     set_half_extents(sprite, sprite.size_factor * static_cast<float>(size.value()) * 0.5f);
     refresh_colour(sprite);
     if (orientation.value() == 1) {
-        sprite.u_axis = gfx::vec3_transform_coord({1, 0, 0}, flow_matrix);
-        sprite.v_axis = gfx::vec3_transform_coord({0, 1, 0}, flow_matrix);
+        sprite.u_axis = core::vec3_transform_coord({1, 0, 0}, flow_matrix);
+        sprite.v_axis = core::vec3_transform_coord({0, 1, 0}, flow_matrix);
     } else if (orientation.value() == 0) {
         sprite.u_axis = {1, 0, 0};
         sprite.v_axis = {0, 1, 0};
@@ -147,6 +147,6 @@ void DS_FlowConstructor::advance_sprite(SpriteRecord& sprite)
     const float rate = turbulence_rate.output();
     if (rate > 0 && 1.0f / rate < local_time - sprite.timer) {
         sprite.timer = local_time;
-        if (stage::crt_rand() % 2 != 0) sprite.velocity.z = random_wobble();
+        if (core::crt_rand() % 2 != 0) sprite.velocity.z = random_wobble();
     }
 }

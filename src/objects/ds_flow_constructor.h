@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "objects/ds_particle_system_ctrl.h"
 #include "params/field_list.h"
 #include "params/media_param_t.h"
@@ -47,9 +47,9 @@ public:
     MediaFloat<unsigned int> turbulence_rate{0, 0.25f, 0.0f};  // output: new wobbles a second R
     float speed = 0;                                      // pixels a second at size factor 1
     MediaParamT<std::int32_t> orientation{0};             // 0 upright, 1 along the flow, 2/3 mirrored
-    gfx::Matrix flow_matrix = gfx::Matrix::identity();    // rotation about z by 360 - direction
-    gfx::Vector4 flow{};                                  // D: the flow velocity at size factor 1
-    gfx::Vector4 across{};                                // P: the unit vector across the flow
+    core::Matrix flow_matrix = core::Matrix::identity();    // rotation about z by 360 - direction
+    core::Vector4 flow{};                                  // D: the flow velocity at size factor 1
+    core::Vector4 across{};                                // P: the unit vector across the flow
 
 protected:
     // Half extents at size factor x size / 2, the colour, and the axes of the orientation.

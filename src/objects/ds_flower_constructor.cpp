@@ -26,7 +26,7 @@ void DS_FlowerConstructor::advance_sprite(SpriteRecord& sprite)
     constexpr float pi = std::numbers::pi_v<float>;
     const float lean = sway * std::sin(local_time);  // degrees
     const float e = 1.0f / std::tan((180.0f - (lean + 90.0f)) * pi / 180.0f);  // tan(lean)
-    sprite.v_axis = gfx::vec3_transform_coord({e, 1, 0}, turn);
+    sprite.v_axis = core::vec3_transform_coord({e, 1, 0}, turn);
     const float hh = sprite.half_height;
     sprite.position.x = static_cast<float>(placement.anchor_x.value()) - sprite.u_axis.x * hh * e;
     sprite.position.y = static_cast<float>(placement.anchor_y.value()) - e * hh * sprite.u_axis.y;

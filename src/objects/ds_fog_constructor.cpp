@@ -5,7 +5,7 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 DS_FogConstructor::DS_FogConstructor()
 {
@@ -35,8 +35,8 @@ void DS_FogConstructor::initialise_sprite(SpriteRecord& sprite)
     sprite.velocity.x = uniform(-drift_x, drift_x);
     sprite.velocity.y = uniform(-drift_y, drift_y);
     sprite.alpha_factor = uniform(0.0f, 1.0f);
-    const float r = static_cast<float>(stage::crt_rand()) / static_cast<float>(stage::crt_rand_max);
-    sprite.spin = gfx::matrix_rotation_z(r * 0.008f - 0.004f);
+    const float r = static_cast<float>(core::crt_rand()) / static_cast<float>(core::crt_rand_max);
+    sprite.spin = core::matrix_rotation_z(r * 0.008f - 0.004f);
 }
 
 void DS_FogConstructor::advance_sprite(SpriteRecord& sprite)
@@ -53,7 +53,7 @@ void DS_FogConstructor::advance_sprite(SpriteRecord& sprite)
     if (sprite.position.x < left_px()) sprite.velocity.x = std::fabs(sprite.velocity.x);
     if (sprite.position.x > right_px()) sprite.velocity.x = -std::fabs(sprite.velocity.x);
     // Once a frame, not scaled by time: the stored scenes were tuned to it.
-    sprite.u_axis = gfx::vec3_transform_coord(sprite.u_axis, sprite.spin);
-    sprite.v_axis = gfx::vec3_transform_coord(sprite.v_axis, sprite.spin);
+    sprite.u_axis = core::vec3_transform_coord(sprite.u_axis, sprite.spin);
+    sprite.v_axis = core::vec3_transform_coord(sprite.v_axis, sprite.spin);
     refresh_colour(sprite);
 }

@@ -1,11 +1,11 @@
 #include "objects/ds_fx_particle_system_ctrl.h"
 
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 DS_FXParticleSystemCtrl::DS_FXParticleSystemCtrl() = default;
 DS_FXParticleSystemCtrl::DS_FXParticleSystemCtrl(const DS_FXParticleSystemCtrl&) = default;
@@ -25,6 +25,6 @@ void DS_FXParticleSystemCtrl::fields(params::FieldList& f)
 
 void DS_FXParticleSystemCtrl::load_effect()
 {
-    DS_DocResManager* manager = stage::current_resource_manager();
+    DS_DocResManager* manager = resources::current_resource_manager();
     effect = manager != nullptr ? manager->effect(effect_file.key()) : nullptr;
 }

@@ -5,7 +5,7 @@
 // the same file; load_effect() takes it (and a family takes its textures there too). A file
 // that cannot be found or compiled leaves no effect.
 // What it does not do: draw (the glowing render object does, objects/ds_glowing_obj.h).
-// Depends on objects/ds_particle_system_ctrl.h, params/file_link.h, gfx/effect.h.
+// Depends on objects/ds_particle_system_ctrl.h, params/file_link.h, media/effect.h.
 // Threading: the render thread only.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include "params/field_list.h"
 #include "params/file_link.h"
 
-namespace gfx {
+namespace media {
 class Effect;
 }
 
@@ -37,7 +37,7 @@ public:
     virtual void load_effect();
 
     DS_HLSLEffectFile effect_file;
-    std::shared_ptr<gfx::Effect> effect;  // shared with the resource manager and copies
+    std::shared_ptr<media::Effect> effect;  // shared with the resource manager and copies
 
 protected:
     DS_FXParticleSystemCtrl();

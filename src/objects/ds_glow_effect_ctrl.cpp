@@ -4,8 +4,8 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 DS_GlowEffectCtrl::DS_GlowEffectCtrl() = default;
 DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl&) = default;
@@ -31,14 +31,14 @@ std::unique_ptr<DS_ABObj> DS_GlowEffectCtrl::create_render_object() const
     if (glow == nullptr) return nullptr;
     copy.release();
     std::unique_ptr<DS_GlowEffectCtrl> description(glow);
-    if (DS_DocResManager* manager = stage::current_resource_manager()) description->complete_legacy_images(*manager);
+    if (DS_DocResManager* manager = resources::current_resource_manager()) description->complete_legacy_images(*manager);
     return std::make_unique<DS_GlowingObj>(std::move(description));
 }
 
 void DS_GlowEffectCtrl::load_effect()
 {
     DS_FXParticleSystemCtrl::load_effect();
-    DS_DocResManager* manager = stage::current_resource_manager();
+    DS_DocResManager* manager = resources::current_resource_manager();
     if (manager == nullptr) return;
     glow_texture = DS_DocResManager::first_texture(manager->textures(second_image.key())).texture;
     sprite_texture = DS_DocResManager::first_texture(manager->textures(main_image.key())).texture;

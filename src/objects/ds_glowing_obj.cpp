@@ -1,9 +1,9 @@
 #include "objects/ds_glowing_obj.h"
 
 #include "gfx/device.h"
-#include "gfx/effect.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "media/effect.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/ds_abrender.h"
 #include "stage/screen_quad.h"
 
@@ -17,7 +17,7 @@ DS_GlowingObj::DS_GlowingObj(DS_GlowEffectCtrl& description, std::unique_ptr<DS_
     : DS_ABObj(std::move(owned)), ParticleGeomArray(description), glow_(&description)
 {
     // The sprite texture's aspect shapes the sprites, as the main image does for plain sets.
-    DS_DocResManager* manager = stage::current_resource_manager();
+    DS_DocResManager* manager = resources::current_resource_manager();
     const float aspect = manager != nullptr ? DS_DocResManager::first_texture(manager->textures(description.main_image.key())).aspect : 1.0f;
     start(aspect);
     glow_->load_effect();
@@ -30,7 +30,7 @@ void DS_GlowingObj::release_device_objects() { glow_target_.release(); }
 
 void DS_GlowingObj::restore_device_objects()
 {
-    if (gfx::Device* device = stage::current_device()) (void)glow_target_.create(*device, kGlowSize, kGlowSize);
+    if (gfx::Device* device = resources::current_device()) (void)glow_target_.create(*device, kGlowSize, kGlowSize);
 }
 
 void DS_GlowingObj::advance(float time)
@@ -42,7 +42,7 @@ void DS_GlowingObj::advance(float time)
 
 void DS_GlowingObj::put_back_scene(DS_ABRender& layer)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr || layer.background_texture() == nullptr) return;
     const gfx::SurfaceDesc bb = device->back_buffer_desc();
     const float w = static_cast<float>(bb.width) - 0.5f, h = static_cast<float>(bb.height) - 0.5f;
@@ -55,8 +55,8 @@ void DS_GlowingObj::put_back_scene(DS_ABRender& layer)
 
 void DS_GlowingObj::draw(DS_ABRender& layer)
 {
-    gfx::Device* device = stage::current_device();
-    gfx::Effect* effect = glow_->effect.get();
+    gfx::Device* device = resources::current_device();
+    media::Effect* effect = glow_->effect.get();
     if (device == nullptr || effect == nullptr || !glow_target_.valid()) {
         put_back_scene(layer);
         return;

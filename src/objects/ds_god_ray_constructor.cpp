@@ -7,7 +7,7 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 #include "stage/scene_reference.h"
 
 namespace {
@@ -58,7 +58,7 @@ void DS_GodRayConstructor::initialise_sprite(SpriteRecord& sprite) {
 void DS_GodRayConstructor::advance_sprite(SpriteRecord& sprite) {
     if (local_time - sprite.timer > 0.25f) {
         sprite.timer = local_time;
-        if (stage::crt_rand() % 2 != 0) sprite.velocity = {uniform(-kDrift, kDrift), 0, 0};
+        if (core::crt_rand() % 2 != 0) sprite.velocity = {uniform(-kDrift, kDrift), 0, 0};
     }
     sprite.position.x += frame_step * sprite.velocity.x;
     sprite.position.y += frame_step * sprite.velocity.y;

@@ -4,7 +4,7 @@
 
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 DS_LightingConstructor::DS_LightingConstructor()
 {
@@ -32,11 +32,11 @@ void DS_LightingConstructor::initialise_sprite(SpriteRecord& sprite)
     const float x = uniform(left_px() + sprite.half_width, right_px() - sprite.half_width);
     const float y = uniform(top_px() + sprite.half_height, bottom_px() - sprite.half_height);
     sprite.position = {x, y, 0};
-    const float tilt = static_cast<float>(stage::crt_rand()) / static_cast<float>(stage::crt_rand_max) * pi / 4 - pi / 8;
-    const gfx::Matrix turn = gfx::matrix_rotation_z(tilt);
+    const float tilt = static_cast<float>(core::crt_rand()) / static_cast<float>(core::crt_rand_max) * pi / 4 - pi / 8;
+    const core::Matrix turn = core::matrix_rotation_z(tilt);
     const float mirror = random_even() ? 1.0f : -1.0f;
-    sprite.u_axis = gfx::vec3_transform_coord({mirror, 0, 0}, turn);
-    sprite.v_axis = gfx::vec3_transform_coord({0, 1, 0}, turn);
+    sprite.u_axis = core::vec3_transform_coord({mirror, 0, 0}, turn);
+    sprite.v_axis = core::vec3_transform_coord({0, 1, 0}, turn);
     sprite.alpha_factor = 0;
 }
 
@@ -47,11 +47,11 @@ void DS_LightingConstructor::advance_sprite(SpriteRecord& sprite)
         flash -= frame_step * 6;
         if (local_time - sprite.timer > 0.15f) {
             sprite.timer = local_time;
-            if (stage::crt_rand() % 2 != 0) flash = 1;
+            if (core::crt_rand() % 2 != 0) flash = 1;
         }
     } else if (local_time - sprite.timer > 1) {
         sprite.timer = local_time;
-        if (stage::crt_rand() % 2 != 0) {
+        if (core::crt_rand() % 2 != 0) {
             initialise_sprite(sprite);
             flash = 1;
         }

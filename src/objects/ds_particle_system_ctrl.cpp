@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "objects/ds_sprite_array_obj.h"
-#include "stage/crt_random.h"
-#include "stage/current.h"
+#include "core/crt_random.h"
+#include "resources/current.h"
 #include "stage/scene_reference.h"
 
 namespace {
@@ -25,18 +25,18 @@ std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::make_sprite_array_object(std::i
     if (sprites == nullptr) return nullptr;
     std::unique_ptr<DS_BaseSpriteProp> description(sprites);
     copy.release();
-    if (DS_DocResManager* manager = stage::current_resource_manager()) description->complete_legacy_images(*manager);
+    if (DS_DocResManager* manager = resources::current_resource_manager()) description->complete_legacy_images(*manager);
     return std::make_unique<DS_SpriteArrayObj>(std::move(description), outline_flag);
 }
 
 float DS_ParticleSystemCtrl::uniform(float a, float b)
 {
-    return stage::crt_uniform(a, b);
+    return core::crt_uniform(a, b);
 }
 
-bool DS_ParticleSystemCtrl::random_even() { return stage::crt_rand() % 2 == 0; }
+bool DS_ParticleSystemCtrl::random_even() { return core::crt_rand() % 2 == 0; }
 
-gfx::Vector3 DS_ParticleSystemCtrl::random_point() const
+core::Vector3 DS_ParticleSystemCtrl::random_point() const
 {
     const float x = uniform(left_px(), right_px());
     const float y = uniform(top_px(), bottom_px());

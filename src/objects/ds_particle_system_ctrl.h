@@ -8,14 +8,14 @@
 // DS_SpriteArrayObj) and gives the families their shared tests and random draws: whether a
 // sprite is gone past or touches an edge of the rectangle, uniform values, random points.
 // It has no record of its own: a family's record goes from its fields to the sprite level.
-// Depends on objects/ds_base_sprite_prop.h, stage/crt_random.h, stage/scene_reference.h.
+// Depends on objects/ds_base_sprite_prop.h, core/crt_random.h, stage/scene_reference.h.
 // Threading: the render thread only; every helper is allocation-free.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "objects/ds_base_sprite_prop.h"
 
 class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
@@ -29,7 +29,7 @@ public:
     // True for an even next random number (a "+" sign).
     static bool random_even();
     // A random point of the rectangle in picture pixels, z 0 (x drawn first).
-    [[nodiscard]] gfx::Vector3 random_point() const;
+    [[nodiscard]] core::Vector3 random_point() const;
 
     // Entirely past an edge of the rectangle (half extents taken as magnitudes).
     [[nodiscard]] bool gone_left(const SpriteRecord& s) const;

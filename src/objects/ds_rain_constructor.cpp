@@ -3,7 +3,7 @@
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 
-DS_RainConstructor::DS_RainConstructor() : drop_matrix(gfx::matrix_rotation_z(4.712389f))
+DS_RainConstructor::DS_RainConstructor() : drop_matrix(core::matrix_rotation_z(4.712389f))
 {
     speed = 2000.0f;
     size_factor_min = 0.5f;
@@ -29,8 +29,8 @@ void DS_RainConstructor::drop_start(SpriteRecord& sprite) const
     sprite.alpha_factor = uniform(0.0f, 1.0f);
     flow_shape(sprite);
     if (orientation.value() == 1) {
-        sprite.u_axis = gfx::vec3_transform_coord(sprite.u_axis, drop_matrix);
-        sprite.v_axis = gfx::vec3_transform_coord(sprite.v_axis, drop_matrix);
+        sprite.u_axis = core::vec3_transform_coord(sprite.u_axis, drop_matrix);
+        sprite.v_axis = core::vec3_transform_coord(sprite.v_axis, drop_matrix);
     }
 }
 

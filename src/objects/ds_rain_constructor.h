@@ -33,7 +33,7 @@ public:
     // Flow step, then drop fade.
     void advance_sprite(SpriteRecord& sprite) override;
 
-    gfx::Matrix drop_matrix;  // extra turn of drops along the flow: 3 pi / 2 about z
+    core::Matrix drop_matrix;  // extra turn of drops along the flow: 3 pi / 2 about z
 
 private:
     void drop_start(SpriteRecord& sprite) const;

@@ -1,6 +1,6 @@
 #include "objects/ds_sprite_array_obj.h"
 
-#include "stage/current.h"
+#include "resources/current.h"
 #include "stage/ds_abrender.h"
 
 namespace {
@@ -8,7 +8,7 @@ namespace {
 const TextureList& main_image_list(DS_BaseSpriteProp& description)
 {
     static const TextureList none;
-    DS_DocResManager* manager = stage::current_resource_manager();
+    DS_DocResManager* manager = resources::current_resource_manager();
     if (manager == nullptr) return none;
     if (description.image_mode == 1) return manager->animated_module_picture(description.main_image.key());
     return manager->textures(description.main_image.key());
@@ -27,7 +27,7 @@ DS_SpriteArrayObj::DS_SpriteArrayObj(DS_BaseSpriteProp& description, std::unique
     : DS_ABObj(std::move(owned)), AnimatedTexture(main_image_list(description), description), outline_flag_(outline_flag)
 {
     start(image_aspect());
-    DS_DocResManager* manager = stage::current_resource_manager();
+    DS_DocResManager* manager = resources::current_resource_manager();
     if (manager != nullptr && !description.second_image.key().name.empty())
         second_texture_ = DS_DocResManager::first_texture(manager->textures(description.second_image.key())).texture;
 }

@@ -4,8 +4,8 @@
 
 #include "gfx/device.h"
 #include "objects/dx_v.h"
-#include "stage/crt_random.h"
-#include "stage/current.h"
+#include "core/crt_random.h"
+#include "resources/current.h"
 
 template <class V>
 DS_SpriteArrayT<V>::DS_SpriteArrayT(DS_BaseSpriteProp& description) : description_(&description)
@@ -23,7 +23,7 @@ void DS_SpriteArrayT<V>::start(float image_aspect)
 template <class V>
 bool DS_SpriteArrayT<V>::grow_buffers(std::uint32_t count)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return false;
     std::shared_ptr<gfx::VertexBuffer> vertices;
     std::shared_ptr<gfx::IndexBuffer> indices;
@@ -71,10 +71,10 @@ void DS_SpriteArrayT<V>::make_sprite()
     const DS_BaseSpriteProp& d = *description_;
     SpriteRecord& sprite = sprites_.emplace_back();
     sprite.aspect = image_aspect_;
-    const float r = static_cast<float>(stage::crt_rand()) / static_cast<float>(stage::crt_rand_max);
+    const float r = static_cast<float>(core::crt_rand()) / static_cast<float>(core::crt_rand_max);
     sprite.size_factor = d.size_factor_min + r * (d.size_factor_max - d.size_factor_min);
     DS_BaseSpriteProp::set_half_extents(sprite, sprite.size_factor * static_cast<float>(d.size.value()) * 0.5f);
-    sprite.fade_rate = stage::crt_rand() % 2 == 0 ? d.fade_speed : -d.fade_speed;
+    sprite.fade_rate = core::crt_rand() % 2 == 0 ? d.fade_speed : -d.fade_speed;
     d.refresh_colour(sprite);
     description_->initialise_sprite(sprite);
 }
@@ -89,11 +89,11 @@ void DS_SpriteArrayT<V>::advance_sprites(float time)
 template <class V>
 void DS_SpriteArrayT<V>::write_sprite(V* out, const SpriteRecord& s) const
 {
-    const gfx::Vector3 c{s.position.x - s.half_width * s.u_axis.x - s.half_height * s.v_axis.x,
+    const core::Vector3 c{s.position.x - s.half_width * s.u_axis.x - s.half_height * s.v_axis.x,
                          s.position.y - s.half_width * s.u_axis.y - s.half_height * s.v_axis.y,
                          s.position.z - s.half_width * s.u_axis.z - s.half_height * s.v_axis.z};
-    const gfx::Vector3 uw{2 * s.half_width * s.u_axis.x, 2 * s.half_width * s.u_axis.y, 2 * s.half_width * s.u_axis.z};
-    const gfx::Vector3 vh{2 * s.half_height * s.v_axis.x, 2 * s.half_height * s.v_axis.y, 2 * s.half_height * s.v_axis.z};
+    const core::Vector3 uw{2 * s.half_width * s.u_axis.x, 2 * s.half_width * s.u_axis.y, 2 * s.half_width * s.u_axis.z};
+    const core::Vector3 vh{2 * s.half_height * s.v_axis.x, 2 * s.half_height * s.v_axis.y, 2 * s.half_height * s.v_axis.z};
     const DS_BaseSpriteProp& d = *description_;
     float v0 = s.v0, v1 = s.v1, u0 = s.u0, u1 = s.u1;
     if (d.flip_vertical.value() != 0) std::swap(v0, v1);

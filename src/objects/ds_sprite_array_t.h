@@ -11,7 +11,7 @@
 // vertices of the drawn sprites in place, with the frame of the image strip when animated.
 // What it does not do: decide where sprites go (the families do) or draw (the layer does,
 // from the batch that the render object hands it).
-// Depends on objects/ds_indexed_mesh.h, objects/ds_base_sprite_prop.h, params, stage/current.h.
+// Depends on objects/ds_indexed_mesh.h, objects/ds_base_sprite_prop.h, params, resources/current.h.
 // Threading: the render thread only. advance and rebuild_vertices allocate nothing.
 #pragma once
 

@@ -49,11 +49,11 @@ void DS_StatObjConstructor::initialise_sprite(SpriteRecord& sprite)
     sprite.position = {x, y, 0};
     set_half_extents(sprite, sprite.size_factor * static_cast<float>(size.value()) * 0.5f);
     refresh_colour(sprite);
-    turn = gfx::matrix_rotation_z(static_cast<float>(angle.value()) * -std::numbers::pi_v<float> / 180.0f);
-    sprite.u_axis = gfx::vec3_transform_coord({1, 0, 0}, turn);
-    sprite.v_axis = gfx::vec3_transform_coord({0, 1, 0}, turn);
+    turn = core::matrix_rotation_z(static_cast<float>(angle.value()) * -std::numbers::pi_v<float> / 180.0f);
+    sprite.u_axis = core::vec3_transform_coord({1, 0, 0}, turn);
+    sprite.v_axis = core::vec3_transform_coord({0, 1, 0}, turn);
     const float hw = sprite.half_width, hh = sprite.half_height;
-    const gfx::Vector3 &u = sprite.u_axis, &v = sprite.v_axis;
+    const core::Vector3 &u = sprite.u_axis, &v = sprite.v_axis;
     placement.left.set_value(to_pixels(x - std::fabs(u.x * hw) - std::fabs(v.x * hh)));
     placement.right.set_value(to_pixels(x + std::fabs(u.x * hw) + std::fabs(v.x * hh)));
     placement.top.set_value(to_pixels(y - std::fabs(v.y * hh) - std::fabs(u.y * hw)));

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "objects/ds_particle_system_ctrl.h"
 #include "params/field_list.h"
 #include "params/media_param_t.h"
@@ -45,5 +45,5 @@ public:
 
     MediaRectangle placement;               // pixels; the anchor is the image's centre
     MediaParamT<std::uint32_t> angle{0};    // degrees, counter-clockwise on screen
-    gfx::Matrix turn = gfx::Matrix::identity();  // rotation about z by -angle, set at placing
+    core::Matrix turn = core::Matrix::identity();  // rotation about z by -angle, set at placing
 };

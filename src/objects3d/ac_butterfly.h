@@ -10,7 +10,7 @@
 // only. apply allocates nothing.
 #pragma once
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "params/param_binder.h"
 #include "stage/ds_frame.h"
 
@@ -33,7 +33,7 @@ public:
     // world = local x the wing matrix; the frame's culling follows the wing's side.
     void apply(DS_Frame& frame) override;
 
-    gfx::Matrix wing = gfx::Matrix::identity();
+    core::Matrix wing = core::Matrix::identity();
     bool counter_clockwise = true;
 };
 
@@ -50,7 +50,7 @@ public:
     float wing_rate = 100;    // r, degrees per second before the factor 7
     float wing_upper = 55;    // U
     float wing_lower = -55;   // L
-    gfx::Vector3 position;    // P, scene pixels; z stays 0
+    core::Vector3 position;    // P, scene pixels; z stays 0
     ApproachValue climb{50, 50, 250};    // pixels per second, positive = down
     ApproachValue heading;               // degrees
     ApproachValue bank{0, 0, 50};        // degrees
@@ -66,8 +66,8 @@ private:
 
     DS_ButterflyConstructor* description_;
     AC_ButterflyWing* wings_[2];
-    gfx::Matrix base_tilt_;
-    gfx::Matrix mirror_;
-    gfx::Matrix scale_ = gfx::Matrix::identity();
+    core::Matrix base_tilt_;
+    core::Matrix mirror_;
+    core::Matrix scale_ = core::Matrix::identity();
     ParamBinder<AC_Butterfly> binder_{*this};
 };

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "gfx/math.h"
+#include "core/math.h"
 
 float AC_ClockArrow::angle(bool hour, const std::tm& local)
 {
@@ -16,5 +16,5 @@ void AC_ClockArrow::apply(DS_Frame& frame)
     const std::time_t now = clock_();
     std::tm local{};
     if (now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr) angle_ = angle(hour_, local);
-    frame.world = gfx::matrix_multiply(frame.local, gfx::matrix_rotation_y(angle_ * std::numbers::pi_v<float> / 180.0f));
+    frame.world = core::matrix_multiply(frame.local, core::matrix_rotation_y(angle_ * std::numbers::pi_v<float> / 180.0f));
 }

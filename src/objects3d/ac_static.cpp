@@ -11,19 +11,19 @@ AC_Static::AC_Static(DS_ClockConstructor& description) : description_(&descripti
 
 void AC_Static::apply(DS_Frame& frame)
 {
-    frame.world = gfx::matrix_multiply(gfx::matrix_multiply(scaling_, frame.local), translation_);
+    frame.world = core::matrix_multiply(core::matrix_multiply(scaling_, frame.local), translation_);
 }
 
 void AC_Static::on_size(std::uint32_t size)
 {
     description_->place_box();
     const auto n = static_cast<float>(size);
-    scaling_ = gfx::matrix_scaling(n, n, n);
+    scaling_ = core::matrix_scaling(n, n, n);
 }
 
 void AC_Static::on_placement()
 {
     description_->place_box();
     MediaRectangle& p = description_->placement;
-    translation_ = gfx::matrix_translation(static_cast<float>(p.anchor_x.value()), static_cast<float>(p.anchor_y.value()), 0);
+    translation_ = core::matrix_translation(static_cast<float>(p.anchor_x.value()), static_cast<float>(p.anchor_y.value()), 0);
 }

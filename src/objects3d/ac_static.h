@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "params/param_binder.h"
 #include "stage/ds_frame.h"
 
@@ -27,7 +27,7 @@ private:
     void on_placement();
 
     DS_ClockConstructor* description_;
-    gfx::Matrix scaling_ = gfx::Matrix::identity();
-    gfx::Matrix translation_ = gfx::Matrix::identity();
+    core::Matrix scaling_ = core::Matrix::identity();
+    core::Matrix translation_ = core::Matrix::identity();
     ParamBinder<AC_Static> binder_{*this};
 };

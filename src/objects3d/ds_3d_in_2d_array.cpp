@@ -2,26 +2,26 @@
 
 #include <algorithm>
 
-#include "gfx/mesh.h"
+#include "media/mesh.h"
 #include "objects3d/ds_sream_anim.h"
 #include "platform/result.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/ds_abrender.h"
-#include "stage/picture_loader.h"
+#include "resources/picture_loader.h"
 
 DS_3D_in_2D_array::DS_3D_in_2D_array(std::unique_ptr<DS_3D_in_2D_array_Constructor> description)
     : DS_ABObj(std::move(description)), model_(static_cast<DS_3D_in_2D_array_Constructor*>(description_.get()))
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     // The picture record may carry its bytes, name a file or name a module resource.
-    DS_DocResManager* manager = stage::current_resource_manager();
+    DS_DocResManager* manager = resources::current_resource_manager();
     part_.texture = manager != nullptr ? manager->texture_from_record(model_->image).texture
-                                       : stage::load_picture(device, model_->image.data).texture;
+                                       : resources::load_picture(device, model_->image.data).texture;
     if (device != nullptr && !model_->mesh.data.empty()) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(model_->mesh.data.data());
-        if (platform::succeeded(gfx::Mesh::load_x(*device, {bytes, model_->mesh.data.size()}, part_.mesh)) && part_.mesh) {
-            const gfx::BoundingSphere& sphere = part_.mesh->bounds();
+        if (platform::succeeded(media::Mesh::load_x(*device, {bytes, model_->mesh.data.size()}, part_.mesh)) && part_.mesh) {
+            const media::BoundingSphere& sphere = part_.mesh->bounds();
             part_.frame.bounds = {sphere.radius, sphere.x, sphere.y, sphere.z};
         } else {
             part_.mesh = nullptr;
@@ -40,7 +40,7 @@ void DS_3D_in_2D_array::on_count(std::uint32_t count)
     while (copies.size() < wanted) {
         auto copy = std::make_unique<DS_Frame>();
         copy->bounds = b;
-        copy->local = gfx::matrix_translation(-b[1], -b[2], -b[3]);  // turn about the model's centre
+        copy->local = core::matrix_translation(-b[1], -b[2], -b[3]);  // turn about the model's centre
         copy->animation = std::make_unique<DS_LeafFallAnim>(*model_);
         copies.push_back(std::move(copy));
     }

@@ -11,8 +11,8 @@ void DS_3D_in_2D_array_Constructor::set_direction(std::int32_t degrees)
 {
     direction_ = degrees;
     const auto along = [](float a) {
-        const gfx::Vector4 v = gfx::vec4_transform({1, 0, 0, 0}, gfx::matrix_rotation_z(a * std::numbers::pi_v<float> / 180.0f));
-        return gfx::Vector2{v.x, -v.y};
+        const core::Vector4 v = core::vec4_transform({1, 0, 0, 0}, core::matrix_rotation_z(a * std::numbers::pi_v<float> / 180.0f));
+        return core::Vector2{v.x, -v.y};
     };
     drift_ = along(static_cast<float>(degrees));
     sideways_ = along(static_cast<float>(degrees) + 90);

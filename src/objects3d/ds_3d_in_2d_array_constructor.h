@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "document/stream_values.h"
-#include "gfx/math.h"
+#include "core/math.h"
 #include "params/field_list.h"
 #include "params/media_param_t.h"
 #include "stage/ds_abobj.h"
@@ -44,8 +44,8 @@ public:
     // on the screen (y down).
     void set_direction(std::int32_t degrees);
     [[nodiscard]] std::int32_t direction() const { return direction_; }
-    [[nodiscard]] const gfx::Vector2& drift() const { return drift_; }
-    [[nodiscard]] const gfx::Vector2& sideways() const { return sideways_; }
+    [[nodiscard]] const core::Vector2& drift() const { return drift_; }
+    [[nodiscard]] const core::Vector2& sideways() const { return sideways_; }
 
     document::FileRecord mesh;    // a .x file
     document::FileRecord image;   // the model's texture
@@ -59,6 +59,6 @@ public:
 
 private:
     std::int32_t direction_ = 0;
-    gfx::Vector2 drift_{1, 0};
-    gfx::Vector2 sideways_{0, -1};
+    core::Vector2 drift_{1, 0};
+    core::Vector2 sideways_{0, -1};
 };

@@ -1,12 +1,12 @@
 #include "objects3d/ds_3d_obj_ctrl.h"
 
-#include "gfx/mesh.h"
+#include "media/mesh.h"
 #include "objects3d/ds_3d_obj_array.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 DS_3D_Obj_Ctrl::DS_3D_Obj_Ctrl() { speed.set_value(50); }
 
@@ -36,12 +36,12 @@ std::unique_ptr<stage::MeshPart> DS_3D_Obj_Ctrl::load_part(const DS_ImageFileLin
 {
     auto part = std::make_unique<stage::MeshPart>();
     part->two_sided = two_sided;
-    if (DS_DocResManager* manager = stage::current_resource_manager()) {
+    if (DS_DocResManager* manager = resources::current_resource_manager()) {
         part->texture = DS_DocResManager::first_texture(manager->textures(image.key())).texture;
         part->mesh = manager->mesh(mesh.key());
     }
     if (part->mesh) {
-        const gfx::BoundingSphere& sphere = part->mesh->bounds();
+        const media::BoundingSphere& sphere = part->mesh->bounds();
         part->frame.bounds = {sphere.radius, sphere.x, sphere.y, sphere.z};
     }
     return part;

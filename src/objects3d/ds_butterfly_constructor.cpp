@@ -6,6 +6,7 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ constexpr std::size_t body_part = 0, wing_part = 1;
 }  // namespace
 
 DS_ButterflyConstructor::DS_ButterflyConstructor()
-    : body_image(params::FileKey::module_resource(u"common_res.dll", 6)),
-      body_mesh(params::FileKey::module_resource(u"common_res.dll", 68))
+    : body_image(params::FileKey::authoring_resource(core::resource_ids::butterfly_body_picture)),
+      body_mesh(params::FileKey::authoring_resource(core::resource_ids::butterfly_body_mesh))
 {
-    mesh.set_value(params::FileKey::module_resource(u"common_res.dll", 69));
+    mesh.set_value(params::FileKey::authoring_resource(core::resource_ids::butterfly_wing_mesh));
     size.set_value(100);
     author_flag = true;
 }
@@ -64,13 +65,13 @@ std::unique_ptr<DS_Frame> DS_ButterflyConstructor::make_instance()
 {
     auto body = std::make_unique<DS_Frame>();
     // The meshes are modelled head along +z; a quarter turn shows them from the side.
-    body->local = gfx::matrix_multiply(gfx::matrix_rotation_y(std::numbers::pi_v<float> / 2), gfx::matrix_scaling(0.5f, 0.5f, 0.5f));
+    body->local = core::matrix_multiply(core::matrix_rotation_y(std::numbers::pi_v<float> / 2), core::matrix_scaling(0.5f, 0.5f, 0.5f));
     auto first = std::make_unique<AC_ButterflyWing>();
     auto second = std::make_unique<AC_ButterflyWing>();
     body->animation = std::make_unique<AC_Butterfly>(*this, *first, *second);
     for (auto* wing : {&first, &second}) {
         auto frame = std::make_unique<DS_Frame>();
-        frame->local = gfx::matrix_scaling(wing_size, wing_size, wing_size);
+        frame->local = core::matrix_scaling(wing_size, wing_size, wing_size);
         frame->animation = std::move(*wing);
         body->children.push_back(std::move(frame));
     }

@@ -37,8 +37,8 @@ public:
     void arrange_instances(const InstanceList& instances, MeshPartList& parts) override;
     [[nodiscard]] std::unique_ptr<DS_Frame> make_instance() override;
 
-    DS_ImageFileLink body_image;     // default: module "common_res.dll", resource 6
-    DS_MeshFile body_mesh;           // default: module "common_res.dll", resource 68
+    DS_ImageFileLink body_image;     // default: resource_ids::butterfly_body_picture
+    DS_MeshFile body_mesh;           // default: resource_ids::butterfly_body_mesh
     UINTSclaleTo<float> spare1{50};  // stored and written, never consulted
     UINTSclaleTo<float> spare2{50};
     float wing_size = 1.0f;          // scale of each wing frame

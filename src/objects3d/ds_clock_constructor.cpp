@@ -7,6 +7,7 @@
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 #include "stage/scene_reference.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ constexpr std::size_t face_part = 0, hands_part = 1;
 
 }  // namespace
 
-DS_ClockConstructor::DS_ClockConstructor() : hands_image(params::FileKey::module_resource(u"common_res.dll", 72))
+DS_ClockConstructor::DS_ClockConstructor() : hands_image(params::FileKey::authoring_resource(core::resource_ids::clock_hands))
 {
-    mesh.set_value(params::FileKey::module_resource(u"common_res.dll", 70));
-    image.set_value(params::FileKey::module_resource(u"common_res.dll", 71));
+    mesh.set_value(params::FileKey::authoring_resource(core::resource_ids::clock_mesh));
+    image.set_value(params::FileKey::authoring_resource(core::resource_ids::clock_face));
     size.set_value(400);
     placement.anchor_x.set_value(stage::scene_reference().width / 2);
     placement.anchor_y.set_value(stage::scene_reference().height / 2);
@@ -97,7 +98,7 @@ std::unique_ptr<DS_Frame> DS_ClockConstructor::make_instance()
     // The clock mesh lies in its x-z plane with twelve o'clock along +z: a quarter turn about x
     // stands it up facing the viewer, and S(0.01) x size makes a mesh of radius 50 fill the box.
     auto face = std::make_unique<DS_Frame>();
-    face->local = gfx::matrix_multiply(gfx::matrix_scaling(0.01f, 0.01f, 0.01f), gfx::matrix_rotation_x(quarter));
+    face->local = core::matrix_multiply(core::matrix_scaling(0.01f, 0.01f, 0.01f), core::matrix_rotation_x(quarter));
     face->animation = std::make_unique<AC_Static>(*this);
     // A hand is the clock mesh squeezed into a bar from just behind the centre towards twelve.
     struct Hand {
@@ -107,7 +108,7 @@ std::unique_ptr<DS_Frame> DS_ClockConstructor::make_instance()
     };
     for (const Hand hand : {Hand{true, 0.3f, 10}, Hand{false, 0.38f, 13}}) {
         auto frame = std::make_unique<DS_Frame>();
-        frame->local = gfx::matrix_multiply(gfx::matrix_scaling(0.01f, 1, hand.length), gfx::matrix_translation(0, 0, hand.offset));
+        frame->local = core::matrix_multiply(core::matrix_scaling(0.01f, 1, hand.length), core::matrix_translation(0, 0, hand.offset));
         frame->animation = std::make_unique<AC_ClockArrow>(hand.hour, wall_clock);
         face->children.push_back(std::move(frame));
     }

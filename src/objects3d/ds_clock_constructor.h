@@ -51,7 +51,7 @@ public:
     void place_box();
 
     MediaRectangle placement;   // anchor: centre of the clock; box: anchor +- size / 2; pixels
-    DS_ImageFileLink hands_image;  // default: module "common_res.dll", resource 72
+    DS_ImageFileLink hands_image;  // default: resource_ids::clock_hands
     // Where the hands read the time (seconds since the epoch); tests set a fixed one. Not
     // part of the record.
     AC_ClockArrow::WallClock wall_clock = &system_time;

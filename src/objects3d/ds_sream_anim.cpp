@@ -4,21 +4,21 @@
 #include <numbers>
 
 #include "objects3d/ds_3d_in_2d_array_constructor.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 #include "stage/scene_reference.h"
 
 namespace {
 
 float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
-float random_sign() { return stage::crt_rand() % 2 == 0 ? 1.0f : -1.0f; }
+float random_sign() { return core::crt_rand() % 2 == 0 ? 1.0f : -1.0f; }
 
 }  // namespace
 
 DS_SreamAnim::DS_SreamAnim(const DS_3D_in_2D_array_Constructor& description)
-    : description_(&description), wobble_k_(stage::crt_uniform(-1, 1)), pace_(stage::crt_uniform(0.07f, 0.13f))
+    : description_(&description), wobble_k_(core::crt_uniform(-1, 1)), pace_(core::crt_uniform(0.07f, 0.13f))
 {
-    x_ = stage::crt_uniform(0, static_cast<float>(stage::scene_reference().width));
-    y_ = stage::crt_uniform(0, static_cast<float>(stage::scene_reference().height));
+    x_ = core::crt_uniform(0, static_cast<float>(stage::scene_reference().width));
+    y_ = core::crt_uniform(0, static_cast<float>(stage::scene_reference().height));
 }
 
 float DS_SreamAnim::drift()
@@ -37,17 +37,17 @@ float DS_SreamAnim::drift()
     const float margin = static_cast<float>(d.size.value()) / 2;
     // Out past an edge in the direction of travel: back in on the opposite edge.
     if (vy > 0 && y_ > h + margin) {
-        x_ = stage::crt_uniform(0, w);
+        x_ = core::crt_uniform(0, w);
         y_ = -margin;
     } else if (vy < 0 && y_ < -margin) {
-        x_ = stage::crt_uniform(0, w);
+        x_ = core::crt_uniform(0, w);
         y_ = h + margin;
     } else if (vx > 0 && x_ > w + margin) {
         x_ = -margin;
-        y_ = stage::crt_uniform(0, h);
+        y_ = core::crt_uniform(0, h);
     } else if (vx < 0 && x_ < -margin) {
         x_ = w + margin;
-        y_ = stage::crt_uniform(0, h);
+        y_ = core::crt_uniform(0, h);
     } else {
         x_ += vx;
         y_ += vy;
@@ -57,7 +57,7 @@ float DS_SreamAnim::drift()
     const auto rate = static_cast<float>(d.wobble_rate.value());
     if (rate > 0 && (t - wobble_timer_) * speed * 0.1f > 100 / rate) {
         wobble_timer_ = t;
-        if (stage::crt_rand() % 2 == 1) wobble_k_ = stage::crt_uniform(-1, 1);
+        if (core::crt_rand() % 2 == 1) wobble_k_ = core::crt_uniform(-1, 1);
     }
     return step_;
 }
@@ -65,15 +65,15 @@ float DS_SreamAnim::drift()
 void DS_SreamAnim::apply(DS_Frame& frame)
 {
     drift();
-    frame.world = gfx::matrix_multiply(frame.local, gfx::matrix_translation(x_, y_, 0));
+    frame.world = core::matrix_multiply(frame.local, core::matrix_translation(x_, y_, 0));
 }
 
 DS_LeafFallAnim::DS_LeafFallAnim(const DS_3D_in_2D_array_Constructor& description) : DS_SreamAnim(description)
 {
-    for (Channel& c : tumble_) c.rate = stage::crt_uniform(7, 10) * random_sign();
+    for (Channel& c : tumble_) c.rate = core::crt_uniform(7, 10) * random_sign();
     for (Channel& c : swing_) {
-        const float magnitude = stage::crt_uniform(3, 7);
-        const float on = stage::crt_rand() % 2 == 0 ? 1.0f : 0.0f;
+        const float magnitude = core::crt_uniform(3, 7);
+        const float on = core::crt_rand() % 2 == 0 ? 1.0f : 0.0f;
         c.rate = magnitude * on * random_sign();
     }
 }
@@ -90,13 +90,13 @@ void DS_LeafFallAnim::apply(DS_Frame& frame)
 
     const float radius = frame.bounds[0];
     const float c = radius > 0 ? static_cast<float>(d.size.value()) / 2 / radius : 0;
-    gfx::Matrix m = gfx::matrix_scaling(c, c, c);
-    m = gfx::matrix_multiply(m, gfx::matrix_rotation_x(radians(tumble_[0].angle)));
-    m = gfx::matrix_multiply(m, gfx::matrix_rotation_z(radians(tumble_[2].angle)));
-    m = gfx::matrix_multiply(m, gfx::matrix_rotation_y(radians(tumble_[1].angle)));
-    m = gfx::matrix_multiply(m, gfx::matrix_translation(0, 0, 50));
-    m = gfx::matrix_multiply(m, gfx::matrix_rotation_y(radians(swing_[0].angle)));
-    m = gfx::matrix_multiply(m, gfx::matrix_rotation_x(radians(swing_[1].angle)));
-    m = gfx::matrix_multiply(m, gfx::matrix_translation(x_, y_, 0));
-    frame.world = gfx::matrix_multiply(frame.local, m);
+    core::Matrix m = core::matrix_scaling(c, c, c);
+    m = core::matrix_multiply(m, core::matrix_rotation_x(radians(tumble_[0].angle)));
+    m = core::matrix_multiply(m, core::matrix_rotation_z(radians(tumble_[2].angle)));
+    m = core::matrix_multiply(m, core::matrix_rotation_y(radians(tumble_[1].angle)));
+    m = core::matrix_multiply(m, core::matrix_translation(0, 0, 50));
+    m = core::matrix_multiply(m, core::matrix_rotation_y(radians(swing_[0].angle)));
+    m = core::matrix_multiply(m, core::matrix_rotation_x(radians(swing_[1].angle)));
+    m = core::matrix_multiply(m, core::matrix_translation(x_, y_, 0));
+    frame.world = core::matrix_multiply(frame.local, m);
 }

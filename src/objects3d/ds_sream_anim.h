@@ -26,7 +26,7 @@ public:
     void apply(DS_Frame& frame) override;
 
     // The copy's place in scene pixels (the placement's translation).
-    [[nodiscard]] gfx::Vector2 position() const { return {x_, y_}; }
+    [[nodiscard]] core::Vector2 position() const { return {x_, y_}; }
 
 protected:
     // One drift step; returns the step's length in seconds.

@@ -50,7 +50,7 @@ void describe_one(FieldVisitor& fields, std::string_view name, document::Point& 
     });
 }
 
-void describe_one(FieldVisitor& fields, std::string_view name, gfx::Vector3& v, const Limits& limits)
+void describe_one(FieldVisitor& fields, std::string_view name, core::Vector3& v, const Limits& limits)
 {
     fields.group(name, [&v, &limits](FieldVisitor& xyz) {
         describe_one(xyz, "x", v.x, limits);

@@ -135,7 +135,7 @@ protected:
 
     // One plain value, in the wire form of its type.
     using Value = std::variant<std::int32_t*, std::uint32_t*, std::uint8_t*, std::int64_t*, float*, bool*, ds_string*,
-                               document::Point*, gfx::Vector3*, platform::Guid*>;
+                               document::Point*, core::Vector3*, platform::Guid*>;
     virtual void visit(std::string_view name, Value value, const Limits& limits) = 0;
     virtual void visit_colour(std::string_view name, std::uint32_t& bgr) = 0;
     virtual void visit_key(std::string_view name, FileKey& key, KeyKind kind) = 0;

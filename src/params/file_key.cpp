@@ -1,5 +1,7 @@
 #include "params/file_key.h"
 
+#include "core/resource_ids.h"
+
 #include <atomic>
 #include <chrono>
 #include <system_error>
@@ -24,6 +26,11 @@ bool FileKey::is_module() const
 FileKey FileKey::module_resource(ds_string module, std::int32_t resource_id)
 {
     return FileKey{std::move(module), static_cast<std::int64_t>(resource_id)};
+}
+
+FileKey FileKey::authoring_resource(std::uint32_t resource_id)
+{
+    return module_resource(ds_string(core::resource_ids::authoring_module_u16), static_cast<std::int32_t>(resource_id));
 }
 
 FileKey FileKey::disk_file(const std::filesystem::path& path)

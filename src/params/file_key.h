@@ -4,7 +4,7 @@
 // Three kinds occur: a module resource (the module's file name, the resource id), a file on
 // disk (its path, its modification time in seconds since 1970) and a file made in memory (its
 // name, a number from a process-wide sequence).
-// Depends on document/stream_values.h. next_sequence_number() is thread-safe.
+// Depends on document/stream_values.h, core/resource_ids.h. next_sequence_number() is thread-safe.
 #pragma once
 
 #include <compare>
@@ -27,6 +27,8 @@ struct FileKey {
 
     // (module, id), the id sign-extended.
     [[nodiscard]] static FileKey module_resource(ds_string module, std::int32_t resource_id);
+    // (the authoring tool's module, id): a class's default, one of core/resource_ids.h.
+    [[nodiscard]] static FileKey authoring_resource(std::uint32_t resource_id);
     // (path, last modification time in seconds since 1970; 0 when the file cannot be seen).
     [[nodiscard]] static FileKey disk_file(const std::filesystem::path& path);
     // A record with a resource id names its module resource; any other record is a file made

@@ -8,7 +8,7 @@
 // Parameters do not move: controllers point at them.
 // Values compare with params::same_value: operator== by default, component by component for
 // vectors.
-// Depends on params/media_control.h, gfx/math.h (the vector type). Single-threaded (the
+// Depends on params/media_control.h, core/math.h (the vector type). Single-threaded (the
 // scene's thread).
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "params/media_control.h"
 
 namespace params {
@@ -27,7 +27,7 @@ template <class T>
     return a == b;
 }
 
-[[nodiscard]] inline bool same_value(const gfx::Vector3& a, const gfx::Vector3& b)
+[[nodiscard]] inline bool same_value(const core::Vector3& a, const core::Vector3& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }

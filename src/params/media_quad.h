@@ -1,9 +1,9 @@
 // params/media_quad.h: four corner positions.
 //
-// Four MediaParamTB<gfx::Vector3> corners, default (0, 0, 0), first to fourth. Its record is the
+// Four MediaParamTB<core::Vector3> corners, default (0, 0, 0), first to fourth. Its record is the
 // x, y and z of each corner in order (48 bytes); reading sets each corner with notification.
 // Its owners list it as a group of their fields (FieldList::group), "corner1" to "corner4".
-// Depends on params/media_param.h, params/field_list.h, gfx/math.h. Single-threaded.
+// Depends on params/media_param.h, params/field_list.h, core/math.h. Single-threaded.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 
 class MediaQuad : public MediaParam {
 public:
-    std::array<MediaParamTB<gfx::Vector3>, 4> corners;
+    std::array<MediaParamTB<core::Vector3>, 4> corners;
 
     void fields(params::FieldList& f);
 };

@@ -4,9 +4,9 @@
 // set_value, so controllers hear of it exactly when it is a change (and a read past the end
 // of the document changes nothing). read_stored stores without notifying, for the fields a
 // class stores directly. write_value writes the same wire form.
-// Wire forms: int32 for int, uint32 for unsigned, three floats for a gfx::Vector3, point, string,
+// Wire forms: int32 for int, uint32 for unsigned, three floats for a core::Vector3, point, string,
 // and for a file key its name then an int64 stamp.
-// Depends on document/record_reader.h, params/media_param.h (and its gfx::Vector3),
+// Depends on document/record_reader.h, params/media_param.h (and its core::Vector3),
 // params/file_key.h. Single-threaded.
 #pragma once
 
@@ -25,7 +25,7 @@ inline void read_wire(document::RecordReader& in, ds_string& value)
     in.stream().read_string(text);
     if (!in.ended()) value = std::move(text);
 }
-inline void read_wire(document::RecordReader& in, gfx::Vector3& value)
+inline void read_wire(document::RecordReader& in, core::Vector3& value)
 {
     in.stream().read_float(value.x);
     in.stream().read_float(value.y);
@@ -41,7 +41,7 @@ inline void write_wire(DS_IOF_Virtual& out, const std::int32_t& value) { out.wri
 inline void write_wire(DS_IOF_Virtual& out, const std::uint32_t& value) { out.write_uint(value); }
 inline void write_wire(DS_IOF_Virtual& out, const document::Point& value) { out.write_point(value); }
 inline void write_wire(DS_IOF_Virtual& out, const ds_string& value) { out.write_string(value); }
-inline void write_wire(DS_IOF_Virtual& out, const gfx::Vector3& value)
+inline void write_wire(DS_IOF_Virtual& out, const core::Vector3& value)
 {
     out.write_float(value.x);
     out.write_float(value.y);

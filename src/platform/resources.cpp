@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <tuple>
 
-// The linked-in archive, defined by the vistaloom_resources object library. Weak, so that a
+// The linked-in archive, defined by the vistaloom_embedded_resources object library. Weak, so that a
 // program built without that library (the build-time composer) links and has no resources.
 extern "C" {
 extern const unsigned char vistaloom_resources_begin[] __attribute__((weak));

@@ -6,7 +6,7 @@
 // of the program may carry a second one appended to its file (that is how `vlx pack` makes a
 // saver with another document), whose entries take precedence over the built-in ones.
 // What it does not do: decode pictures or documents; it hands out bytes only.
-// Depends on: the standard library. The built-in archive comes from the `vistaloom_resources`
+// Depends on: the standard library. The built-in archive comes from the `vistaloom_embedded_resources`
 // object library; a program linked without it simply has no built-in resources.
 // Threading: the archive classes are plain values. `program_resources()` is built once, on first
 // use, and is read-only afterwards, so any thread may read it.
@@ -131,11 +131,5 @@ inline constexpr std::string_view dds = "DDS";        // pictures, meshes, the d
 inline constexpr std::string_view rcdata = "RCDATA";  // effects
 inline constexpr std::string_view string = "STRING";  // string table, UTF-8
 }  // namespace resource_types
-
-inline constexpr std::uint32_t embedded_document_id = 107;  // "DDS"
-inline constexpr std::uint32_t noise_picture_id = 2;        // "DDS", 512 x 512 grey cloud noise
-
-// The authoring tool's resource module, whose resources documents name by module key.
-inline constexpr std::string_view authoring_module = "common_res.dll";
 
 }  // namespace platform

@@ -3,15 +3,16 @@
 #include <array>
 
 #include "gfx/device.h"
-#include "gfx/effect.h"
-#include "gfx/mesh.h"
+#include "media/effect.h"
+#include "media/mesh.h"
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 #include "scene/view_2d.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/scene_reference.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::uint32_t u(gfx::TextureOp op) { return static_cast<std::uint32_t>(op); }
 
 }  // namespace
 
-DS_2D_Light::DS_2D_Light() : background_picture(params::FileKey::module_resource(u"common_res.dll", 5))
+DS_2D_Light::DS_2D_Light() : background_picture(params::FileKey::authoring_resource(core::resource_ids::layer_background))
 {
     size_stack_.reserve(size_stack_depth);
     binder_.bind(background_picture, &DS_2D_Light::settings_changed);
@@ -54,7 +55,7 @@ void DS_2D_Light::fields(params::FieldList& f)
 
 void DS_2D_Light::recompute_view(std::int32_t mode, bool own_target)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     const gfx::SurfaceDesc bb = back_buffer_of(device);
     scene::shared_view().recompute(device, width_, height_, quad_.picture.width, quad_.picture.height, mode, own_target, bb.width,
                                    bb.height);
@@ -63,7 +64,7 @@ void DS_2D_Light::recompute_view(std::int32_t mode, bool own_target)
 void DS_2D_Light::publish_scene_reference()
 {
     const float w = static_cast<float>(std::max(width_, 1)), h = static_cast<float>(std::max(height_, 1));
-    const gfx::SurfaceDesc bb = back_buffer_of(stage::current_device());
+    const gfx::SurfaceDesc bb = back_buffer_of(resources::current_device());
     const float bw = bb.width != 0 ? static_cast<float>(bb.width) : w;
     const float bh = bb.height != 0 ? static_cast<float>(bb.height) : h;
     const scene::FittedRect f = scene::fit_picture(w, h, static_cast<float>(std::max(quad_.picture.width, 1u)),
@@ -105,15 +106,15 @@ void DS_2D_Light::pop_target()
 void DS_2D_Light::prepare_after_loading()
 {
     TextureRecord picture;
-    if (DS_DocResManager* manager = stage::current_resource_manager())
+    if (DS_DocResManager* manager = resources::current_resource_manager())
         picture = DS_DocResManager::first_texture(manager->textures(background_picture.key()));
-    quad_.build(stage::current_device(), std::move(picture));
+    quad_.build(resources::current_device(), std::move(picture));
     scene::shared_view().set_bar_colour(0xFF000000);
 }
 
 void DS_2D_Light::restore_device_objects()
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     using gfx::RenderState;
     using gfx::SamplerState;
@@ -133,7 +134,7 @@ void DS_2D_Light::restore_device_objects()
     device->set_texture_stage_state(1, TextureStageState::ColorOp, u(gfx::TextureOp::Disable));
     device->set_render_state(RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
     device->set_render_state(RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
-    if (DS_DocResManager* manager = stage::current_resource_manager()) manager->on_reset_device();
+    if (DS_DocResManager* manager = resources::current_resource_manager()) manager->on_reset_device();
     const gfx::SurfaceDesc bb = device->back_buffer_desc();
     (void)pair_.create(*device, bb.width, bb.height);
 }
@@ -142,7 +143,7 @@ void DS_2D_Light::release_device_objects()
 {
     pair_.release();
     background_texture_ = nullptr;
-    if (DS_DocResManager* manager = stage::current_resource_manager()) manager->on_lost_device();
+    if (DS_DocResManager* manager = resources::current_resource_manager()) manager->on_lost_device();
 }
 
 void DS_2D_Light::finish()
@@ -154,7 +155,7 @@ void DS_2D_Light::finish()
 
 void DS_2D_Light::draw_own_picture()
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     if (!quad_.picture.texture || quad_.picture.width == 0 || quad_.picture.height == 0) {
         // Nothing to show: a black screen rather than whatever the target held before.
@@ -189,7 +190,7 @@ void DS_2D_Light::set_picture_position(std::int32_t mode)
 
 void DS_2D_Light::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
@@ -208,7 +209,7 @@ void DS_2D_Light::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
 
 void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& quad)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
@@ -226,7 +227,7 @@ void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& qua
 
 void DS_2D_Light::draw_sprite_array(const stage::SpriteBatch& batch)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     // A set whose image could not be made has nothing to show; nor has an empty one.
     if (device == nullptr || batch.texture == nullptr || batch.vertices == nullptr || batch.indices == nullptr ||
         batch.triangle_count == 0)
@@ -270,7 +271,7 @@ namespace {
 
 // Begin, every pass with one draw, end; the caller chose the technique and set the parameters.
 template <class Draw>
-void run_passes(gfx::Effect& effect, Draw&& draw)
+void run_passes(media::Effect& effect, Draw&& draw)
 {
     std::uint32_t passes = 0;
     if (platform::failed(effect.begin(&passes, 0))) return;
@@ -284,9 +285,9 @@ void run_passes(gfx::Effect& effect, Draw&& draw)
 
 }  // namespace
 
-void DS_2D_Light::draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect)
+void DS_2D_Light::draw_sprite_array_with_effect(const stage::SpriteBatch& batch, media::Effect& effect)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr || batch.vertices == nullptr || batch.indices == nullptr || batch.triangle_count == 0) return;
     scene::shared_view().apply(*device, batch.frame);
     (void)device->set_shader_program(nullptr);
@@ -303,9 +304,9 @@ void DS_2D_Light::draw_outline(const stage::OutlineQuad& quad, bool selected, bo
     // The authoring tool's outline: the rectangle's edges in the quad's colour. Its pulsing
     // corner markers need point sprites and the tool's marker pictures, neither of which the
     // player has; a selected object shows its edges only through those markers.
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr || selected) return;
-    scene::shared_view().apply(*device, gfx::Matrix::identity());
+    scene::shared_view().apply(*device, core::Matrix::identity());
     const std::array<stage::ColouredVertex, 5> edges{quad[0], quad[1], quad[3], quad[2], quad[0]};
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
     device->set_texture_stage_state(0, gfx::TextureStageState::ColorOp, u(gfx::TextureOp::SelectArg1));
@@ -325,9 +326,9 @@ namespace {
 // The part's buffers and texture on the device; false when the part has nothing to draw.
 bool bind_mesh_part(gfx::Device& device, const stage::MeshPart& part)
 {
-    const gfx::Mesh* mesh = part.mesh.get();
+    const media::Mesh* mesh = part.mesh.get();
     if (mesh == nullptr || mesh->face_count() == 0 || mesh->vertex_count() == 0 || part.instances.empty()) return false;
-    scene::shared_view().apply(device, gfx::Matrix::identity());
+    scene::shared_view().apply(device, core::Matrix::identity());
     // Colour and alpha from the texture alone: the layer's own stage states, which a sprite
     // drawn before may have left modulating.
     using gfx::TextureStageState;
@@ -364,7 +365,7 @@ gfx::Cull opposite_cull(const DS_Frame& frame) { return frame.counter_clockwise 
 
 void DS_2D_Light::draw_mesh_part(const stage::MeshPart& part)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr || !bind_mesh_part(*device, part)) return;
     if (part.two_sided) device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
     draw_mesh_instances(*device, part, frame_cull);
@@ -377,7 +378,7 @@ void DS_2D_Light::draw_mesh_part(const stage::MeshPart& part)
 
 void DS_2D_Light::draw_double_sided_mesh_part(const stage::MeshPart& part)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr || !bind_mesh_part(*device, part)) return;
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
     const scene::View2D& view = scene::shared_view();
@@ -393,18 +394,18 @@ void DS_2D_Light::draw_double_sided_mesh_part(const stage::MeshPart& part)
     device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
 }
 
-void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect)
+void DS_2D_Light::draw_with_effect(const stage::PictureQuad& mesh, media::Effect& effect)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     scene::shared_view().apply(*device, mesh.frame);
     (void)device->set_shader_program(nullptr);
     run_passes(effect, [&] { mesh.draw(*device); });
 }
 
-void DS_2D_Light::draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::Effect& effect)
+void DS_2D_Light::draw_indexed_with_effect(const stage::IndexedMesh& mesh, media::Effect& effect)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr || mesh.vertices == nullptr || mesh.indices == nullptr || mesh.triangle_count == 0) return;
     scene::shared_view().apply(*device, mesh.frame);
     (void)device->set_shader_program(nullptr);
@@ -416,16 +417,16 @@ void DS_2D_Light::draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::
     });
 }
 
-stage::ViewTransforms DS_2D_Light::view_transforms(const gfx::Matrix& frame) const
+stage::ViewTransforms DS_2D_Light::view_transforms(const core::Matrix& frame) const
 {
     const scene::View2D& view = scene::shared_view();
-    const gfx::Matrix view_projection = view.view() * view.projection();
+    const core::Matrix view_projection = view.view() * view.projection();
     stage::ViewTransforms out;
     out.world_view_projection = view.world_for(frame) * view_projection;
     // world_for(identity) off screen is exactly the mode's translation and scaling in front of
     // the picture matrix, which is what the view-projection carries there.
     const bool offscreen = view.mode() == scene::picture_position::offscreen;
-    out.view_projection = (offscreen ? view.world_for(gfx::Matrix::identity()) : view.picture_matrix()) * view_projection;
+    out.view_projection = (offscreen ? view.world_for(core::Matrix::identity()) : view.picture_matrix()) * view_projection;
     if (!offscreen) {
         out.target_per_picture_x = view.target_per_fitted_width();
         out.target_per_picture_y = view.target_per_fitted_height();
@@ -436,14 +437,14 @@ stage::ViewTransforms DS_2D_Light::view_transforms(const gfx::Matrix& frame) con
 void DS_2D_Light::begin_chain()
 {
     layer_mode_ = scene::shared_view().mode();
-    if (gfx::Device* device = stage::current_device()) pair_.begin(*device);
+    if (gfx::Device* device = resources::current_device()) pair_.begin(*device);
     recompute_view(scene::picture_position::offscreen, false);
 }
 
 stage::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
 {
     recompute_view(layer_mode_, false);
-    if (gfx::Device* device = stage::current_device()) {
+    if (gfx::Device* device = resources::current_device()) {
         pair_.end(*device);
         if (clear) (void)device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000, 1.0f, 0);
     }
@@ -452,7 +453,7 @@ stage::RenderTargetPair& DS_2D_Light::end_chain(bool clear)
 
 void DS_2D_Light::advance_chain(int passes_left)
 {
-    gfx::Device* device = stage::current_device();
+    gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     if (passes_left > 1) {
         background_texture_ = pair_.next(*device);

@@ -52,11 +52,11 @@ public:
     [[nodiscard]] const stage::PictureQuad& full_screen_quad() const override { return quad_; }
     [[nodiscard]] std::uint32_t picture_width() const override { return quad_.picture.width; }
     [[nodiscard]] std::uint32_t picture_height() const override { return quad_.picture.height; }
-    void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) override;
-    void draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::Effect& effect) override;
-    [[nodiscard]] stage::ViewTransforms view_transforms(const gfx::Matrix& frame) const override;
+    void draw_with_effect(const stage::PictureQuad& mesh, media::Effect& effect) override;
+    void draw_indexed_with_effect(const stage::IndexedMesh& mesh, media::Effect& effect) override;
+    [[nodiscard]] stage::ViewTransforms view_transforms(const core::Matrix& frame) const override;
     void draw_sprite_array(const stage::SpriteBatch& batch) override;
-    void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) override;
+    void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, media::Effect& effect) override;
     void draw_outline(const stage::OutlineQuad& quad, bool selected, bool pulse) override;
     void draw_mesh_part(const stage::MeshPart& part) override;
     void draw_double_sided_mesh_part(const stage::MeshPart& part) override;
@@ -104,7 +104,7 @@ public:
     [[nodiscard]] std::int32_t height() const { return height_; }
     [[nodiscard]] const stage::RenderTargetPair& target_pair() const { return pair_; }
 
-    DS_ImageFileLink background_picture;  // default: module "common_res.dll", resource 5
+    DS_ImageFileLink background_picture;  // default: resource_ids::layer_background
     DSM_Camera camera;
 
 protected:

@@ -6,7 +6,7 @@
 #include "gfx/device.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/current.h"
+#include "resources/current.h"
 
 namespace {
 constexpr std::size_t min_record = document::RecordReader::kFrameBytes;
@@ -47,7 +47,7 @@ void DS_SlideShow_Light::set_picture_position(std::int32_t mode)
 void DS_SlideShow_Light::activate(DS_SlideContainer& slide)
 {
     if (!slide.layer) return;
-    if (gfx::Device* device = stage::current_device()) {
+    if (gfx::Device* device = resources::current_device()) {
         const gfx::SurfaceDesc bb = device->back_buffer_desc();
         if (bb.width != 0) slide.layer->set_size(static_cast<std::int32_t>(bb.width), static_cast<std::int32_t>(bb.height));
     }
@@ -64,7 +64,7 @@ void DS_SlideShow_Light::advance(float time)
         slide_start_ = time - static_cast<float>(current_->fade_in.value());
         activate(*current_);
         float w = 1, h = 1;
-        if (gfx::Device* device = stage::current_device()) {
+        if (gfx::Device* device = resources::current_device()) {
             const gfx::SurfaceDesc bb = device->back_buffer_desc();
             w = static_cast<float>(bb.width);
             h = static_cast<float>(bb.height);

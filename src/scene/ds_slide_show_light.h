@@ -8,7 +8,7 @@
 // It also holds the document's sound files for the sound playlist.
 // What it does not do: clear the screen (the layer covers it) or play sound.
 // advance() and draw() allocate nothing after the first frame and never throw.
-// Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, stage/current.h, gfx.
+// Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
 // Threading: the render thread only.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "params/field_describer.h"
 #include "params/field_reader.h"
 #include "params/field_writer.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 void DSM_Camera::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
@@ -54,17 +54,17 @@ void DSM_Camera::start_segment(float at)
     segment_start = at;
     pan_start_x = pan_end_x;
     pan_start_y = pan_end_y;
-    constexpr float rand_max = static_cast<float>(stage::crt_rand_max);
-    if (stage::crt_rand() % 2 == 0) {
+    constexpr float rand_max = static_cast<float>(core::crt_rand_max);
+    if (core::crt_rand() % 2 == 0) {
         segment_end = at + 0.5f;  // rest
         return;
     }
-    pan_end_x = static_cast<float>(stage::crt_rand()) / rand_max * 2 - 1;
-    pan_end_y = static_cast<float>(stage::crt_rand()) / rand_max * 2 - 1;
-    segment_end = at + 5 + static_cast<float>(stage::crt_rand()) / rand_max * 2;
+    pan_end_x = static_cast<float>(core::crt_rand()) / rand_max * 2 - 1;
+    pan_end_y = static_cast<float>(core::crt_rand()) / rand_max * 2 - 1;
+    segment_end = at + 5 + static_cast<float>(core::crt_rand()) / rand_max * 2;
 }
 
-gfx::Matrix DSM_Camera::update(float time, float picture_width, float picture_height)
+core::Matrix DSM_Camera::update(float time, float picture_width, float picture_height)
 {
     speed.advance(time);
     const float d = speed.phase();
@@ -80,6 +80,6 @@ gfx::Matrix DSM_Camera::update(float time, float picture_width, float picture_he
     if (z == 0) z = 1;
     const float kx = (1 - z) * 0.5f * picture_width / z;
     const float ky = (1 - z) * 0.5f * picture_height / z;
-    return gfx::matrix_translation((pan_x + 1) * kx, (pan_y + 1) * ky, 0) * gfx::matrix_scaling(z, z, 1);
+    return core::matrix_translation((pan_x + 1) * kx, (pan_y + 1) * ky, 0) * core::matrix_scaling(z, z, 1);
 }
 

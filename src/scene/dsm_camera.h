@@ -7,15 +7,15 @@
 // seconds of camera clock. Its matrix scales the picture about its centre by the zoom and
 // shifts it so that pan -1 shows the left (top) part, +1 the right (bottom) part.
 // A disabled or inactive camera gives the identity.
-// Depends on params (parameters, speed clock), document (record), gfx/math.h,
-// stage/crt_random.h. Threading: the render thread only.
+// Depends on params (parameters, speed clock), document (record), core/math.h,
+// core/crt_random.h. Threading: the render thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "document/ds_iof_item.h"
 #include "document/record_reader.h"
-#include "gfx/math.h"
+#include "core/math.h"
 #include "params/field_list.h"
 #include "params/field_visitor.h"
 #include "params/media_param_t.h"
@@ -45,7 +45,7 @@ public:
 
     // Advances the camera to absolute time `time` (seconds) and returns its matrix for a
     // picture of `picture_width` x `picture_height` pixels. Allocates nothing.
-    gfx::Matrix update(float time, float picture_width, float picture_height);
+    core::Matrix update(float time, float picture_width, float picture_height);
 
     [[nodiscard]] bool active() const { return mode.value() == 1; }
 

@@ -2,15 +2,16 @@
 
 #include "document/document_loader.h"
 #include "platform/resources.h"
-#include "stage/current.h"
+#include "resources/current.h"
+#include "core/resource_ids.h"
 
 namespace scene {
 
-SceneDocument load_scene_document(std::span<const std::byte> bytes, std::shared_ptr<stage::ResourceSources> sources)
+SceneDocument load_scene_document(std::span<const std::byte> bytes, std::shared_ptr<resources::ResourceSources> sources)
 {
-    const stage::LoadingSourcesScope scope(std::move(sources));
+    const resources::LoadingSourcesScope scope(std::move(sources));
     auto loaded = document::load_document<DS_SlideShow_Light, DS_DocResManager>(bytes);
-    stage::set_current_resource_manager(loaded.resources.get());
+    resources::set_current_resource_manager(loaded.resources.get());
     return {std::move(loaded.root), std::move(loaded.resources)};
 }
 
@@ -21,7 +22,7 @@ std::vector<std::byte> save_scene_document(const DS_SlideShow_Light& show, const
 
 std::span<const std::byte> embedded_document()
 {
-    return platform::program_resources().find(platform::resource_types::dds, platform::embedded_document_id);
+    return platform::program_resources().find(platform::resource_types::dds, core::resource_ids::embedded_document);
 }
 
 }  // namespace scene

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "stage/doc_res_manager.h"
+#include "resources/doc_res_manager.h"
 #include "scene/ds_slide_show_light.h"
 
 namespace scene {
@@ -27,7 +27,7 @@ struct SceneDocument {
 // `sources` answers the document's module keys (a played saver's resources, module folders);
 // null: the program's own resources and modules beside the program.
 [[nodiscard]] SceneDocument load_scene_document(std::span<const std::byte> bytes,
-                                                std::shared_ptr<stage::ResourceSources> sources = nullptr);
+                                                std::shared_ptr<resources::ResourceSources> sources = nullptr);
 [[nodiscard]] std::vector<std::byte> save_scene_document(const DS_SlideShow_Light& show, const DS_DocResManager& resources);
 
 // The program's embedded document (resource "DDS"/107); empty when the program has none.

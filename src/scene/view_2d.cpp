@@ -54,10 +54,10 @@ void View2D::recompute(gfx::Device* device, std::int32_t width, std::int32_t hei
     bars_[2] = stage::make_screen_quad(b.left, 0, b.left + b.width, b.top, bar_colour_);
     bars_[3] = stage::make_screen_quad(b.left, b.top + b.height, b.left + b.width, bh, bar_colour_);
 
-    view_ = gfx::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
-    projection_ = gfx::matrix_ortho_off_center_lh(0, w, h, 0, -5000, 5000);
+    view_ = core::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
+    projection_ = core::matrix_ortho_off_center_lh(0, w, h, 0, -5000, 5000);
     if (device != nullptr) {
-        device->set_transform(gfx::TransformType::World, gfx::Matrix::identity());
+        device->set_transform(gfx::TransformType::World, core::Matrix::identity());
         device->set_transform(gfx::TransformType::View, view_);
         device->set_transform(gfx::TransformType::Projection, projection_);
     }
@@ -65,7 +65,7 @@ void View2D::recompute(gfx::Device* device, std::int32_t width, std::int32_t hei
     target_per_fitted_w_ = w / f.width;
     target_per_fitted_h_ = h / f.height;
     const float k = f.width / pw;
-    picture_ = gfx::matrix_scaling(k, k, 1) * gfx::matrix_translation(f.left, f.top, 0);
+    picture_ = core::matrix_scaling(k, k, 1) * core::matrix_translation(f.left, f.top, 0);
 
     switch (mode) {
     case picture_position::fit:
@@ -81,23 +81,23 @@ void View2D::recompute(gfx::Device* device, std::int32_t width, std::int32_t hei
     }
     tx_ = (1 - sx_) * 0.5f * pw / sx_;
     ty_ = (1 - sy_) * 0.5f * ph / sy_;
-    mode_scaling_ = gfx::matrix_scaling(sx_, sy_, 1);
-    mode_translation_ = gfx::matrix_translation(tx_, ty_, 0);
+    mode_scaling_ = core::matrix_scaling(sx_, sy_, 1);
+    mode_translation_ = core::matrix_translation(tx_, ty_, 0);
 }
 
-gfx::Matrix View2D::world_for(const gfx::Matrix& frame) const
+core::Matrix View2D::world_for(const core::Matrix& frame) const
 {
-    const gfx::Matrix placed = mode_translation_ * mode_scaling_ * picture_;
+    const core::Matrix placed = mode_translation_ * mode_scaling_ * picture_;
     if (mode_ == picture_position::offscreen) return frame * placed;
     return frame * camera_ * placed;
 }
 
-gfx::Matrix View2D::world_without_camera(const gfx::Matrix& frame) const
+core::Matrix View2D::world_without_camera(const core::Matrix& frame) const
 {
     return frame * mode_translation_ * mode_scaling_ * picture_;
 }
 
-void View2D::apply(gfx::Device& device, const gfx::Matrix& frame) const
+void View2D::apply(gfx::Device& device, const core::Matrix& frame) const
 {
     device.set_transform(gfx::TransformType::World, world_for(frame));
     device.set_transform(gfx::TransformType::View, view_);

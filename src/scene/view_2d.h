@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "stage/screen_quad.h"
 
 namespace gfx {
@@ -50,23 +50,23 @@ public:
                    std::uint32_t back_buffer_height);
 
     // F x C x T x S x P for a frame matrix F in picture pixels.
-    [[nodiscard]] gfx::Matrix world_for(const gfx::Matrix& frame) const;
+    [[nodiscard]] core::Matrix world_for(const core::Matrix& frame) const;
     // F x T x S x P: the same placement without the camera, for what stays in place while the
     // picture pans and zooms (the falling code's glyph grid).
-    [[nodiscard]] gfx::Matrix world_without_camera(const gfx::Matrix& frame) const;
+    [[nodiscard]] core::Matrix world_without_camera(const core::Matrix& frame) const;
     // Sets world (F through the view), view and projection on the device.
-    void apply(gfx::Device& device, const gfx::Matrix& frame) const;
+    void apply(gfx::Device& device, const core::Matrix& frame) const;
 
-    void set_camera(const gfx::Matrix& camera) { camera_ = camera; }
+    void set_camera(const core::Matrix& camera) { camera_ = camera; }
     void set_bar_colour(gfx::Color colour);
 
     [[nodiscard]] std::int32_t mode() const { return mode_; }
     [[nodiscard]] const std::array<stage::ScreenQuad, 4>& bars() const { return bars_; }
     [[nodiscard]] const FittedRect& fitted() const { return fitted_; }
-    [[nodiscard]] const gfx::Matrix& picture_matrix() const { return picture_; }
-    [[nodiscard]] const gfx::Matrix& camera() const { return camera_; }
-    [[nodiscard]] const gfx::Matrix& view() const { return view_; }
-    [[nodiscard]] const gfx::Matrix& projection() const { return projection_; }
+    [[nodiscard]] const core::Matrix& picture_matrix() const { return picture_; }
+    [[nodiscard]] const core::Matrix& camera() const { return camera_; }
+    [[nodiscard]] const core::Matrix& view() const { return view_; }
+    [[nodiscard]] const core::Matrix& projection() const { return projection_; }
     [[nodiscard]] float scale_x() const { return sx_; }
     [[nodiscard]] float scale_y() const { return sy_; }
     [[nodiscard]] float translate_x() const { return tx_; }
@@ -79,12 +79,12 @@ private:
     std::int32_t mode_ = picture_position::fit;
     float picture_width_ = 1, picture_height_ = 1;
     FittedRect fitted_;
-    gfx::Matrix picture_ = gfx::Matrix::identity();
-    gfx::Matrix view_ = gfx::Matrix::identity();
-    gfx::Matrix projection_ = gfx::Matrix::identity();
-    gfx::Matrix mode_scaling_ = gfx::Matrix::identity();
-    gfx::Matrix mode_translation_ = gfx::Matrix::identity();
-    gfx::Matrix camera_ = gfx::Matrix::identity();
+    core::Matrix picture_ = core::Matrix::identity();
+    core::Matrix view_ = core::Matrix::identity();
+    core::Matrix projection_ = core::Matrix::identity();
+    core::Matrix mode_scaling_ = core::Matrix::identity();
+    core::Matrix mode_translation_ = core::Matrix::identity();
+    core::Matrix camera_ = core::Matrix::identity();
     float sx_ = 1, sy_ = 1, tx_ = 0, ty_ = 0;
     float target_per_fitted_w_ = 1, target_per_fitted_h_ = 1;
     float picture_per_target_ = 1;

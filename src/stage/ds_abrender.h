@@ -23,9 +23,11 @@
 #include "stage/view_transforms.h"
 
 namespace gfx {
-class Effect;
 class Texture;
 }  // namespace gfx
+namespace media {
+class Effect;
+}  // namespace media
 
 class DS_ABRender : public DS_IOF_Item {
 public:
@@ -45,16 +47,16 @@ public:
     // Draws `mesh` (picture pixels, placed by its frame through the layer's view) once per
     // pass of `effect`'s selected technique. The effect's passes set every render state the
     // draw needs; the caller has set its parameters.
-    virtual void draw_with_effect(const stage::PictureQuad& mesh, gfx::Effect& effect) = 0;
+    virtual void draw_with_effect(const stage::PictureQuad& mesh, media::Effect& effect) = 0;
     // The same for an indexed triangle list of any vertex format.
-    virtual void draw_indexed_with_effect(const stage::IndexedMesh& mesh, gfx::Effect& effect) = 0;
+    virtual void draw_indexed_with_effect(const stage::IndexedMesh& mesh, media::Effect& effect) = 0;
     // The view's transforms for a frame in picture pixels, for effects with vertex programs.
-    [[nodiscard]] virtual stage::ViewTransforms view_transforms(const gfx::Matrix& frame) const = 0;
+    [[nodiscard]] virtual stage::ViewTransforms view_transforms(const core::Matrix& frame) const = 0;
     // Draws a set of sprites through the view: one indexed draw, two with a second texture.
     // Must not allocate or throw.
     virtual void draw_sprite_array(const stage::SpriteBatch& batch) = 0;
     // The same sprites once per pass of `effect`'s selected technique, with their indices.
-    virtual void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, gfx::Effect& effect) = 0;
+    virtual void draw_sprite_array_with_effect(const stage::SpriteBatch& batch, media::Effect& effect) = 0;
     // A 3D mesh part once per frame of its instance list, each with that frame's world matrix
     // (picture pixels) through the view: culling counter-clockwise faces for a frame whose
     // counter-clockwise flag is set, clockwise ones otherwise, without depth test or lighting.

@@ -8,14 +8,14 @@
 // world stays the identity, because their vertices are already in picture pixels. The 3D objects
 // build trees of frames, one per instance, whose animations fly, turn and tumble them.
 // Frames live in stage/ because the layer draws meshes once per frame of a part's instances.
-// Depends on gfx/math.h. Threading: the render thread only. update() allocates nothing.
+// Depends on core/math.h. Threading: the render thread only. update() allocates nothing.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "gfx/math.h"
+#include "core/math.h"
 
 class DS_Frame;
 
@@ -46,11 +46,11 @@ public:
 
     // world = the animation's result (or local), x the parent's world when there is one; then
     // every child with this world.
-    void update(const gfx::Matrix* parent = nullptr);
+    void update(const core::Matrix* parent = nullptr);
 
     std::array<float, 4> bounds{};                  // bounding sphere: radius, centre x, y, z
-    gfx::Matrix world = gfx::Matrix::identity();    // what the geometry is drawn with
-    gfx::Matrix local = gfx::Matrix::identity();    // the frame's own transform
+    core::Matrix world = core::Matrix::identity();    // what the geometry is drawn with
+    core::Matrix local = core::Matrix::identity();    // the frame's own transform
     bool counter_clockwise = true;                  // cull-mode choice of meshes drawn from here
     std::unique_ptr<DS_AnimationBase> animation;    // null: world = local
     std::vector<std::unique_ptr<DS_Frame>> children;

@@ -4,12 +4,12 @@
 // format, a 16-bit index buffer holding a triangle list, the counts the draw uses and the frame
 // matrix in picture pixels. Nothing is owned: the object that built the mesh keeps its buffers
 // alive while the layer draws it.
-// Depends on gfx/math.h. Plain data.
+// Depends on core/math.h. Plain data.
 #pragma once
 
 #include <cstdint>
 
-#include "gfx/math.h"
+#include "core/math.h"
 
 namespace gfx {
 class IndexBuffer;
@@ -25,7 +25,7 @@ struct IndexedMesh {
     std::uint32_t stride = 0;             // bytes a vertex
     std::uint32_t vertex_count = 0;
     std::uint32_t triangle_count = 0;
-    gfx::Matrix frame = gfx::Matrix::identity();  // world in picture pixels
+    core::Matrix frame = core::Matrix::identity();  // world in picture pixels
 };
 
 }  // namespace stage

@@ -16,9 +16,11 @@
 #include "stage/ds_frame.h"
 
 namespace gfx {
-class Mesh;
 class Texture;
 }  // namespace gfx
+namespace media {
+class Mesh;
+}  // namespace media
 
 namespace stage {
 
@@ -28,7 +30,7 @@ struct MeshPart {
     MeshPart& operator=(const MeshPart&) = delete;
 
     DS_Frame frame;                          // bounds: the mesh's bounding sphere
-    std::shared_ptr<gfx::Mesh> mesh;         // null: nothing to draw
+    std::shared_ptr<media::Mesh> mesh;         // null: nothing to draw
     std::shared_ptr<gfx::Texture> texture;   // null: drawn untextured
     bool two_sided = false;                  // alpha-blended, both faces
     std::vector<DS_Frame*> instances;        // frames that show this part, in draw order

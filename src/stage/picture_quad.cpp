@@ -10,7 +10,7 @@ void PictureQuad::build(gfx::Device* device, TextureRecord record)
 {
     picture = std::move(record);
     const auto w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
-    frame = gfx::Matrix::identity();
+    frame = core::Matrix::identity();
     assign(device, {{{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}}});
 }
 

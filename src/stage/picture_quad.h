@@ -4,16 +4,16 @@
 // a write-only managed vertex buffer (it survives device resets), an identity frame matrix
 // and the picture's texture record. Without a device (composing tools) only the numbers are
 // kept.
-// Depends on gfx (device, buffers), stage/texture_cache.h (texture record).
+// Depends on gfx (device, buffers), resources/texture_cache.h (texture record).
 // Threading: the render thread only.
 #pragma once
 
 #include <array>
 #include <memory>
 
-#include "gfx/math.h"
+#include "core/math.h"
 #include "stage/screen_quad.h"
-#include "stage/texture_cache.h"
+#include "resources/texture_cache.h"
 
 namespace gfx {
 class Device;
@@ -25,7 +25,7 @@ namespace stage {
 struct PictureQuad {
     std::array<PictureVertex, 4> vertices{};
     std::shared_ptr<gfx::VertexBuffer> buffer;  // null without a device
-    gfx::Matrix frame = gfx::Matrix::identity();
+    core::Matrix frame = core::Matrix::identity();
     TextureRecord picture;
 
     // Fills the vertices from the picture's size and (re)creates the buffer on `device`.

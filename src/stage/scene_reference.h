@@ -5,20 +5,20 @@
 // H of the objects) and where the fitted picture lies on the back buffer. There is one
 // reference per process, overwritten by each layer as it is sized; units are drawn one after
 // the other, so it always describes the layer being worked on.
-// Depends on gfx/math.h. Threading: the render thread only.
+// Depends on core/math.h. Threading: the render thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "gfx/math.h"
+#include "core/math.h"
 
 namespace stage {
 
 struct SceneReference {
     float back_buffer_per_target_x = 1;  // back-buffer width / target width
     float back_buffer_per_target_y = 1;
-    std::array<gfx::Vector2, 4> fitted{};  // fitted picture corners in back-buffer pixels: TL, TR, BL, BR
+    std::array<core::Vector2, 4> fitted{};  // fitted picture corners in back-buffer pixels: TL, TR, BL, BR
     std::int32_t width = 0;                // scene width W: the picture's width in pixels
     std::int32_t height = 0;               // scene height H
 };

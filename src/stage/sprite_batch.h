@@ -6,12 +6,12 @@
 // buffer (six indices a sprite), how many of each the draw uses, the textures and the blend
 // mode, and the frame matrix in picture pixels. Nothing is owned: the object that fills the
 // batch keeps every resource alive while the layer draws it.
-// Depends on gfx/math.h. Plain data.
+// Depends on core/math.h. Plain data.
 #pragma once
 
 #include <cstdint>
 
-#include "gfx/math.h"
+#include "core/math.h"
 
 namespace gfx {
 class IndexBuffer;
@@ -29,7 +29,7 @@ struct SpriteBatch {
     gfx::Texture* texture = nullptr;         // the image (frame) shown; null: nothing is drawn
     gfx::Texture* second_texture = nullptr;  // optional second pass over the same sprites
     std::int32_t blend_mode = 0;             // 0 alpha blending, otherwise additive
-    gfx::Matrix frame = gfx::Matrix::identity();  // world in picture pixels
+    core::Matrix frame = core::Matrix::identity();  // world in picture pixels
 };
 
 }  // namespace stage

@@ -5,20 +5,20 @@
 // layer would otherwise set on the device: the whole chain from a frame in picture pixels to
 // clip space, the same chain without the frame and the camera, and how much larger the target
 // is than the fitted picture (so a program can turn target coordinates into picture ones).
-// Depends on gfx/math.h. Plain data.
+// Depends on core/math.h. Plain data.
 #pragma once
 
-#include "gfx/math.h"
+#include "core/math.h"
 
 namespace stage {
 
 struct ViewTransforms {
     // frame x camera x mode translation x mode scaling x picture x view x projection; the
     // camera is left out while the layer draws into its off-screen targets.
-    gfx::Matrix world_view_projection = gfx::Matrix::identity();
+    core::Matrix world_view_projection = core::Matrix::identity();
     // picture x view x projection, with the mode's translation and scaling in front of it while
     // the layer draws off screen.
-    gfx::Matrix view_projection = gfx::Matrix::identity();
+    core::Matrix view_projection = core::Matrix::identity();
     // Target per fitted picture, across and down; (1, 1) off screen.
     float target_per_picture_x = 1, target_per_picture_y = 1;
 };

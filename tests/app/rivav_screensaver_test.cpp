@@ -11,7 +11,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/settings_store.h"
-#include "stage/doc_res_manager.h"
+#include "resources/doc_res_manager.h"
 #include "scene/ds_2d_light.h"
 #include "scene/ds_slide_container.h"
 #include "scene/ds_slide_show_light.h"

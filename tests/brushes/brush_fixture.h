@@ -12,8 +12,8 @@
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "scene/scene_fixture.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 namespace brush_test {
 
@@ -50,7 +50,7 @@ inline std::vector<std::byte> brush_document(const std::vector<std::byte>& pictu
                                              std::shared_ptr<DS_FX_Constructor> brush,
                                              std::string_view effect = {}, bool with_mask = true,
                                              const std::vector<scene_test::NamedPicture>& pictures = {}) {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     auto slide = std::make_shared<DS_SlideContainer>();

@@ -15,6 +15,7 @@
 #include "document/record_writer.h"
 #include "support/record_bytes.h"
 #include "params/param_io.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(BrushRecords, AVersionOneFireIsItsBasePartAlone)
     EXPECT_EQ(loaded.speed.value(), 70u);
     EXPECT_EQ(loaded.density.value(), 100u);
     EXPECT_EQ(loaded.colour_a.value(), 0x00FFFFu);
-    EXPECT_EQ(loaded.pattern_image.key(), params::FileKey::module_resource(u"common_res.dll", 93));
+    EXPECT_EQ(loaded.pattern_image.key(), params::FileKey::authoring_resource(core::resource_ids::fire_pattern));
 }
 
 TEST(BrushValues, TheFireGridBlendsItsAreaAndSpreadsThePatternByItsScale)

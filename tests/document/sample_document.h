@@ -16,6 +16,7 @@
 #include "params/file_link.h"
 #include "params/media_rectangle.h"
 #include "params/scaled_param.h"
+#include "core/resource_ids.h"
 
 namespace sample {
 
@@ -48,7 +49,7 @@ public:
 // as its fields.
 class SampleDerived : public SampleLeaf {
 public:
-    DS_ImageFileLink picture{params::FileKey::module_resource(u"common_res.dll", 5)};
+    DS_ImageFileLink picture{params::FileKey::authoring_resource(core::resource_ids::layer_background)};
     MediaRectangle area;
     UINTSclaleTo<float> zoom{120, 0.01f};
 

@@ -4,6 +4,7 @@
 #include "support/test_data.h"
 #include "platform/file_io.h"
 #include "platform/resources.h"
+#include "core/resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
 TEST_F(SaverEndToEnd, AWindowsSaverFilePlaysFullScreenAndAsAnXScreenSaverHack)
 {
     const std::vector<std::byte> scene = platform::read_file(black_scene);
-    const test_support::PeFile pe = test_support::PeWriter().add("DDS", platform::embedded_document_id, scene).finish();
+    const test_support::PeFile pe = test_support::PeWriter().add("DDS", core::resource_ids::embedded_document, scene).finish();
     const std::string saver_file = (std::filesystem::temp_directory_path() / ("black-" + std::to_string(::getpid()) + ".scr")).string();
     platform::write_file(saver_file, {pe.bytes});
 

@@ -1,6 +1,6 @@
 // Fuzz target: effect files through the parser (compiling the GLSL needs a GL context and is
 // the driver's business).
-#include "gfx/effect_format.h"
+#include "media/effect_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string error;
-    (void)gfx::parse_effect(std::span(data, size), error);
+    (void)media::parse_effect(std::span(data, size), error);
     return 0;
 }

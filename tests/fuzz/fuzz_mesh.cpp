@@ -1,5 +1,5 @@
 // Fuzz target: .x mesh files, text and binary, through the whole conversion.
-#include "gfx/mesh_x.h"
+#include "media/mesh_x.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string error;
-    (void)gfx::load_x_mesh(std::span(data, size), error);
+    (void)media::load_x_mesh(std::span(data, size), error);
     return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "app/register_document_classes.h"
 #include "document/document_error.h"
-#include "stage/current.h"
+#include "resources/current.h"
 #include "scene/scene_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (scene::save_scene_document(*again.show, *again.resources) != saved) __builtin_trap();
     } catch (const document::DocumentError&) {
     }
-    stage::set_current_resource_manager(nullptr);  // the loaded managers are gone
+    resources::set_current_resource_manager(nullptr);  // the loaded managers are gone
     return 0;
 }

@@ -2,7 +2,7 @@
 // user program with its own vertex stage.
 #include "draw_helpers.h"
 #include "gfx/device.h"
-#include "gfx/math.h"
+#include "core/math.h"
 #include "support/headless_device.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST_F(UserVertexProgram, OwnVertexStageTakesTheDeviceTransformsAndItsUniforms)
     (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     // The right half of clip space, moved there by the world transform.
-    device().set_transform(gfx::TransformType::World, gfx::matrix_translation(0.5f, 0.0f, 0.0f));
+    device().set_transform(gfx::TransformType::World, core::matrix_translation(0.5f, 0.0f, 0.0f));
     const PosTex quad[4] = {{-0.5f, 1, 0.5f, 0, 0}, {0.5f, 1, 0.5f, 0, 0}, {-0.5f, -1, 0.5f, 0, 0}, {0.5f, -1, 0.5f, 0, 0}};
     device().set_fvf(gfx::fvf::pt);
     (void)device().set_shader_program(program.get());

@@ -142,7 +142,7 @@ protected:
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
         // Target pixels as camera space: x right, y down, like the layers' 2D view.
         device().set_transform(gfx::TransformType::Projection,
-                               gfx::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, -10.0f, 10.0f));
+                               core::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, -10.0f, 10.0f));
     }
 
     void draw_world_quad()
@@ -157,7 +157,7 @@ protected:
 
 TEST_F(TexGen, CameraSpacePositionThroughTwoCoordinateTransform)
 {
-    gfx::Matrix m = gfx::Matrix::identity();
+    core::Matrix m = core::Matrix::identity();
     m.m[0][0] = 1.0f / 32.0f;
     m.m[1][1] = 1.0f / 32.0f;
     m.m[3][0] = 0.25f;  // one column to the right
@@ -173,7 +173,7 @@ TEST_F(TexGen, CameraSpacePositionThroughTwoCoordinateTransform)
 
 TEST_F(TexGen, TwoDimensionalCoordinatesTakeTheirTranslationFromTheThirdRow)
 {
-    gfx::Matrix m = gfx::Matrix::identity();
+    core::Matrix m = core::Matrix::identity();
     m.m[2][0] = 0.5f;  // (u, v, 1, 0) x M: the third row translates 2D coordinates
     device().set_transform(gfx::TransformType::Texture0, m);
     set_stage(device(), 0, TextureStageState::TextureTransformFlags, gfx::ttff::count2);
@@ -208,7 +208,7 @@ TEST_F(TexGen, BumpEnvironmentMapBendsTheNextStagesCameraSpaceCoordinates)
     set_stage(device(), 1, TextureStageState::AlphaOp, op(TextureOp::Disable));
     set_stage(device(), 1, TextureStageState::TexCoordIndex, gfx::tci::camera_space_position | 1);
     set_stage(device(), 1, TextureStageState::TextureTransformFlags, gfx::ttff::count2);
-    gfx::Matrix m = gfx::Matrix::identity();
+    core::Matrix m = core::Matrix::identity();
     m.m[0][0] = 1.0f / 32.0f;
     m.m[1][1] = 1.0f / 32.0f;
     device().set_transform(gfx::TransformType::Texture1, m);
@@ -225,7 +225,7 @@ protected:
         FixedFunction::SetUp();
         device().set_render_state(gfx::RenderState::Lighting, 1);
         device().set_transform(gfx::TransformType::Projection,
-                               gfx::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, 0.0f, 100.0f));
+                               core::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, 0.0f, 100.0f));
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
         set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg2));
     }

@@ -5,7 +5,7 @@
 // whole process.
 #include "draw_helpers.h"
 #include "gfx/device.h"
-#include "gfx/math.h"
+#include "core/math.h"
 #include "support/allocation_counter.h"
 #include "support/headless_device.h"
 
@@ -63,9 +63,9 @@ protected:
         (void)d.set_texture(0, texture_.get());
         d.set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
         d.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::Modulate));
-        d.set_transform(gfx::TransformType::World, gfx::matrix_rotation_z(time));
-        d.set_transform(gfx::TransformType::Projection, gfx::matrix_perspective_fov_lh(0.8f, 1.0f, 0.1f, 10.0f));
-        d.set_transform(gfx::TransformType::View, gfx::matrix_translation(0.0f, 0.0f, 3.0f));
+        d.set_transform(gfx::TransformType::World, core::matrix_rotation_z(time));
+        d.set_transform(gfx::TransformType::Projection, core::matrix_perspective_fov_lh(0.8f, 1.0f, 0.1f, 10.0f));
+        d.set_transform(gfx::TransformType::View, core::matrix_translation(0.0f, 0.0f, 3.0f));
         void* bits = nullptr;
         ASSERT_EQ(vertices_->lock(0, 0, &bits, gfx::lock::discard), results::ok);
         const PosTex quad[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};

@@ -50,7 +50,7 @@ TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
     light.direction = {0.0f, 0.0f, 1.0f};
     gfx::Material material;
     material.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
-    const gfx::Matrix moved = gfx::matrix_translation(1.0f, 2.0f, 3.0f);
+    const core::Matrix moved = core::matrix_translation(1.0f, 2.0f, 3.0f);
     struct Case {
         const char* name;
         std::function<void(gfx::Device&)> set;

@@ -8,7 +8,8 @@
 #include "frame_fixture.h"
 #include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_glowing_obj.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -77,23 +78,23 @@ TEST_F(DischargeFX, PathsAreThoseOfTheLastSpriteMadeAndTheSequenceGoesOnAsIfAllW
         d.count.set_value(count);
         d.end.set_value({700, 300, 0});
         std::vector<DS_DischargeFXConstructor::PathNode> a(count), b(count);
-        stage::crt_srand(77);
+        core::crt_srand(77);
         for (std::uint32_t i = 0; i < count; ++i) {
-            (void)stage::crt_rand();  // what the sprite set draws for each sprite first
+            (void)core::crt_rand();  // what the sprite set draws for each sprite first
             d.generate_path(a);
             d.generate_path(b);
         }
-        const std::uint32_t after = stage::crt_state();
+        const std::uint32_t after = core::crt_state();
 
-        stage::crt_srand(77);
+        core::crt_srand(77);
         std::vector<SpriteRecord> sprites(count);
         for (SpriteRecord& s : sprites) {
-            (void)stage::crt_rand();
+            (void)core::crt_rand();
             d.initialise_sprite(s);
         }
-        EXPECT_EQ(stage::crt_state(), after);
+        EXPECT_EQ(core::crt_state(), after);
         d.per_frame_hook();
-        EXPECT_EQ(stage::crt_state(), after) << "the paths are replayed, not drawn again";
+        EXPECT_EQ(core::crt_state(), after) << "the paths are replayed, not drawn again";
         ASSERT_EQ(d.path_a.size(), count);
         for (std::uint32_t i = 0; i < count; ++i) {
             EXPECT_EQ(d.path_a[i].position.x, a[i].position.x) << i;
@@ -121,12 +122,12 @@ TEST_F(DischargeFX, ALoweredCountShortensThePathSoItStillEndsAtTheEnd)
 TEST(CrtRandom, SkippingEqualsDrawing)
 {
     for (const std::uint64_t draws : {0ull, 1ull, 2ull, 3ull, 1000ull, 65537ull}) {
-        stage::crt_srand(12345);
-        for (std::uint64_t i = 0; i < draws; ++i) (void)stage::crt_rand();
-        const int drawn = stage::crt_rand();
-        stage::crt_srand(12345);
-        stage::crt_skip(draws);
-        EXPECT_EQ(stage::crt_rand(), drawn) << draws;
+        core::crt_srand(12345);
+        for (std::uint64_t i = 0; i < draws; ++i) (void)core::crt_rand();
+        const int drawn = core::crt_rand();
+        core::crt_srand(12345);
+        core::crt_skip(draws);
+        EXPECT_EQ(core::crt_rand(), drawn) << draws;
     }
 }
 
@@ -142,7 +143,7 @@ TEST_F(DischargeFX, RecordHoldsTheGlowAndEffectLevels)
     EXPECT_FLOAT_EQ(back->jitter.output(), 0.2f);
     EXPECT_EQ(back->glow_colour.value(), 0x123456u);
     EXPECT_FLOAT_EQ(back->glow_strength.output(), 0.5f) << "strength 50 is 0.5";
-    EXPECT_EQ(back->effect_file.key(), params::FileKey::module_resource(u"common_res.dll", 97));
+    EXPECT_EQ(back->effect_file.key(), params::FileKey::authoring_resource(core::resource_ids::discharge_glow_effect));
     EXPECT_EQ(back->size.value(), 50u);
     EXPECT_EQ(back->colour.value(), 0xFFFFCCu);
 }
@@ -159,7 +160,7 @@ TEST_F(DischargeFXFrames, TheArcGlowsAlongItsPathAndTheSceneStaysElsewhere)
     d->size.set_value(12);
     d->colour.set_value(0xFFFFFF);
     d->glow_colour.set_value(0x00FFFF);  // yellow, 0x00BBGGRR
-    d->second_image.store_without_notify(params::FileKey::module_resource(u"common_res.dll", 95));  // the glow's shape
+    d->second_image.store_without_notify(params::FileKey::authoring_resource(core::resource_ids::discharge_arc));  // the glow's shape
     // From the first flicker on, each segment shows one of the picture's two arcs (before it,
     // both at once, neither on the centre line).
     for (const double t : {0.1, 0.7}) {

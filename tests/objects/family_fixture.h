@@ -9,7 +9,7 @@
 #include "document/ds_iof_r.h"
 #include "document/record_reader.h"
 
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 #include "stage/scene_reference.h"
 
 namespace objects_test {
@@ -24,7 +24,7 @@ protected:
         ref.width = static_cast<int>(W);
         ref.height = static_cast<int>(H);
         stage::set_scene_reference(ref);
-        stage::crt_srand(1);
+        core::crt_srand(1);
     }
     void TearDown() override { stage::set_scene_reference({}); }
 };

@@ -16,7 +16,7 @@
 #include "objects/ds_rain_constructor.h"
 #include "objects/ds_sparkle_constructor.h"
 #include "objects/ds_stat_obj_constructor.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST_F(FamilyFrames, TheSameDocumentGivesTheSameFramesTwice)
     }
     std::vector<gfx::PixelImage> runs[2];
     for (auto& run : runs) {
-        stage::crt_srand(1);  // as a fresh process starts
+        core::crt_srand(1);  // as a fresh process starts
         run = render_times(objects, {white}, {0.0, 0.5, 1.7, 3.0});
     }
     for (std::size_t i = 0; i < runs[0].size(); ++i) EXPECT_EQ(runs[0][i].pixels, runs[1][i].pixels) << "frame " << i;

@@ -12,9 +12,9 @@
 #include "objects/ds_particle_system_ctrl.h"
 #include "objects/ds_sprite_array_obj.h"
 #include "scene/scene_fixture.h"
-#include "stage/crt_random.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "core/crt_random.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "stage/scene_reference.h"
 #include "support/headless_device.h"
 
@@ -58,11 +58,11 @@ protected:
         // A wide picture (aspect 0.5), a tall one (aspect 2).
         add_picture(wide, 16, 8);
         add_picture(tall, 8, 16);
-        stage::set_current_resource_manager(&*manager_);
+        resources::set_current_resource_manager(&*manager_);
     }
     void TearDown() override
     {
-        stage::set_current_resource_manager(nullptr);
+        resources::set_current_resource_manager(nullptr);
         manager_.reset();
         scope_.reset();
         stage::set_scene_reference({});
@@ -83,7 +83,7 @@ protected:
 
     const params::FileKey wide{u"wide.bmp", 1};
     const params::FileKey tall{u"tall.bmp", 1};
-    std::optional<stage::CurrentScope> scope_;
+    std::optional<resources::CurrentScope> scope_;
     std::optional<DS_DocResManager> manager_;
 };
 
@@ -248,11 +248,11 @@ TEST(SpriteColour, AlphaIsTransparencyTimesTheAlphaFactorAndTheTintTurnsToArgb)
 
 TEST(CrtRandom, AFreshGeneratorGivesTheClassicSequence)
 {
-    stage::crt_srand(1);
-    EXPECT_EQ(stage::crt_rand(), 41);
-    EXPECT_EQ(stage::crt_rand(), 18467);
-    EXPECT_EQ(stage::crt_rand(), 6334);
-    stage::crt_srand(1);
+    core::crt_srand(1);
+    EXPECT_EQ(core::crt_rand(), 41);
+    EXPECT_EQ(core::crt_rand(), 18467);
+    EXPECT_EQ(core::crt_rand(), 6334);
+    core::crt_srand(1);
 }
 
 }  // namespace

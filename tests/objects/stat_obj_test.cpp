@@ -13,7 +13,7 @@
 #include "frame_fixture.h"
 #include "objects/ds_stat_obj_constructor.h"
 #include "scene/scene_fixture.h"
-#include "stage/crt_random.h"
+#include "core/crt_random.h"
 #include "stage/scene_reference.h"
 #include "support/record_bytes.h"
 
@@ -78,7 +78,7 @@ TEST_F(StatObj, PlacingTurnsTheImageAndWritesBackItsBox)
         std::int32_t x, y;
         std::uint32_t angle, size;
         float aspect;
-        gfx::Vector3 u, v;
+        core::Vector3 u, v;
         std::int32_t left, right, top, bottom;
     };
     const Case cases[] = {

@@ -125,7 +125,7 @@ TEST_F(StreamFamilies, FogStaysNearItsRectangleAndTurnsSlowly)
     for (int frame = 1; frame <= 600; ++frame) {
         d->advance_clock(static_cast<float>(frame) * 0.2f);
         for (SpriteRecord& s : sprites) {
-            const gfx::Vector3 before = s.u_axis;
+            const core::Vector3 before = s.u_axis;
             d->advance_sprite(s);
             EXPECT_GE(s.position.x, 0.2f * W - drift);
             EXPECT_LE(s.position.x, 0.6f * W + drift);

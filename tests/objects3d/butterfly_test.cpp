@@ -75,7 +75,7 @@ TEST_F(Butterflies, StayNearTheirRectangleOverALongFlight)
     for (int frame = 0; frame < 30 * 120; ++frame) {
         array->advance(static_cast<float>(frame) / 30);
         for (const auto& body : array->instances()) {
-            const gfx::Vector3& p = flight(*body).position;
+            const core::Vector3& p = flight(*body).position;
             worst = std::max({worst, 200 - p.x, p.x - 800, 200 - p.y, p.y - 600});
             // The body is drawn where the flight is.
             EXPECT_NEAR(body->world.m[3][0], p.x, 20.0f);
@@ -87,7 +87,7 @@ TEST_F(Butterflies, StayNearTheirRectangleOverALongFlight)
 TEST_F(Butterflies, TurnBackAtTheEdges)
 {
     struct Case {
-        gfx::Vector3 at;
+        core::Vector3 at;
         int requested_mode;
         float climb_target, heading_target, speed_target;
     };

@@ -11,6 +11,7 @@
 #include "objects/family_fixture.h"
 #include "objects3d/ds_3d_obj_array.h"
 #include "objects3d/ds_clock_constructor.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ protected:
     // to the hand's far end (the clock mesh's edge at +z, squeezed along the hand).
     static float pointing(const DS_Frame& face, const DS_Frame& hand)
     {
-        const gfx::Vector3 centre = gfx::vec3_transform_coord({0, 0, 0}, face.world);
-        const gfx::Vector3 tip = gfx::vec3_transform_coord({0, 0, 50}, hand.world);
+        const core::Vector3 centre = core::vec3_transform_coord({0, 0, 0}, face.world);
+        const core::Vector3 tip = core::vec3_transform_coord({0, 0, 50}, hand.world);
         const float degrees = std::atan2(tip.x - centre.x, centre.y - tip.y) * 180 / std::numbers::pi_v<float>;
         return degrees < -0.01f ? degrees + 360 : degrees;
     }
@@ -78,9 +79,9 @@ TEST_F(Clocks, HandsShowTheLocalTime)
         EXPECT_NEAR(pointing(face, *face.children[1]), c.minute, 0.05f) << c.utc;
     }
     // The hour hand is the shorter one.
-    const gfx::Vector3 hour_tip = gfx::vec3_transform_coord({0, 0, 50}, face.children[0]->world);
-    const gfx::Vector3 minute_tip = gfx::vec3_transform_coord({0, 0, 50}, face.children[1]->world);
-    const gfx::Vector3 centre = gfx::vec3_transform_coord({0, 0, 0}, face.world);
+    const core::Vector3 hour_tip = core::vec3_transform_coord({0, 0, 50}, face.children[0]->world);
+    const core::Vector3 minute_tip = core::vec3_transform_coord({0, 0, 50}, face.children[1]->world);
+    const core::Vector3 centre = core::vec3_transform_coord({0, 0, 0}, face.world);
     EXPECT_LT(std::hypot(hour_tip.x - centre.x, hour_tip.y - centre.y), std::hypot(minute_tip.x - centre.x, minute_tip.y - centre.y));
 }
 
@@ -134,7 +135,7 @@ TEST_F(Clocks, RecordRoundTrips)
     EXPECT_EQ(back->placement.anchor_x.value(), 12);
     EXPECT_EQ(back->hands_image.key(), (params::FileKey{u"hands.png", 2}));
     EXPECT_EQ(back->count.value(), 2u);
-    EXPECT_EQ(back->mesh.key(), params::FileKey::module_resource(u"common_res.dll", 70));
+    EXPECT_EQ(back->mesh.key(), params::FileKey::authoring_resource(core::resource_ids::clock_mesh));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_3d_in_2d_array_constructor.h"
 #include "objects3d/ds_sream_anim.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "support/headless_device.h"
 
 namespace {
@@ -20,14 +20,14 @@ protected:
     {
         return std::unique_ptr<DS_3D_in_2D_array>(static_cast<DS_3D_in_2D_array*>(d.create_render_object().release()));
     }
-    static gfx::Vector2 where(const DS_Frame& copy) { return static_cast<const DS_SreamAnim&>(*copy.animation).position(); }
+    static core::Vector2 where(const DS_Frame& copy) { return static_cast<const DS_SreamAnim&>(*copy.animation).position(); }
 };
 
 TEST(LeafDrift, DirectionGivesTheDriftAndTheSideways)
 {
     struct Case {
         std::int32_t degrees;
-        gfx::Vector2 drift, sideways;
+        core::Vector2 drift, sideways;
     };
     const Case cases[] = {{0, {1, 0}, {0, -1}}, {90, {0, -1}, {-1, 0}}, {270, {0, 1}, {1, 0}}, {180, {-1, 0}, {0, 1}}};
     for (const Case& c : cases) {
@@ -48,13 +48,13 @@ TEST_F(LeafArrays, CopiesFallStraightDownAndComeBackAboveTheTop)
     d.set_direction(270);
     auto array = make(d);
     ASSERT_EQ(array->part().instances.size(), 50u);
-    std::vector<gfx::Vector2> last;
+    std::vector<core::Vector2> last;
     for (const DS_Frame* copy : array->part().instances) last.push_back(where(*copy));
     int wrapped = 0;
     for (int frame = 1; frame < 30 * 20; ++frame) {
         array->advance(static_cast<float>(frame) / 30);
         for (std::size_t i = 0; i < last.size(); ++i) {
-            const gfx::Vector2 now = where(*array->part().instances[i]);
+            const core::Vector2 now = where(*array->part().instances[i]);
             if (now.y < last[i].y) {
                 // Gone past the bottom edge: back in above the top at a random x.
                 EXPECT_GT(last[i].y, H + 20);
@@ -81,13 +81,13 @@ TEST_F(LeafArrays, CopiesCoverTheSceneAndDriftInTheirDirection)
     d.set_direction(0);  // to the right
     auto array = make(d);
     array->advance(0);
-    std::vector<gfx::Vector2> start;
+    std::vector<core::Vector2> start;
     for (const DS_Frame* copy : array->part().instances) start.push_back(where(*copy));
     array->advance(0.1f);
     int quarters[4] = {};
     float moved_right = 0;
     for (std::size_t i = 0; i < start.size(); ++i) {
-        const gfx::Vector2 now = where(*array->part().instances[i]);
+        const core::Vector2 now = where(*array->part().instances[i]);
         moved_right += now.x - start[i].x;
         quarters[(now.x > W / 2 ? 1 : 0) + (now.y > H / 2 ? 2 : 0)] += 1;
     }
@@ -101,12 +101,12 @@ TEST_F(LeafArrays, APauseMovesACopyAtMostAFifthOfASecond)
     d.count.set_value(5);
     auto array = make(d);
     array->advance(1);
-    std::vector<gfx::Vector2> before;
+    std::vector<core::Vector2> before;
     for (const DS_Frame* copy : array->part().instances) before.push_back(where(*copy));
     array->advance(9);
     const float most = 0.2f * 0.13f * 50 * 50;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const gfx::Vector2 now = where(*array->part().instances[i]);
+        const core::Vector2 now = where(*array->part().instances[i]);
         if (now.x < before[i].x) continue;  // came back on the left edge
         EXPECT_LE(now.x - before[i].x, most + 1e-3f);
     }
@@ -139,9 +139,9 @@ TEST_F(LeafArrays, AModelThatCannotBeReadDrawsNothingAndStillMoves)
 TEST_F(LeafArrays, ThePictureMayNameAModuleResourceInsteadOfCarryingItsBytes)
 {
     const auto device = test_support::make_headless_device(16, 16);
-    const stage::CurrentScope scope(device.get(), nullptr);
+    const resources::CurrentScope scope(device.get(), nullptr);
     DS_DocResManager manager;
-    const stage::CurrentScope with_manager(device.get(), &manager);
+    const resources::CurrentScope with_manager(device.get(), &manager);
     DS_3D_in_2D_array_Constructor d;
     d.image.module = u"common_res.dll";
     d.image.resource_id = 71;  // the program's clock face

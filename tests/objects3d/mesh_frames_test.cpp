@@ -6,15 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "gfx/mesh.h"
+#include "media/mesh.h"
 #include "objects/frame_fixture.h"
 #include "objects3d/ds_3d_in_2d_array_constructor.h"
 #include "objects3d/ds_butterfly_constructor.h"
 #include "objects3d/ds_clock_constructor.h"
 #include "scene/ds_2d_light.h"
 #include "scene/ds_slide_show_light.h"
-#include "stage/crt_random.h"
-#include "stage/picture_loader.h"
+#include "core/crt_random.h"
+#include "resources/picture_loader.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -27,16 +28,16 @@ public:
     SquareObject(gfx::Device& device, bool front_winding, bool two_sided, bool counter_clockwise, bool double_sided_slot)
         : DS_ABObj(nullptr), double_sided_slot_(double_sided_slot)
     {
-        gfx::MeshData data;
+        media::MeshData data;
         for (const auto& [x, y] : {std::pair{16.0f, 12.0f}, {48.0f, 12.0f}, {48.0f, 36.0f}, {16.0f, 36.0f}}) {
-            gfx::MeshVertex v;
+            media::MeshVertex v;
             v.x = x, v.y = y, v.u = 0.5f, v.v = 0.5f;
             data.vertices.push_back(v);
         }
         // Clockwise on the screen (y down) is the face turned to the viewer.
         data.indices = front_winding ? std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3} : std::vector<std::uint16_t>{0, 2, 1, 0, 3, 2};
-        EXPECT_TRUE(platform::succeeded(gfx::Mesh::create(device, data, gfx::compute_bounding_sphere(data), part_.mesh)));
-        part_.texture = stage::load_picture(&device, objects_test::solid(4, 4, 0xFF0000)).texture;
+        EXPECT_TRUE(platform::succeeded(media::Mesh::create(device, data, media::compute_bounding_sphere(data), part_.mesh)));
+        part_.texture = resources::load_picture(&device, objects_test::solid(4, 4, 0xFF0000)).texture;
         part_.two_sided = two_sided;
         frame_.counter_clockwise = counter_clockwise;
         part_.instances.push_back(&frame_);
@@ -102,7 +103,7 @@ TEST_F(MeshFrames, TheSameDocumentDrawsTheSameFramesTwice)
     auto butterflies = std::make_shared<DS_ButterflyConstructor>();
     butterflies->count.set_value(4);
     butterflies->size.set_value(60);
-    butterflies->image.set_value(params::FileKey::module_resource(u"common_res.dll", 6));
+    butterflies->image.set_value(params::FileKey::authoring_resource(core::resource_ids::butterfly_body_picture));
     auto leaves = std::make_shared<DS_3D_in_2D_array_Constructor>();
     leaves->count.set_value(20);
     leaves->size.set_value(10);
@@ -112,7 +113,7 @@ TEST_F(MeshFrames, TheSameDocumentDrawsTheSameFramesTwice)
     leaves->image.data = objects_test::solid(4, 4, 0xE08020);
     std::vector<gfx::PixelImage> runs[2];
     for (auto& run : runs) {
-        stage::crt_srand(1);
+        core::crt_srand(1);
         run = render_times({butterflies, leaves}, {}, {1.5, 2.5});
     }
     for (std::size_t i = 0; i < runs[0].size(); ++i) EXPECT_TRUE(runs[0][i].pixels == runs[1][i].pixels) << "frame " << i;

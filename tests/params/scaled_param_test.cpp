@@ -166,7 +166,7 @@ TEST(MediaQuad, RecordIsTheCornersInOrder)
     EXPECT_EQ(second_x, 1.0f);
     MediaQuad copy;
     EXPECT_EQ(read_back(out, copy), 48u);
-    EXPECT_TRUE(params::same_value(copy.corners[3].value(), gfx::Vector3{3.0f, 3.5f, -3.0f}));
+    EXPECT_TRUE(params::same_value(copy.corners[3].value(), core::Vector3{3.0f, 3.5f, -3.0f}));
 
     struct Owner {
         int changes = 0;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "gfx/math.h"
-#include "stage/crt_random.h"
+#include "core/math.h"
+#include "core/crt_random.h"
 #include "scene/dsm_camera.h"
 #include "scene_fixture.h"
 
@@ -15,10 +15,10 @@ TEST(Camera, DisabledOrInactiveGivesTheIdentityWhateverTheZoom)
     DSM_Camera camera;
     camera.zoom.set_value(300);
     camera.reset_activation();
-    EXPECT_EQ(camera.update(3.0f, 1024, 768), gfx::Matrix::identity());
+    EXPECT_EQ(camera.update(3.0f, 1024, 768), core::Matrix::identity());
     DSM_Camera inactive;
     inactive.enabled.set_value(1);
-    EXPECT_EQ(inactive.update(3.0f, 1024, 768), gfx::Matrix::identity());
+    EXPECT_EQ(inactive.update(3.0f, 1024, 768), core::Matrix::identity());
 }
 
 TEST(Camera, CentredZoomKeepsThePictureCentreInPlace)
@@ -26,10 +26,10 @@ TEST(Camera, CentredZoomKeepsThePictureCentreInPlace)
     DSM_Camera camera;
     camera.enabled.set_value(1);
     camera.reset_activation();
-    stage::crt_srand(2);  // first draw 7 is odd: a move
-    const gfx::Matrix c = camera.update(0.0f, 1000, 500);
+    core::crt_srand(2);  // first draw 7 is odd: a move
+    const core::Matrix c = camera.update(0.0f, 1000, 500);
     // At the start of a segment the pan is its start, 0: the centre stays put, zoom 1.2.
-    const gfx::Vector3 centre = gfx::vec3_transform_coord({500, 250, 0}, c);
+    const core::Vector3 centre = core::vec3_transform_coord({500, 250, 0}, c);
     EXPECT_NEAR(centre.x, 500, 1e-3);
     EXPECT_NEAR(centre.y, 250, 1e-3);
     EXPECT_NEAR(c.m[0][0], 1.2f, 1e-6);
@@ -41,7 +41,7 @@ TEST(Camera, SegmentsLastFiveToSevenCameraSecondsAndRestsHalfASecond)
     camera.enabled.set_value(1);
     camera.speed.set_value(100);  // output 2.0: the camera clock runs twice as fast
     camera.reset_activation();
-    stage::crt_srand(12345);
+    core::crt_srand(12345);
     int moves = 0, rests = 0;
     float t = 0;
     float segment = -1;

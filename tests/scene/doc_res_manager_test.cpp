@@ -5,8 +5,8 @@
 #include "document/ds_iof_r.h"
 #include "document/record_writer.h"
 #include "scene_fixture.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "support/record_bytes.h"
 
 namespace {
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(ResourceManager, ReadsEachVersionsTablesAndWritesThemBack)
 {
-    const stage::CurrentScope current(device_.get(), nullptr);
+    const resources::CurrentScope current(device_.get(), nullptr);
     const params::FileKey pic{u"p.bmp", 1}, effect{u"fx.vfx", 2};
     FileRecord effect_file;
     effect_file.file_name = u"fx.vfx";
@@ -105,7 +105,7 @@ TEST_F(ResourceManager, ReadsEachVersionsTablesAndWritesThemBack)
 
 TEST_F(ResourceManager, FramesTakeTheirKeysFrameTimesOnlyWhenThereAreSeveral)
 {
-    const stage::CurrentScope current(device_.get(), nullptr);
+    const resources::CurrentScope current(device_.get(), nullptr);
     const params::FileKey animated{u"a.bmp", 1}, still{u"s.bmp", 1};
     const auto bytes = manager_record(3, {{animated, {picture_record(4, 4), picture_record(4, 4), picture_record(6, 3)}}, {still, {picture_record(5, 5)}}},
                                       {{animated, {0.1f, 0.2f, 0.3f}}, {still, {9.0f}}}, {}, false);
@@ -121,7 +121,7 @@ TEST_F(ResourceManager, FramesTakeTheirKeysFrameTimesOnlyWhenThereAreSeveral)
 
 TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
 {
-    const stage::CurrentScope current(device_.get(), nullptr);
+    const resources::CurrentScope current(device_.get(), nullptr);
     FileRecord copy = picture_record(12, 6, u"");
     copy.file_name.clear();
     copy.module = u"common_res.dll";
@@ -159,7 +159,7 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
 
 TEST_F(ResourceManager, EmbeddedPicturesNeverShareATextureByName)
 {
-    const stage::CurrentScope current(device_.get(), nullptr);
+    const resources::CurrentScope current(device_.get(), nullptr);
     auto m = test_support::read_fixed<DS_DocResManager>(manager_record(3,
                                          {{{u"p.bmp", 1}, {picture_record(4, 2)}},
                                           {{u"p.bmp", 2}, {picture_record(8, 2)}},
@@ -174,7 +174,7 @@ TEST_F(ResourceManager, EmbeddedPicturesNeverShareATextureByName)
 
 TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
 {
-    const stage::CurrentScope current(device_.get(), nullptr);
+    const resources::CurrentScope current(device_.get(), nullptr);
     FileRecord junk;
     junk.file_name = u"junk.png";
     junk.data = {std::byte{1}, std::byte{2}, std::byte{3}};
@@ -189,7 +189,7 @@ TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
 
 TEST_F(ResourceManager, TheProgramsNoisePictureHasAFullMipChain)
 {
-    const stage::CurrentScope current(device_.get(), nullptr);
+    const resources::CurrentScope current(device_.get(), nullptr);
     DS_DocResManager m;
     const TextureRecord noise = m.program_texture(2);
     ASSERT_TRUE(noise.texture);

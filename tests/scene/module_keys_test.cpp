@@ -1,15 +1,19 @@
-// The table of module keys in docs/module-keys.md against the program's own resources: every
-// picture, mesh and effect the table lists is answered, and loads on a headless device.
+// The table of module keys in docs/module-keys.md against the program's own resources: the
+// table lists every entry of the resource manifest, and every picture, mesh and effect it lists
+// is answered and loads on a headless device.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 
-#include "gfx/effect.h"
+#include "media/effect.h"
 #include "gfx/texture.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "support/headless_device.h"
 
 namespace {
@@ -33,15 +37,38 @@ std::vector<Row> table_rows()
     return rows;
 }
 
+// (id, type) of every manifest line that packs an entry.
+std::set<std::pair<std::int64_t, std::string>> manifest_entries()
+{
+    std::ifstream in(VISTALOOM_SOURCE_DIR "/resources/manifest.txt");
+    std::set<std::pair<std::int64_t, std::string>> entries;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, type, name, file;
+        if (!(fields >> id >> type >> name >> file) || id == "-" || id.front() == '#' || file == "-") continue;
+        entries.emplace(std::stoll(id), type);
+    }
+    return entries;
+}
+
+TEST(ModuleKeys, TheTableListsEveryEntryOfTheManifest)
+{
+    std::set<std::pair<std::int64_t, std::string>> table;
+    for (const Row& row : table_rows()) table.emplace(row.id, row.type);
+    const auto manifest = manifest_entries();
+    ASSERT_GT(manifest.size(), 10u) << "the manifest was not found or not understood";
+    EXPECT_EQ(table, manifest);
+}
+
 TEST(ModuleKeys, EveryPictureMeshAndEffectOfTheTableLoads)
 {
     const std::vector<Row> rows = table_rows();
     ASSERT_GT(rows.size(), 10u) << "the table was not found or not understood";
     const auto device = test_support::make_headless_device(16, 16);
-    const stage::CurrentScope scope(device.get(), nullptr);
+    const resources::CurrentScope scope(device.get(), nullptr);
     DS_DocResManager resources;  // on the device current when it is made
     for (const Row& row : rows) {
-        const params::FileKey key = params::FileKey::module_resource(u"common_res.dll", row.id);
+        const params::FileKey key = params::FileKey::authoring_resource(static_cast<std::uint32_t>(row.id));
         if (row.type == "RCDATA") {
             EXPECT_NE(resources.effect(key), nullptr) << "effect " << row.id;
         } else if (row.holds.find("mesh (`.x`") != std::string::npos) {

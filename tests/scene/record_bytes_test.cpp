@@ -10,7 +10,7 @@
 #include "scene/ds_2d_light.h"
 #include "scene/ds_slide_container.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
+#include "resources/current.h"
 #include "stage/ds_abobj.h"
 #include "support/record_bytes.h"
 
@@ -25,7 +25,7 @@ TEST(RecordBytes, TheEmbeddedSceneWritesBackByteForByte)
         const auto saved = scene::save_scene_document(*doc.show, *doc.resources);
         EXPECT_TRUE(std::ranges::equal(saved, embedded)) << "written " << saved.size() << " bytes of " << embedded.size();
     }
-    stage::set_current_resource_manager(nullptr);  // the loaded manager is gone
+    resources::set_current_resource_manager(nullptr);  // the loaded manager is gone
 }
 
 // `bytes` with the text of every GUID zeroed: brushes and the lake make new random keys for

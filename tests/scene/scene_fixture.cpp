@@ -1,7 +1,7 @@
 #include "scene_fixture.h"
 
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 
@@ -39,7 +39,7 @@ std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h, const std::
 
 std::vector<std::byte> make_document(const std::vector<SlideSpec>& slides, const std::vector<NamedPicture>& pictures)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     for (std::size_t i = 0; i < slides.size(); ++i) {
@@ -82,11 +82,11 @@ Stage::Stage(std::uint32_t width, std::uint32_t height) : device_(test_support::
 Stage::~Stage()
 {
     record_ = app::SceneRecord();
-    stage::set_current_device(nullptr);
-    stage::set_current_resource_manager(nullptr);
+    resources::set_current_device(nullptr);
+    resources::set_current_resource_manager(nullptr);
 }
 
-void Stage::load(std::span<const std::byte> document, std::int32_t picture_position, std::shared_ptr<stage::ResourceSources> sources)
+void Stage::load(std::span<const std::byte> document, std::int32_t picture_position, std::shared_ptr<resources::ResourceSources> sources)
 {
     record_.load(*device_, document, picture_position, std::move(sources));
 }

@@ -44,7 +44,7 @@ public:
     Stage(std::uint32_t width, std::uint32_t height);
     ~Stage();
     void load(std::span<const std::byte> document, std::int32_t picture_position = 2,
-              std::shared_ptr<stage::ResourceSources> sources = nullptr);
+              std::shared_ptr<resources::ResourceSources> sources = nullptr);
     // Draws every 1/30 s frame from the last time up to `time`, the last exactly at `time`.
     void play_to(double time);
     gfx::PixelImage frame();

@@ -1,7 +1,7 @@
 // The slide show's cycle: slide changes, fades, and what a frame shows.
 #include <gtest/gtest.h>
 
-#include "stage/current.h"
+#include "resources/current.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "scene_fixture.h"
@@ -13,7 +13,7 @@ using scene_test::SlideSpec;
 // A slide show read from a document, played without a device (timing only).
 scene::SceneDocument timing_show(const std::vector<SlideSpec>& slides)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     scene::SceneDocument doc = scene::load_scene_document(scene_test::make_document(slides));
     doc.show->prepare_after_loading();
     return doc;
@@ -21,7 +21,7 @@ scene::SceneDocument timing_show(const std::vector<SlideSpec>& slides)
 
 TEST(SlideShow, TwoSlidesFadeAtTheirEdgesAndLoop)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     auto doc = timing_show({SlideSpec{}, SlideSpec{}});
     DS_SlideShow_Light& show = *doc.show;
     struct Step {
@@ -43,7 +43,7 @@ TEST(SlideShow, TwoSlidesFadeAtTheirEdgesAndLoop)
 
 TEST(SlideShow, ZeroLengthFadesChangeSlidesWithoutFading)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     auto doc = timing_show({SlideSpec{{}, 0, 3, 0}, SlideSpec{{}, 0, 3, 0}});
     DS_SlideShow_Light& show = *doc.show;
     for (float t : {0.0f, 1.0f, 2.9f, 3.05f, 4.0f, 6.1f}) {
@@ -55,7 +55,7 @@ TEST(SlideShow, ZeroLengthFadesChangeSlidesWithoutFading)
 
 TEST(SlideShow, ASingleSlideIsShownForeverWithoutFading)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     auto doc = timing_show({SlideSpec{}});
     for (float t : {0.0f, 11.5f, 12.5f, 100.0f, 1000.0f}) {
         doc.show->advance(t);
@@ -66,7 +66,7 @@ TEST(SlideShow, ASingleSlideIsShownForeverWithoutFading)
 
 TEST(SlideShow, AnEmptyShowDoesNothing)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     auto doc = timing_show({});
     doc.show->advance(1.0f);
     doc.show->draw();

@@ -7,14 +7,15 @@
 #include "scene/ds_slide_container.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
+#include "core/resource_ids.h"
 
 namespace test_support {
 
 std::vector<std::byte> module_picture_document(std::int32_t id, const std::vector<std::byte>& embedded)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     auto slide = std::make_shared<DS_SlideContainer>();
@@ -22,7 +23,7 @@ std::vector<std::byte> module_picture_document(std::int32_t id, const std::vecto
     slide->display_time.store_without_notify(10);
     slide->layer = std::make_shared<DS_2D_Light>();
     slide->layer->camera.enabled.store_without_notify(0);
-    const ds_string module = document::from_utf8(std::string(platform::authoring_module));
+    const ds_string module = document::from_utf8(std::string(core::resource_ids::authoring_module));
     const params::FileKey key = params::FileKey::module_resource(module, id);
     slide->layer->background_picture.store_without_notify(key);
     if (!embedded.empty()) {

@@ -1,5 +1,6 @@
 // The program's resource archive: format, hardening, appended archives, built-in contents.
 #include "platform/resources.h"
+#include "core/resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ TEST(BuiltInResources, CarryTheStringTableAndTheNoisePicture)
     EXPECT_EQ(resources.string(1000), "Vistaloom");
     EXPECT_EQ(resources.string(2108), "Could not load required media.");
     EXPECT_EQ(resources.string(2112), "No preview available");
-    const auto noise = resources.find(platform::resource_types::dds, platform::noise_picture_id);
+    const auto noise = resources.find(platform::resource_types::dds, core::resource_ids::noise_picture);
     ASSERT_GT(noise.size(), 8u);
     EXPECT_EQ(text_of(noise.subspan(1, 3)), "PNG");
 }

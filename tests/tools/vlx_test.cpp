@@ -12,18 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "gfx/image.h"
-#include "gfx/image_decode.h"
+#include "media/image.h"
+#include "media/image_decode.h"
 #include "platform/file_io.h"
 #include "platform/resources.h"
-#include "stage/current.h"
-#include "stage/doc_res_manager.h"
+#include "resources/current.h"
+#include "resources/doc_res_manager.h"
 #include "scene/ds_2d_light.h"
 #include "scene/ds_slide_container.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "support/module_picture_document.h"
 #include "support/pe_writer.h"
+#include "core/resource_ids.h"
 
 namespace {
 
@@ -121,13 +122,13 @@ TEST_F(Vlx, SheetShowsEverySlideLabelledInRows)
     ASSERT_EQ(r.status, 0) << r.output;
     const std::vector<std::byte> bytes = platform::read_file(out);
     std::string error;
-    const auto decoded = gfx::decode_image({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    const auto decoded = media::decode_image({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
     ASSERT_TRUE(decoded) << error;
     // Fourteen slides in rows of five: three rows of a 64 x 36 frame over a 26-pixel label,
     // 8 pixels apart and around.
     ASSERT_EQ(decoded->info.width, 5u * 72 + 8);
     ASSERT_EQ(decoded->info.height, 3u * 70 + 8);
-    const std::vector<std::uint8_t> bgra = gfx::to_bgra(decoded->image.format, decoded->image.levels[0]);
+    const std::vector<std::uint8_t> bgra = media::to_bgra(decoded->image.format, decoded->image.levels[0]);
     const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
         const std::uint8_t* p = &bgra[(y * decoded->info.width + x) * 4];
         return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
@@ -191,7 +192,7 @@ TEST_F(Vlx, PackMakesASaverThatCarriesTheDocument)
     ASSERT_TRUE(appended);
     auto archive = platform::ResourceArchive::parse(*appended);
     ASSERT_TRUE(archive);
-    EXPECT_EQ(archive->find("DDS", platform::embedded_document_id).size(), embedded.size());
+    EXPECT_EQ(archive->find("DDS", core::resource_ids::embedded_document).size(), embedded.size());
     const Outcome version = run(saver.string() + " --version");
     EXPECT_EQ(version.status, 0) << version.output;
     EXPECT_NE(version.output.find("vistaloom"), std::string::npos);
@@ -325,7 +326,7 @@ TEST_F(Vlx, ASaverPlaysTakenApartAndRepackedTheSameWithoutIt)
     // The layer's picture is only in the saver's resources (id 501: none of ours).
     const auto picture = platform::program_resources().find(platform::resource_types::dds, 71);
     const std::string saver = file("Clock.scr", test_support::PeWriter()
-                                                    .add("DDS", platform::embedded_document_id, test_support::module_picture_document(501))
+                                                    .add("DDS", core::resource_ids::embedded_document, test_support::module_picture_document(501))
                                                     .add("DDS", 501, picture)
                                                     .finish()
                                                     .bytes);
@@ -346,7 +347,7 @@ TEST_F(Vlx, ASaverPlaysTakenApartAndRepackedTheSameWithoutIt)
     EXPECT_EQ(frame((dir_ / "own.vld").string(), "own.png"), played) << "the composed document needs no saver";
 
     file("Clock.scr", test_support::PeWriter()
-                          .add("DDS", platform::embedded_document_id, test_support::module_picture_document(501))
+                          .add("DDS", core::resource_ids::embedded_document, test_support::module_picture_document(501))
                           .add("DDS", 501, picture)
                           .finish()
                           .bytes);
@@ -356,13 +357,13 @@ TEST_F(Vlx, ASaverPlaysTakenApartAndRepackedTheSameWithoutIt)
     ASSERT_TRUE(archive);
     const auto packed = platform::ResourceArchive::parse(*archive);
     ASSERT_TRUE(packed);
-    const auto document = packed->find(platform::resource_types::dds, platform::embedded_document_id);
+    const auto document = packed->find(platform::resource_types::dds, core::resource_ids::embedded_document);
     EXPECT_EQ(frame(file("packed.vld", document), "packed.png"), played) << "the packed document carries the saver's picture";
 }
 
 TEST_F(Vlx, HostileSaverFilesEndWithAMessageNamingThem)
 {
-    auto cut = test_support::PeWriter().add("DDS", platform::embedded_document_id, scene::embedded_document()).finish().bytes;
+    auto cut = test_support::PeWriter().add("DDS", core::resource_ids::embedded_document, scene::embedded_document()).finish().bytes;
     cut.resize(0x1F0);
     const std::string bad = file("cut.scr", cut);
     for (const std::string& args : {"dump " + bad, "render " + bad + " --at 1 --size 8x8 -o " + (dir_ / "x.png").string()}) {

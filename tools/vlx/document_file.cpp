@@ -4,26 +4,26 @@
 #include <stdexcept>
 
 #include "platform/file_io.h"
-#include "stage/current.h"
+#include "resources/current.h"
 #include "scene/scene_document.h"
 
 namespace vlx {
 
-stage::SceneFile scene_file(const std::string& path)
+resources::SceneFile scene_file(const std::string& path)
 {
-    if (!path.empty()) return stage::SceneFile::open(path);
-    stage::SceneFile embedded = stage::SceneFile::embedded();
+    if (!path.empty()) return resources::SceneFile::open(path);
+    resources::SceneFile embedded = resources::SceneFile::embedded();
     if (embedded.document().empty()) throw std::runtime_error("this program carries no embedded document; name one");
     return embedded;
 }
 
 std::string document_name(const std::string& path) { return path.empty() ? "the embedded document" : "'" + path + "'"; }
 
-void check_document(std::span<const std::byte> document, const std::string& name, std::shared_ptr<stage::ResourceSources> sources)
+void check_document(std::span<const std::byte> document, const std::string& name, std::shared_ptr<resources::ResourceSources> sources)
 {
     bool empty_show = false;
     try {
-        const stage::CurrentScope none(nullptr, nullptr);
+        const resources::CurrentScope none(nullptr, nullptr);
         const scene::SceneDocument doc = scene::load_scene_document(document, std::move(sources));
         empty_show = doc.show->slides().empty();
     } catch (const std::exception& e) {

@@ -3,7 +3,7 @@
 //
 // A document is read whole with the platform's limits (a regular file of at most 1 GiB, see
 // platform/file_io.h), or is the program's embedded one. A Windows saver file is accepted
-// wherever a document is: its document and resources are used (stage/scene_file.h). A document that loads but whose slide
+// wherever a document is: its document and resources are used (resources/scene_file.h). A document that loads but whose slide
 // show holds no slides plays as a black screen: the commands warn about it on stderr and go on.
 // Depends on platform/file_io.h, scene. Single-threaded.
 #pragma once
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "stage/scene_file.h"
+#include "resources/scene_file.h"
 
 namespace vlx {
 
 // The document (or saver) named on the command line, or the embedded one when `path` is empty.
-stage::SceneFile scene_file(const std::string& path);
+resources::SceneFile scene_file(const std::string& path);
 
 // How a document is named in messages: its path, or "the embedded document".
 std::string document_name(const std::string& path);
@@ -27,7 +27,7 @@ std::string document_name(const std::string& path);
 // std::runtime_error naming `name` and the reason when it is not, and warns when it has no
 // slides.
 void check_document(std::span<const std::byte> document, const std::string& name,
-                    std::shared_ptr<stage::ResourceSources> sources = nullptr);
+                    std::shared_ptr<resources::ResourceSources> sources = nullptr);
 
 // The warning for a slide show without slides, on stderr.
 void warn_no_slides(const std::string& name);

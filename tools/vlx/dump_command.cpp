@@ -38,7 +38,7 @@ int run(std::span<char* const> raw)
     const Arguments args(raw, {"-o"});
     if (args.positional().size() != 1) throw UsageError("expected one document");
     const std::string doc = args.positional()[0];
-    const stage::SceneFile file = scene_file(doc);
+    const resources::SceneFile file = scene_file(doc);
     std::optional<std::filesystem::path> dir;
     if (auto o = args.value("-o")) {
         dir = *o;

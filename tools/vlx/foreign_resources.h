@@ -14,7 +14,7 @@
 #include "params/file_key.h"
 
 class DS_DocResManager;
-namespace stage {
+namespace resources {
 class ResourceSources;
 }
 
@@ -22,7 +22,7 @@ namespace vlx {
 
 // `used`: the module keys the document's fields hold, with what each names. A key whose files
 // already carry bytes keeps them.
-void take_in_foreign_resources(DS_DocResManager& resources, const std::map<params::FileKey, params::KeyKind>& used,
-                               stage::ResourceSources& sources);
+void take_in_foreign_resources(DS_DocResManager& manager, const std::map<params::FileKey, params::KeyKind>& used,
+                               resources::ResourceSources& sources);
 
 }  // namespace vlx

@@ -6,6 +6,7 @@
 #include "document_file.h"
 #include "platform/resources.h"
 #include "scene_json.h"
+#include "core/resource_ids.h"
 
 namespace vlx {
 namespace {
@@ -49,7 +50,7 @@ int run(std::span<char* const> raw)
     const std::string doc = args.positional()[0];
     const std::filesystem::path saver = args.value("--saver") ? std::filesystem::path(*args.value("--saver")) : default_saver();
 
-    const stage::SceneFile file = scene_file(doc);
+    const resources::SceneFile file = scene_file(doc);
     check_document(file.document(), document_name(doc), file.sources());
     // A saver's document takes in what it uses of the saver's resources, which the copy lacks.
     const std::vector<std::byte> document = file.saver() != nullptr
@@ -63,7 +64,7 @@ int run(std::span<char* const> raw)
             for (const auto& e : old->entries()) archive.add(e.type, e.id, old->find(e.type, e.id));
         }
     }
-    archive.add(platform::resource_types::dds, platform::embedded_document_id, document);
+    archive.add(platform::resource_types::dds, core::resource_ids::embedded_document, document);
     platform::write_program_with_archive(*out, platform::read_file_without_appended_archive(saver), archive.finish());
     std::printf("%s: %s with %s (%zu bytes)\n", out->c_str(), saver.c_str(), doc.c_str(), document.size());
     return 0;

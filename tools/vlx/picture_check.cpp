@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "stage/picture_loader.h"
+#include "resources/picture_loader.h"
 
 namespace vlx {
 
 void check_picture(std::span<const std::byte> bytes, const std::string& file, const std::string& place)
 {
-    const std::string problem = stage::picture_problem(bytes);
+    const std::string problem = resources::picture_problem(bytes);
     if (!problem.empty()) throw std::runtime_error(place + ": picture '" + file + "' cannot be used: " + problem);
 }
 

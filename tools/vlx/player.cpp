@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "stage/current.h"
+#include "resources/current.h"
 
 namespace vlx {
 
 Player::Player(std::span<const std::byte> document, const std::string& name, std::uint32_t width, std::uint32_t height,
-               std::int32_t picture_position, std::shared_ptr<stage::ResourceSources> sources)
+               std::int32_t picture_position, std::shared_ptr<resources::ResourceSources> sources)
 {
     gfx::PresentParameters params;
     params.back_buffer_width = width;
@@ -27,8 +27,8 @@ Player::~Player()
 {
     // The scene goes before its device; neither stays current.
     record_ = app::SceneRecord();
-    stage::set_current_device(nullptr);
-    stage::set_current_resource_manager(nullptr);
+    resources::set_current_device(nullptr);
+    resources::set_current_resource_manager(nullptr);
 }
 
 void Player::frame(double time)

@@ -26,7 +26,7 @@ public:
     // `name` is how messages name the document (see document_name()); `sources`: what the
     // document's module keys resolve against (null: the program's own).
     Player(std::span<const std::byte> document, const std::string& name, std::uint32_t width, std::uint32_t height,
-           std::int32_t picture_position, std::shared_ptr<stage::ResourceSources> sources = nullptr);
+           std::int32_t picture_position, std::shared_ptr<resources::ResourceSources> sources = nullptr);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;

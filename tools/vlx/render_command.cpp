@@ -53,7 +53,7 @@ int run(std::span<char* const> raw)
     const auto fps = static_cast<double>(parse_integer(args.value("--fps").value_or("30"), "--fps", 1, 1000));
 
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
-    const stage::SceneFile file = scene_file(doc);
+    const resources::SceneFile file = scene_file(doc);
     Player player(file.document(), document_name(doc), size.width, size.height, position, file.sources());
     if (player.record().show()->slides().empty()) warn_no_slides(document_name(doc));
 

@@ -15,7 +15,7 @@
 #include "json_fields.h"
 #include "platform/file_io.h"
 #include "platform/guid.h"
-#include "stage/current.h"
+#include "resources/current.h"
 #include "scene/scene_document.h"
 #include "foreign_resources.h"
 
@@ -364,7 +364,7 @@ private:
 
 // Loads `document` against `sources` and, when there are any, takes in the foreign resources
 // its fields use.
-scene::SceneDocument load_taking_in(std::span<const std::byte> document, std::shared_ptr<stage::ResourceSources> sources)
+scene::SceneDocument load_taking_in(std::span<const std::byte> document, std::shared_ptr<resources::ResourceSources> sources)
 {
     scene::SceneDocument doc = scene::load_scene_document(document, sources);
     if (sources) {
@@ -380,21 +380,21 @@ scene::SceneDocument load_taking_in(std::span<const std::byte> document, std::sh
 std::vector<std::byte> compose_document(const json& description, const std::filesystem::path& base)
 {
     // Composing makes no textures: no device is current.
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     return Composer(base).compose(description);
 }
 
 json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files,
-                   std::shared_ptr<stage::ResourceSources> sources)
+                   std::shared_ptr<resources::ResourceSources> sources)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     scene::SceneDocument doc = load_taking_in(document, std::move(sources));
     return Dumper(files).dump(doc);
 }
 
-std::vector<std::byte> self_contained_document(std::span<const std::byte> document, std::shared_ptr<stage::ResourceSources> sources)
+std::vector<std::byte> self_contained_document(std::span<const std::byte> document, std::shared_ptr<resources::ResourceSources> sources)
 {
-    const stage::CurrentScope none(nullptr, nullptr);
+    const resources::CurrentScope none(nullptr, nullptr);
     const scene::SceneDocument doc = load_taking_in(document, std::move(sources));
     return scene::save_scene_document(*doc.show, *doc.resources);
 }

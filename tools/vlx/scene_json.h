@@ -35,7 +35,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace stage {
+namespace resources {
 class ResourceSources;
 }
 
@@ -49,11 +49,11 @@ namespace vlx {
 // or the saver holds are described as the document's own copies, so that the description
 // composes into a document that plays the same without them.
 [[nodiscard]] nlohmann::json dump_document(std::span<const std::byte> document, const std::optional<std::filesystem::path>& files,
-                                           std::shared_ptr<stage::ResourceSources> sources = nullptr);
+                                           std::shared_ptr<resources::ResourceSources> sources = nullptr);
 
 // The document re-written with those copies taken in (what `vlx pack` packs for a saver).
 [[nodiscard]] std::vector<std::byte> self_contained_document(std::span<const std::byte> document,
-                                                             std::shared_ptr<stage::ResourceSources> sources);
+                                                             std::shared_ptr<resources::ResourceSources> sources);
 
 // Whole files with the platform's checks (platform/file_io.h); errors name the file.
 std::vector<std::byte> read_file_bytes(const std::filesystem::path& path);

@@ -82,7 +82,7 @@ int run(std::span<char* const> raw)
     const auto position = static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
 
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
-    const stage::SceneFile file = scene_file(doc);
+    const resources::SceneFile file = scene_file(doc);
     Player player(file.document(), document_name(doc), size.width, size.height, position, file.sources());
     const DS_SlideShow_Light& show = *player.record().show();
 

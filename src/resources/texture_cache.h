@@ -1,0 +1,62 @@
+// resources/texture_cache.h: textures already made for one resource manager, and how a file
+// record becomes a texture.
+//
+// What it does: applies the rules by which a picture file record turns into a texture (bytes
+// in the record, a path on disk, or a resource of a module) and remembers what it made in four
+// tables: by path, by (loaded module, id), by (module name, id) and by id of the program's own
+// resources. Modules and the program's own resources come from the manager's resource sources
+// (resources/resource_sources.h); most machines have no module file, and then the document's
+// copies and the program's own resources (a played saver's, then ours) answer.
+// What it does not do: share anything between managers (a manager's textures belong to the
+// device of its unit), or keep pictures the document embeds (those are made fresh).
+// Depends on document/stream_values.h, resources/resource_sources.h, resources/picture_loader.h.
+// Threading: the render thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/stream_values.h"
+#include "resources/resource_sources.h"
+
+namespace gfx {
+class Device;
+class Texture;
+}  // namespace gfx
+
+// What every texture lookup yields.
+struct TextureRecord {
+    std::shared_ptr<gfx::Texture> texture;  // null when the picture could not be made
+    std::uint32_t width = 0;                // of the source picture, not the texture
+    std::uint32_t height = 0;
+    float aspect = 1.0f;                    // height / width
+};
+
+class TextureCache {
+public:
+    // `sources` answers module keys and the program's own pictures; never null.
+    explicit TextureCache(std::shared_ptr<resources::ResourceSources> sources);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // A texture for `record` on `device` (null device: records the size only when it can).
+    TextureRecord create_from_record(gfx::Device* device, const document::FileRecord& record);
+    // Picture "DDS"/id of the program's own resources with a full mip chain.
+    TextureRecord program_texture(gfx::Device* device, std::uint32_t resource_id);
+
+    [[nodiscard]] resources::ResourceSources& sources() const { return *sources_; }
+
+private:
+    std::shared_ptr<resources::ResourceSources> sources_;
+    std::map<ds_string, TextureRecord> by_path_;
+    std::map<std::pair<const platform::ResourceModule*, std::int32_t>, TextureRecord> by_module_;
+    std::map<std::pair<ds_string, std::int32_t>, TextureRecord> by_module_name_;
+    std::map<std::uint32_t, TextureRecord> by_program_id_;
+};
