@@ -445,13 +445,18 @@ std::string Translator::sample(std::uint32_t sampler, const std::string& coords)
 bool Translator::texture(const Instruction& ins)
 {
     if (ins.opcode == op::texkill) {
-        // Direct3D 9 looks at the first three components.
-        // ps_1_x tests the stage's coordinates, later versions the register itself.
+        // ps_1_x looks at the first three components of the stage's coordinates; later
+        // versions at all four components of the register.
         const Destination& d = ins.destination;
-        const std::string reg = version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]"
-                                                                          : register_name(d.type, d.index, nullptr);
-        *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan((" + reg +
-                  ").xyz, vec3(0.0)))) discard;\n";
+        if (version_ < 20) {
+            const std::string reg = version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]"
+                                                                              : register_name(d.type, d.index, nullptr);
+            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan((" + reg +
+                      ").xyz, vec3(0.0)))) discard;\n";
+        } else {
+            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan(" +
+                      register_name(d.type, d.index, nullptr) + ", vec4(0.0)))) discard;\n";
+        }
         return true;
     }
     if (version_ < 20) return texture_1x(ins);
