@@ -216,9 +216,9 @@ std::string Translator::register_name(RegType type, std::uint32_t index, const S
         if (relative_of != nullptr && relative_of->relative) {
             return std::string("vl_const(") + num(n) + " + " + relative_index(*relative_of) + ")";
         }
-        if (n < float_defined_.size() && float_defined_[n]) return vec4_literal(float_defs_[n]);
-        std::string c = std::string(file) + "[" + num(n) + "]";
-        // ps_1_x constants hold values in -1..1, as its registers do.
+        std::string c = n < float_defined_.size() && float_defined_[n] ? vec4_literal(float_defs_[n])
+                                                                        : std::string(file) + "[" + num(n) + "]";
+        // ps_1_x constants hold values in -1..1, as its registers do, defined ones too.
         if (pixel_ && version_ < 20) c = "clamp(" + c + ", -1.0, 1.0)";
         return c;
     }
