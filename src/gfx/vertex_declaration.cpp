@@ -73,8 +73,14 @@ bool VertexDeclaration::describe(std::span<const VertexElement> elements, std::v
     for (const VertexElement& e : elements) {
         if (e.stream == decl_end.stream && e.type == decl_end.type) break;
         const TypeInfo info = type_info(static_cast<DeclType>(e.type));
+        if (e.stream != 0 || e.method != 0 || info.size == 0 || e.usage > static_cast<std::uint8_t>(DeclUsage::Sample)) {
+            out.clear();
+            return false;
+        }
+        // An input no stage of ours reads (fog, depth, binormal, ...) takes no attribute.
         const int location = vertex_attribute_location(static_cast<DeclUsage>(e.usage), e.usage_index);
-        if (e.stream != 0 || e.method != 0 || info.size == 0 || location < 0 || ((taken >> location) & 1u) != 0) {
+        if (location < 0) continue;
+        if (((taken >> location) & 1u) != 0) {
             out.clear();
             return false;
         }
@@ -98,7 +104,7 @@ bool VertexDeclaration::describe(std::span<const VertexElement> elements, std::v
         }
     }
     fvf_equivalent |= sets << fvf::tex_count_shift;
-    return !out.empty();
+    return true;
 }
 
 VertexDeclaration::VertexDeclaration(detail::DeviceCore& core, std::vector<VertexElement> elements,

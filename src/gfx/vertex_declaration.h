@@ -8,7 +8,8 @@
 // stands for (position kind, normal, colours, coordinate sets and their sizes).
 //
 // Only stream 0 is drawn (the device has one stream); elements of other streams are refused
-// at creation, as are unknown types, usages outside the table and overlapping locations.
+// at creation, as are unknown types and usages and two elements for one location. Inputs that
+// have no location (fog, depth, binormal, second positions, ...) are accepted and not fed.
 //
 // Depends on gfx/resource.h. Threading: the device's thread.
 #pragma once

@@ -336,6 +336,145 @@ TEST_P(ShaderConformance, CndComparesWithAHalf)
     expect(probes);
 }
 
+// ---- comparisons, loops, varyings -------------------------------------------------------------
+
+TEST_P(ShaderConformance, SltAndSgeCompareVectorsAndScalars)
+{
+    static constexpr std::uint32_t sge_vec[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,  // vs_1_1; dcl_position v0
+        0x00000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
+        0x00000001, 0x800f0000, 0xa0e40000,              // mov r0, c0
+        0x0000000d, 0xd00f0000, 0x80e40000, 0xa0e40001,  // sge oD0, r0, c1
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t slt_vec[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000,
+        0x00000001, 0x800f0000, 0xa0e40000,
+        0x0000000c, 0xd00f0000, 0x80e40000, 0xa0e40001,  // slt oD0, r0, c1
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t sge_scalar[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000,
+        0x00000001, 0x800f0000, 0xa0e40000,
+        0x0000000d, 0xd0010000, 0x80000000, 0xa0550001,  // sge oD0.r, r0.r, c1.g
+        0x0000000d, 0xd0020000, 0x80550000, 0xa0aa0001,  // sge oD0.g, r0.g, c1.b
+        0x0000000d, 0xd0040000, 0x80aa0000, 0xa0000001,  // sge oD0.b, r0.b, c1.r
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t slt_scalar[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000,
+        0x00000001, 0x800f0000, 0xa0e40000,
+        0x0000000c, 0xd0010000, 0x80000000, 0xa0aa0001,  // slt oD0.r, r0.r, c1.b
+        0x0000000c, 0xd0020000, 0x80550000, 0xa0000001,  // slt oD0.g, r0.g, c1.r
+        0x0000000c, 0xd0040000, 0x80aa0000, 0xa0550001,  // slt oD0.b, r0.b, c1.g
+        0x0000ffff,
+    };
+    static constexpr float c0[4] = {0.8f, 0.2f, 0.2f, 0.2f};
+    static constexpr float c1[4] = {0.2f, 0.8f, 0.2f, 0.2f};
+    // Bottom-left, bottom-right, top-left, top-right.
+    const std::span<const std::uint32_t> codes[4] = {sge_vec, slt_vec, sge_scalar, slt_scalar};
+    const int quarter[4] = {0, 1, 3, 2};
+    device().set_vertex_shader_constant_f(0, c0, 1);
+    device().set_vertex_shader_constant_f(1, c1, 1);
+    clear(0xffffffff);
+    std::vector<std::shared_ptr<gfx::VertexShader>> shaders;
+    for (int i = 0; i < 4; ++i) {
+        shaders.push_back(vertex_shader(codes[i]));
+        device().set_vertex_shader(shaders.back().get());
+        draw_strip(gfx::fvf::xyz, quarters[quarter[i]], 3);
+    }
+    static constexpr Probe probes[] = {
+        {160, 360, 0xff00ff}, {480, 360, 0x00ff00}, {160, 120, 0xffffff}, {480, 160, 0x0000ff}};
+    expect(probes);
+}
+
+TEST_P(ShaderConformance, NestedLoopsEachRunTheirCount)
+{
+    static constexpr std::uint32_t ps_3_0[] = {
+        0xffff0300,
+        0x05000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1
+        0x05000051, 0xa00f0001, 0x3d000000, 0x00000000, 0x00000000, 0x00000000,  // def c1, 1/32, 0, 0, 0
+        0x05000030, 0xf00f0000, 0x00000004, 0x00000000, 0x00000002, 0x00000000,  // defi i0, 4, 0, 2, 0
+        0x02000001, 0x800f0000, 0xa0e40000,                                      // mov r0, c0
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
+        0x03000002, 0x800f0000, 0x80e40000, 0xa0e40001,                          // add r0, r0, c1
+        0x0000001d, 0x0000001d,                                                  // endloop, endloop
+        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs_3_0[] = {
+        0xfffe0300, 0x0200001f, 0x80000000, 0x900f0000,  // dcl_position v0
+        0x0200001f, 0x80000000, 0xe00f0000,              // dcl_position o0
+        0x02000001, 0xe00f0000, 0x90e40000,              // mov o0, v0
+        0x0000ffff,
+    };
+    static constexpr float quad[] = {-1.0f, -1.0f, 0.1f, -1.0f, 1.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 1.0f, 0.1f};
+    const auto ps = pixel_shader(ps_3_0);
+    const auto vs = vertex_shader(vs_3_0);
+    device().set_pixel_shader(ps.get());
+    device().set_vertex_shader(vs.get());
+    clear(0x0000ff00);
+    draw_strip(gfx::fvf::xyz, quad, 3);
+    static constexpr Probe probe[] = {{360, 240, 0x800000}};
+    expect(probe);
+}
+
+TEST_P(ShaderConformance, Ps30ReadsPretransformedVaryingsBySemantic)
+{
+    static constexpr std::uint32_t texcoord0[] = {0xffff0300, 0x0200001f, 0x80000005, 0x900f0000,
+                                                  0x02000001, 0x800f0800, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t colour[] = {0xffff0300, 0x0200001f, 0x8000000a, 0x900f0000,
+                                               0x02000001, 0x800f0800, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t specular[] = {0xffff0300, 0x0200001f, 0x8001000a, 0x900f0000,
+                                                 0x02000001, 0x800f0800, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t texcoord1[] = {0xffff0300, 0x0200001f, 0x80010005, 0x900f0000,
+                                                  0x02000001, 0x800f0800, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t texcoord1_alpha[] = {0xffff0300, 0x0200001f, 0x80010005, 0x900f0000,
+                                                        0x02000001, 0x800f0800, 0x90ff0000, 0x0000ffff};
+    struct Case {
+        const char* name;
+        std::span<const std::uint32_t> code;
+        Color colour;
+    };
+    const Case cases[] = {
+        {"texcoord0", texcoord0, 0x808c8c}, {"color", colour, 0xe6e6e6}, {"specular", specular, 0x4488ff},
+        {"texcoord1", texcoord1, 0x000000}, {"texcoord1 alpha", texcoord1_alpha, 0x000000},
+    };
+    // Usage numbers; every element a FLOAT4 but the colours.
+    constexpr auto f4 = static_cast<std::uint8_t>(gfx::DeclType::Float4);
+    constexpr auto colour_type = static_cast<std::uint8_t>(gfx::DeclType::D3DColor);
+    static constexpr gfx::VertexElement elements[] = {
+        {0, 0, f4, 0, 9, 0},   {0, 16, f4, 0, 1, 0},  {0, 32, f4, 0, 2, 0},  {0, 48, f4, 0, 3, 0},
+        {0, 64, f4, 0, 11, 0}, {0, 80, f4, 0, 5, 0},  {0, 96, f4, 0, 6, 0},  {0, 112, f4, 0, 7, 0},
+        {0, 128, f4, 0, 12, 0}, {0, 144, colour_type, 0, 10, 0}, {0, 148, colour_type, 0, 10, 1}, gfx::decl_end,
+    };
+    struct Vertex {
+        float position[4];
+        float weight[4], indices[4], normal[4], fog[4], texcoord[4], tangent[4], binormal[4], depth[4];
+        Color diffuse, specular;
+    };
+    const auto vertex = [](float x, float y) {
+        return Vertex{{x, y, 0.1f, 1.0f},          {0.1f, 0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f, 0.2f},
+                      {0.3f, 0.3f, 0.3f, 0.3f},    {0.4f, 0.4f, 0.4f, 0.4f}, {0.5f, 0.55f, 0.55f, 0.55f},
+                      {0.6f, 0.6f, 0.6f, 0.7f},    {0.7f, 0.7f, 0.7f, 0.6f}, {0.8f, 0.8f, 0.8f, 0.8f},
+                      0xe6e6e6e6, 0x224488ff};
+    };
+    const Vertex quad[4] = {vertex(0, 0), vertex(640, 0), vertex(0, 480), vertex(640, 480)};
+    std::shared_ptr<gfx::VertexDeclaration> declaration;
+    ASSERT_EQ(device().create_vertex_declaration(elements, declaration), results::ok);
+    device().set_vertex_declaration(declaration.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear(0xffffffff);
+        const auto shader = pixel_shader(c.code);
+        device().set_pixel_shader(shader.get());
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex)), results::ok);
+        const Probe probe{360, 240, c.colour};
+        expect({&probe, 1});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance,
                          testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
                          gfx_test::target_name);
