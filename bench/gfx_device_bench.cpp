@@ -115,23 +115,29 @@ std::vector<std::uint16_t> sprite_indices()
 
 // ---- full-screen textured pass ----
 
-void BM_FullScreenPass_Device(benchmark::State& state)
+// Draws the full-screen textured quad every iteration, with whatever pixel stage is set.
+void run_full_screen_pass(benchmark::State& state, gfx::Device& device)
 {
-    auto device = make_device(screen_w, screen_h);
-    auto texture = noise_texture(*device, screen_w, screen_h);
-    device->set_render_state(gfx::RenderState::Lighting, 0);
-    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
-    (void)device->set_texture(0, texture.get());
-    device->set_fvf(gfx::fvf::rhw_dt);
+    device.set_render_state(gfx::RenderState::Lighting, 0);
+    device.set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    device.set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    device.set_fvf(gfx::fvf::rhw_dt);
     const float w = screen_w - 0.5f;
     const float h = screen_h - 0.5f;
     const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                             {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
     for (auto _ : state) {
-        (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
+        (void)device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
         glFinish();
     }
+}
+
+void BM_FullScreenPass_Device(benchmark::State& state)
+{
+    auto device = make_device(screen_w, screen_h);
+    auto texture = noise_texture(*device, screen_w, screen_h);
+    (void)device->set_texture(0, texture.get());
+    run_full_screen_pass(state, *device);
 }
 BENCHMARK(BM_FullScreenPass_Device)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
@@ -359,18 +365,8 @@ void BM_FullScreenPass_TranslatedShader(benchmark::State& state)
     std::shared_ptr<gfx::PixelShader> ps;
     if (platform::failed(device->create_pixel_shader(modulate_ps, ps))) std::abort();
     device->set_pixel_shader(ps.get());
-    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
     (void)device->set_texture(0, texture.get());
-    device->set_fvf(gfx::fvf::rhw_dt);
-    const float w = screen_w - 0.5f;
-    const float h = screen_h - 0.5f;
-    const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
-                            {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
-    for (auto _ : state) {
-        (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
-        glFinish();
-    }
+    run_full_screen_pass(state, *device);
 }
 BENCHMARK(BM_FullScreenPass_TranslatedShader)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 

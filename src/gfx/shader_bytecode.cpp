@@ -128,7 +128,8 @@ bool Reader::relative_address(Source& s, std::uint32_t offset)
     if ((token & 0x80000000u) == 0 || !address || index != 0) return fail(offset, "bad relative address register");
     if (code_.pixel && code_.version() < 30) return fail(offset, "relative addressing not allowed here");
     // Constants take a0 or aL; inputs (vs_3_0 and ps_3_0) and outputs take aL only.
-    const bool allowed = s.type == RegType::Const || ((s.type == RegType::Input) && code_.version() >= 30);
+    const bool allowed = s.type == RegType::Const ||
+                         ((s.type == RegType::Input || s.type == RegType::Output) && code_.version() >= 30);
     if (!allowed || (s.type != RegType::Const && type != RegType::Loop)) return fail(offset, "relative addressing not allowed here");
     s.relative_type = type;
     s.relative_component = static_cast<std::uint8_t>((token >> 16) & 3u);

@@ -78,6 +78,8 @@ private:
         return false;
     }
 
+    // One line of GLSL at the current block depth.
+    void line(const std::string& text) { *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + text + "\n"; }
     void scan();
     std::string register_name(RegType type, std::uint32_t index, const Source* relative_of, std::uint32_t offset = 0);
     std::string relative_index(const Source& s) const;
@@ -297,8 +299,8 @@ bool Translator::write(const Instruction& ins, const std::string& value)
         // vs_1_1 moves into a0 by rounding down, mova (vs_2_0 on) to the nearest.
         const std::string rounded = ins.opcode == op::mova ? "floor((" + v + ") + vec4(0.5))" : "floor(" + v + ")";
         target = "vl_a0" + mask_suffix(mask);
-        *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + target + " = ivec4(" + rounded + ")" +
-                  mask_suffix(mask) + ";\n";
+        line(target + " = ivec4(" + rounded + ")" +
+                  mask_suffix(mask) + ";");
         return true;
     }
     if (d.type == RegType::Predicate) return fail(ins, "predicate written by something other than setp");
@@ -308,7 +310,7 @@ bool Translator::write(const Instruction& ins, const std::string& value)
         target = register_name(d.type, d.index, nullptr);
     }
     const std::string full = "(" + v + ")" + mask_suffix(mask);
-    std::string line;
+    std::string statement;
     if (ins.predicated) {
         std::string sw = ".";
         for (int i = 0; i < 4; ++i) {
@@ -317,14 +319,14 @@ bool Translator::write(const Instruction& ins, const std::string& value)
         std::string p = "vl_p0" + sw;
         if (ins.predicate.modifier == SrcMod::Not) p = mask_size(mask) == 1 ? "!" + p : "not(" + p + ")";
         if (mask_size(mask) == 1) {
-            line = "if (" + p + ") " + target + mask_suffix(mask) + " = " + full + ";";
+            statement = "if (" + p + ") " + target + mask_suffix(mask) + " = " + full + ";";
         } else {
-            line = target + mask_suffix(mask) + " = mix(" + target + mask_suffix(mask) + ", " + full + ", " + p + ");";
+            statement = target + mask_suffix(mask) + " = mix(" + target + mask_suffix(mask) + ", " + full + ", " + p + ");";
         }
     } else {
-        line = target + mask_suffix(mask) + " = " + full + ";";
+        statement = target + mask_suffix(mask) + " = " + full + ";";
     }
-    *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + line + "\n";
+    line(statement);
     return true;
 }
 
@@ -425,8 +427,8 @@ bool Translator::arithmetic(const Instruction& ins)
         for (int i = 0; i < 4; ++i) {
             if (((d.mask >> i) & 1u) == 0) continue;
             const std::string c(1, components[i]);
-            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "vl_p0." + c + " = " +
-                      condition(ins.control, "(" + a + ")." + c, "(" + b + ")." + c) + ";\n";
+            line("vl_p0." + c + " = " +
+                      condition(ins.control, "(" + a + ")." + c, "(" + b + ")." + c) + ";");
         }
         return true;
     }
@@ -451,11 +453,11 @@ bool Translator::texture(const Instruction& ins)
         if (version_ < 20) {
             const std::string reg = version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]"
                                                                               : register_name(d.type, d.index, nullptr);
-            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan((" + reg +
-                      ").xyz, vec3(0.0)))) discard;\n";
+            line("if (any(lessThan((" + reg +
+                      ").xyz, vec3(0.0)))) discard;");
         } else {
-            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan(" +
-                      register_name(d.type, d.index, nullptr) + ", vec4(0.0)))) discard;\n";
+            line("if (any(lessThan(" +
+                      register_name(d.type, d.index, nullptr) + ", vec4(0.0)))) discard;");
         }
         return true;
     }
@@ -537,8 +539,8 @@ bool Translator::texture_1x(const Instruction& ins)
     case op::texm3x3pad: {
         // Each pad row is a dot product kept for the instruction that ends the matrix.
         if (pad_rows_ >= 2) return fail(ins, "too many texm3x pad rows");
-        *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "vl_row" + num(pad_rows_) + " = dot(" +
-                  tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz);\n";
+        line("vl_row" + num(pad_rows_) + " = dot(" +
+                  tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz);");
         pad_stage_[pad_rows_++] = m;
         return true;
     }
@@ -554,8 +556,8 @@ bool Translator::texture_1x(const Instruction& ins)
         const std::string last = "dot(" + tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz)";
         if (!three) {
             if (ins.opcode == op::texm3x2depth) {
-                *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "o_depth = vec4(" + last +
-                          " == 0.0 ? 1.0 : clamp(vl_row0 / " + last + ", 0.0, 1.0));\n";
+                line("o_depth = vec4(" + last +
+                          " == 0.0 ? 1.0 : clamp(vl_row0 / " + last + ", 0.0, 1.0));");
                 return write(ins, "vec4(0.0)");
             }
             return write(ins, sample(m, "vec2(vl_row0, " + last + ")"));
@@ -570,8 +572,8 @@ bool Translator::texture_1x(const Instruction& ins)
         return write(ins, sample(m, reflected));
     }
     case op::texdepth:
-        *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "o_depth = vec4((r5).y == 0.0 ? 1.0 : " +
-                  "clamp((r5).x / (r5).y, 0.0, 1.0));\n";
+        // ps_1_4 takes depth as r5.x / r5.y.
+        line("o_depth = vec4(r5.y == 0.0 ? 1.0 : clamp(r5.x / r5.y, 0.0, 1.0));");
         return true;
     default: return fail(ins, "unsupported texture instruction");
     }
@@ -594,7 +596,6 @@ std::string Translator::condition(std::uint8_t control, const std::string& a, co
 
 bool Translator::flow(const Instruction& ins)
 {
-    const auto pad = [&] { return std::string(static_cast<std::size_t>(indent_) * 2, ' '); };
     const auto sc = [&](const Source& s) { return "(" + source(s) + ")." + std::string(1, components[s.component(0)]); };
     const auto boolean = [&](const Source& s) {
         if (s.type == RegType::Predicate) {
@@ -604,51 +605,62 @@ bool Translator::flow(const Instruction& ins)
         return register_name(s.type, s.index, nullptr);
     };
     switch (ins.opcode) {
-    case op::if_: *text_ += pad() + "if (" + boolean(ins.sources[0]) + ") {\n"; ++indent_; return true;
-    case op::ifc:
-        *text_ += pad() + "if (" + condition(ins.control, sc(ins.sources[0]), sc(ins.sources[1])) + ") {\n";
+    case op::if_:
+        line("if (" + boolean(ins.sources[0]) + ") {");
         ++indent_;
         return true;
-    case op::else_: --indent_; *text_ += pad() + "} else {\n"; ++indent_; return true;
+    case op::ifc:
+        line("if (" + condition(ins.control, sc(ins.sources[0]), sc(ins.sources[1])) + ") {");
+        ++indent_;
+        return true;
+    case op::else_:
+        --indent_;
+        line("} else {");
+        ++indent_;
+        return true;
     case op::endif:
     case op::endrep:
         --indent_;
-        *text_ += pad() + "}\n";
+        line("}");
         if (ins.opcode == op::endrep) --loop_depth_;
         return true;
     case op::endloop:
+        // Closes the for, then the block that saved the enclosing loop's aL.
         --indent_;
-        *text_ += pad() + "}\n";
+        line("}");
+        line("vl_aL = vl_saved_aL" + num(static_cast<std::uint32_t>(loop_depth_)) + ";");
         --indent_;
-        *text_ += pad() + "  vl_aL = vl_saved_aL" + num(static_cast<std::uint32_t>(loop_depth_)) + ";\n" + pad() + "}\n";
+        line("}");
         --loop_depth_;
         return true;
     case op::rep: {
         // Direct3D 9 runs a loop at most 255 times.
         const std::string count = register_name(ins.sources[0].type, ins.sources[0].index, nullptr) + ".x";
         const std::string i = "vl_rep" + num(static_cast<std::uint32_t>(++loop_depth_));
-        *text_ += pad() + "for (int " + i + " = 0; " + i + " < clamp(" + count + ", 0, 255); ++" + i + ") {\n";
+        line("for (int " + i + " = 0; " + i + " < clamp(" + count + ", 0, 255); ++" + i + ") {");
         ++indent_;
         return true;
     }
     case op::loop: {
         const std::string n = num(static_cast<std::uint32_t>(++loop_depth_));
         const std::string l = register_name(ins.sources[1].type, ins.sources[1].index, nullptr);
-        *text_ += pad() + "{\n" + pad() + "  int vl_saved_aL" + n + " = vl_aL;\n" + pad() + "  vl_aL = " + l + ".y;\n";
+        line("{");
         ++indent_;
-        *text_ += pad() + "for (int vl_rep" + n + " = 0; vl_rep" + n + " < clamp(" + l + ".x, 0, 255); ++vl_rep" + n +
-                  ", vl_aL += " + l + ".z) {\n";
+        line("int vl_saved_aL" + n + " = vl_aL;");
+        line("vl_aL = " + l + ".y;");
+        line("for (int vl_rep" + n + " = 0; vl_rep" + n + " < clamp(" + l + ".x, 0, 255); ++vl_rep" + n +
+             ", vl_aL += " + l + ".z) {");
         ++indent_;
         return true;
     }
-    case op::break_: *text_ += pad() + "break;\n"; return true;
+    case op::break_: line("break;"); return true;
     case op::breakc:
-        *text_ += pad() + "if (" + condition(ins.control, sc(ins.sources[0]), sc(ins.sources[1])) + ") break;\n";
+        line("if (" + condition(ins.control, sc(ins.sources[0]), sc(ins.sources[1])) + ") break;");
         return true;
-    case op::breakp: *text_ += pad() + "if (" + boolean(ins.sources[0]) + ") break;\n"; return true;
-    case op::call: *text_ += pad() + "vl_label" + num(ins.sources[0].index) + "();\n"; return true;
+    case op::breakp: line("if (" + boolean(ins.sources[0]) + ") break;"); return true;
+    case op::call: line("vl_label" + num(ins.sources[0].index) + "();"); return true;
     case op::callnz:
-        *text_ += pad() + "if (" + boolean(ins.sources[1]) + ") vl_label" + num(ins.sources[0].index) + "();\n";
+        line("if (" + boolean(ins.sources[1]) + ") vl_label" + num(ins.sources[0].index) + "();");
         return true;
     case op::label:
         if (in_subroutine_) subroutines_ += "}\n";

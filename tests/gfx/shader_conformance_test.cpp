@@ -24,6 +24,15 @@ namespace results = platform::results;
 
 constexpr int tolerance = 1;
 
+// A shader of `version` whose tokens after the version token are `body` (the ps_1_x cases
+// share their bodies between versions).
+std::vector<std::uint32_t> with_version(std::uint32_t version, std::span<const std::uint32_t> body)
+{
+    std::vector<std::uint32_t> tokens{version};
+    tokens.insert(tokens.end(), body.begin(), body.end());
+    return tokens;
+}
+
 struct Probe {
     std::uint32_t x, y;
     Color colour;  // 0x00RRGGBB
@@ -197,14 +206,13 @@ TEST_P(ShaderConformance, VertexShaderConstantsAreNotClamped)
 
 TEST_P(ShaderConformance, PixelShader1xConstantsAreClampedDefinedOnesToo)
 {
-    static constexpr std::uint32_t ps_1_1[] = {
-        0xffff0101, 0x00000001, 0x800f0001, 0xa0e40001,  // ps_1_1; mov r1, c1
+    static constexpr std::uint32_t body_1_x[] = {
+        0x00000001, 0x800f0001, 0xa0e40001,              // mov r1, c1
         0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002,  // add r0, r1, c2
         0x0000ffff,
     };
-    static constexpr std::uint32_t ps_1_2[] = {
-        0xffff0102, 0x00000001, 0x800f0001, 0xa0e40001, 0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002, 0x0000ffff,
-    };
+    const auto ps_1_1 = with_version(0xffff0101, body_1_x);
+    const auto ps_1_2 = with_version(0xffff0102, body_1_x);
     static constexpr std::uint32_t ps_1_4[] = {
         0xffff0104,
         0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,  // def c2, -0.5, 1.25, 2, 1
@@ -269,8 +277,7 @@ TEST_P(ShaderConformance, Dp2addAddsTheThirdSourceAfterTheDotProduct)
 TEST_P(ShaderConformance, CndComparesWithAHalf)
 {
     // ps_1_1 to ps_1_3 compare r0.a and set every component; ps_1_4 compares per component.
-    static constexpr std::uint32_t ps_1_1[] = {
-        0xffff0101,
+    static constexpr std::uint32_t body_1_x[] = {
         0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,  // def c0, 1, 0, 0, 0
         0x00000040, 0xb00f0000,                                                  // texcoord t0
         0x00000001, 0x800f0000, 0xb0e40000,                                      // mov r0, t0
@@ -279,26 +286,9 @@ TEST_P(ShaderConformance, CndComparesWithAHalf)
         0x00000050, 0x800f0000, 0x80ff0000, 0xa0e40001, 0xa0e40002,              // cnd r0, r0.a, c1, c2
         0x0000ffff,
     };
-    static constexpr std::uint32_t ps_1_2[] = {
-        0xffff0102,
-        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,
-        0x00000040, 0xb00f0000,
-        0x00000001, 0x800f0000, 0xb0e40000,
-        0x00000008, 0x800f0001, 0x80e40000, 0xa0e40000,
-        0x00000001, 0x80080000, 0x80ff0001,
-        0x00000050, 0x800f0000, 0x80ff0000, 0xa0e40001, 0xa0e40002,
-        0x0000ffff,
-    };
-    static constexpr std::uint32_t ps_1_3[] = {
-        0xffff0103,
-        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,
-        0x00000040, 0xb00f0000,
-        0x00000001, 0x800f0000, 0xb0e40000,
-        0x00000008, 0x800f0001, 0x80e40000, 0xa0e40000,
-        0x00000001, 0x80080000, 0x80ff0001,
-        0x00000050, 0x800f0000, 0x80ff0000, 0xa0e40001, 0xa0e40002,
-        0x0000ffff,
-    };
+    const auto ps_1_1 = with_version(0xffff0101, body_1_x);
+    const auto ps_1_2 = with_version(0xffff0102, body_1_x);
+    const auto ps_1_3 = with_version(0xffff0103, body_1_x);
     static constexpr std::uint32_t ps_1_4[] = {
         0xffff0104,
         0x00000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1

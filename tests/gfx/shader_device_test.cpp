@@ -1,0 +1,226 @@
+// Shaders in the device: translations shared by equal bytecode, refused kinds, a shader for
+// one stage with fixed function for the other, bindings dropped with the shader, and the
+// ps_3_0 registers vPos and vFace on every kind of target.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "draw_helpers.h"
+#include "gfx/device.h"
+#include "support/headless_device.h"
+#include "target_fixture.h"
+
+namespace {
+
+using gfx::Color;
+using gfx_test::Target;
+namespace results = platform::results;
+
+// ps_2_0: oC0 = c0.
+constexpr std::uint32_t constant_ps[] = {0xffff0200, 0x02000001, 0x800f0800, 0xa0e40000, 0x0000ffff};
+// vs_1_1: oPos = v0, oD0 = c0.
+constexpr std::uint32_t constant_vs[] = {0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000,
+                                         0x90e40000, 0x00000001, 0xd00f0000, 0xa0e40000, 0x0000ffff};
+
+class ShaderDevice : public test_support::HeadlessDeviceTest {};
+
+TEST_F(ShaderDevice, EqualBytecodeIsTranslatedOnce)
+{
+    std::shared_ptr<gfx::PixelShader> a;
+    std::shared_ptr<gfx::PixelShader> b;
+    std::shared_ptr<gfx::VertexShader> c;
+    ASSERT_EQ(device().create_pixel_shader(constant_ps, a), results::ok);
+    ASSERT_EQ(device().create_pixel_shader(constant_ps, b), results::ok);
+    EXPECT_EQ(device().stats().shaders_translated, 1u);
+    EXPECT_EQ(&a->translation(), &b->translation());
+    ASSERT_EQ(device().create_vertex_shader(constant_vs, c), results::ok);
+    EXPECT_EQ(device().stats().shaders_translated, 2u);
+    EXPECT_EQ(std::vector<std::uint32_t>(a->function().begin(), a->function().end()),
+              std::vector<std::uint32_t>(std::begin(constant_ps), std::end(constant_ps)));
+}
+
+TEST_F(ShaderDevice, TokensOfTheOtherKindAreRefused)
+{
+    std::shared_ptr<gfx::PixelShader> ps;
+    std::shared_ptr<gfx::VertexShader> vs;
+    std::string diagnostic;
+    EXPECT_EQ(device().create_pixel_shader(constant_vs, ps, &diagnostic), results::invalid_call);
+    EXPECT_EQ(ps, nullptr);
+    EXPECT_FALSE(diagnostic.empty());
+    // Known tokens too: the cache does not hand a pixel translation to a vertex shader.
+    ASSERT_EQ(device().create_pixel_shader(constant_ps, ps), results::ok);
+    EXPECT_EQ(device().create_vertex_shader(constant_ps, vs, &diagnostic), results::invalid_call);
+}
+
+TEST_F(ShaderDevice, VertexShaderFeedsTheFixedFunctionStages)
+{
+    const std::shared_ptr<gfx::VertexShader> vs = [&] {
+        std::shared_ptr<gfx::VertexShader> shader;
+        EXPECT_EQ(device().create_vertex_shader(constant_vs, shader), results::ok);
+        return shader;
+    }();
+    static constexpr float red[4] = {1, 0, 0, 1};
+    device().set_vertex_shader(vs.get());
+    device().set_vertex_shader_constant_f(0, red, 1);
+    device().set_render_state(gfx::RenderState::TextureFactor, 0xFF808080u);
+    gfx_test::set_stage(device(), 0, gfx::TextureStageState::ColorOp, gfx_test::op(gfx::TextureOp::Modulate));
+    gfx_test::set_stage(device(), 0, gfx::TextureStageState::ColorArg1, gfx::ta::diffuse);
+    gfx_test::set_stage(device(), 0, gfx::TextureStageState::ColorArg2, gfx::ta::tfactor);
+    static constexpr float quad[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f};
+    device().set_fvf(gfx::fvf::xyz);
+    (void)device().clear(gfx::clear::target, 0xFF0000FFu, 1.0f, 0);
+    ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, 3 * sizeof(float)), results::ok);
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF800000u, 1);
+}
+
+TEST_F(ShaderDevice, ADestroyedShaderLeavesFixedFunction)
+{
+    std::shared_ptr<gfx::PixelShader> ps;
+    ASSERT_EQ(device().create_pixel_shader(constant_ps, ps), results::ok);
+    static constexpr float green[4] = {0, 1, 0, 1};
+    device().set_pixel_shader_constant_f(0, green, 1);
+    device().set_pixel_shader(ps.get());
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    const auto quad = gfx_test::screen_quad(0, 0, width, height, 0xFFFF0000u);
+    gfx_test::draw_screen_quad(device(), quad);
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF00FF00u, 1);
+    ps.reset();
+    EXPECT_EQ(device().pixel_shader(), nullptr);
+    gfx_test::draw_screen_quad(device(), quad);
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFFFF0000u, 1);
+}
+
+TEST_F(ShaderDevice, RelativeAddressingRoundsItsAddressAndReadsZeroOutsideTheFile)
+{
+    // oD0 = c[1 + a0.x], a0.x from c0.x: vs_2_0 mova rounds to nearest, vs_1_1 mov floors.
+    static constexpr std::uint32_t vs_2_0[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,  // dcl_position v0
+        0x0200002e, 0xb0010000, 0xa0000000,              // mova a0.x, c0.x
+        0x03000001, 0xd00f0000, 0xa0e42001, 0xb0000000,  // mov oD0, c1[a0.x]
+        0x02000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs_1_1[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,  // dcl_position v0
+        0x00000001, 0xb0010000, 0xa0000000,              // mov a0.x, c0.x
+        0x00000001, 0xd00f0000, 0xa0e42001,              // mov oD0, c1[a0.x]
+        0x00000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
+        0x0000ffff,
+    };
+    struct Case {
+        const char* name;
+        std::span<const std::uint32_t> code;
+        float address;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"mova 2.4", vs_2_0, 2.4f, 0xFF00FF00u},   {"mova 1.6", vs_2_0, 1.6f, 0xFF00FF00u},
+        {"mova 0.4", vs_2_0, 0.4f, 0xFFFF0000u},   {"mov a0 2.6", vs_1_1, 2.6f, 0xFF00FF00u},
+        {"mov a0 1.4", vs_1_1, 1.4f, 0xFF0000FFu}, {"outside", vs_2_0, 300.0f, 0x00000000u},
+    };
+    static constexpr float colours[12] = {1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1};  // c1 red, c2 blue, c3 green
+    device().set_vertex_shader_constant_f(1, colours, 3);
+    device().set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    static constexpr float quad[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f};
+    device().set_fvf(gfx::fvf::xyz);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<gfx::VertexShader> vs;
+        ASSERT_EQ(device().create_vertex_shader(c.code, vs), results::ok);
+        const float address[4] = {c.address, 0, 0, 0};
+        device().set_vertex_shader_constant_f(0, address, 1);
+        device().set_vertex_shader(vs.get());
+        (void)device().clear(gfx::clear::target, 0xFFFFFFFFu, 1.0f, 0);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, 3 * sizeof(float)), results::ok);
+        EXPECT_PIXEL_NEAR(frame(), 16, 16, c.expected, 1);
+    }
+}
+
+TEST_F(ShaderDevice, LoopCounterAddressesConstantsDefinedOnesToo)
+{
+    static constexpr std::uint32_t ps[] = {
+        0xffff0300,
+        0x05000030, 0xf00f0000, 0x00000003, 0x00000000, 0x00000001, 0x00000000,  // defi i0, 3, 0, 1, 0
+        0x05000051, 0xa00f0002, 0x3e800000, 0x00000000, 0x3f800000, 0x3f000000,  // def c2, 0.25, 0, 1, 0.5
+        0x02000001, 0x800f0000, 0xa0e40004,                                      // mov r0, c4 (zero)
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
+        0x04000002, 0x800f0000, 0x80e40000, 0xa0e42000, 0xf0e40800,              // add r0, r0, c0[aL]
+        0x0000001d,                                                              // endloop
+        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0x0000ffff,
+    };
+    std::shared_ptr<gfx::PixelShader> shader;
+    ASSERT_EQ(device().create_pixel_shader(ps, shader), results::ok);
+    static constexpr float set[12] = {0.25f, 0, 0, 0.25f, 0, 0.5f, 0, 0.25f, 1, 1, 1, 1};  // c0, c1, c2 (overridden)
+    device().set_pixel_shader_constant_f(0, set, 3);
+    device().set_pixel_shader(shader.get());
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, width, height, 0xFFFFFFFFu));
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF8080FFu, 1);
+}
+
+// ---- vPos and vFace, on every kind of target -----------------------------------------------------
+
+class ShaderRegisters : public gfx_test::TargetTest {};
+
+TEST_P(ShaderRegisters, VPosCountsPixelsFromTheTopLeft)
+{
+    static constexpr std::uint32_t ps[] = {
+        0xffff0300,
+        0x0200001f, 0x80000000, 0x90031000,              // dcl vPos.xy
+        0x03000005, 0x80030000, 0x90e41000, 0xa0e40000,  // mul r0.xy, vPos, c0
+        0x02000001, 0x800c0000, 0xa0e40001,              // mov r0.zw, c1
+        0x02000001, 0x800f0800, 0x80e40000,              // mov oC0, r0
+        0x0000ffff,
+    };
+    std::shared_ptr<gfx::PixelShader> shader;
+    ASSERT_EQ(device().create_pixel_shader(ps, shader), results::ok);
+    static constexpr float scale[4] = {1.0f / 32, 1.0f / 32, 0, 0};
+    static constexpr float rest[4] = {0, 0, 0, 1};
+    device().set_pixel_shader_constant_f(0, scale, 1);
+    device().set_pixel_shader_constant_f(1, rest, 1);
+    device().set_pixel_shader(shader.get());
+    gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, 32, 32, 0xFFFFFFFFu));
+    // Pixel (x, y) has its centre at (x, y): red x/32, green y/32.
+    const gfx::PixelImage image = frame();
+    EXPECT_PIXEL_NEAR(image, 8, 24, 0xFF40C000u, 1);
+    EXPECT_PIXEL_NEAR(image, 24, 4, 0xFFC02000u, 1);
+    EXPECT_PIXEL_NEAR(image, 0, 0, 0xFF000000u, 1);
+}
+
+TEST_P(ShaderRegisters, VFaceIsPositiveForClockwiseTriangles)
+{
+    static constexpr std::uint32_t ps[] = {
+        0xffff0300,
+        0x0200001f, 0x80000000, 0x900f1001,                          // dcl vFace
+        0x04000058, 0x800f0800, 0x90e41001, 0xa0e40000, 0xa0e40001,  // cmp oC0, vFace, c0, c1
+        0x0000ffff,
+    };
+    std::shared_ptr<gfx::PixelShader> shader;
+    ASSERT_EQ(device().create_pixel_shader(ps, shader), results::ok);
+    static constexpr float green[4] = {0, 1, 0, 1};
+    static constexpr float red[4] = {1, 0, 0, 1};
+    device().set_pixel_shader_constant_f(0, green, 1);
+    device().set_pixel_shader_constant_f(1, red, 1);
+    device().set_pixel_shader(shader.get());
+    device().set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    // Left half clockwise on screen, right half counter-clockwise (the strip mirrored).
+    auto ccw = gfx_test::screen_quad(16, 0, 32, 32, 0xFFFFFFFFu);
+    std::swap(ccw[0], ccw[1]);
+    std::swap(ccw[2], ccw[3]);
+    gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, 16, 32, 0xFFFFFFFFu));
+    gfx_test::draw_screen_quad(device(), ccw);
+    const gfx::PixelImage image = frame();
+    EXPECT_PIXEL_NEAR(image, 8, 16, 0xFF00FF00u, 1);
+    EXPECT_PIXEL_NEAR(image, 24, 16, 0xFFFF0000u, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ShaderRegisters,
+                         testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
+                         gfx_test::target_name);
+
+}  // namespace
