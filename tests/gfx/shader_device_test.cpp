@@ -3,7 +3,9 @@
 // ps_3_0 registers vPos and vFace on every kind of target.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -161,6 +163,56 @@ TEST_F(ShaderDevice, LoopCounterAddressesConstantsDefinedOnesToo)
     device().set_render_state(gfx::RenderState::Lighting, 0);
     gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF8080FFu, 1);
+}
+
+TEST_F(ShaderDevice, TexbemMovesTheNextStagesCoordinatesByTheBumpMatrix)
+{
+    static constexpr std::uint32_t ps[] = {
+        0xffff0101,
+        0x00000042, 0xb00f0000,              // tex t0
+        0x00000043, 0xb00f0001, 0xb0e40000,  // texbem t1, t0
+        0x00000001, 0x800f0000, 0xb0e40001,  // mov r0, t1
+        0x0000ffff,
+    };
+    std::shared_ptr<gfx::PixelShader> shader;
+    ASSERT_EQ(device().create_pixel_shader(ps, shader), results::ok);
+    // Stage 0: one (du, dv) texel; stage 1: red left, green right.
+    std::shared_ptr<gfx::Texture> bump;
+    ASSERT_EQ(device().create_texture(1, 1, 1, 0, gfx::Format::V8U8, gfx::Pool::Managed, bump), results::ok);
+    const auto picture = gfx_test::argb_texture(device(), 2, 1, {0xFFFF0000u, 0xFF00FF00u});
+    (void)device().set_texture(0, bump.get());
+    (void)device().set_texture(1, picture.get());
+    for (int stage = 0; stage < 2; ++stage) {
+        device().set_sampler_state(stage, gfx::SamplerState::AddressU, static_cast<std::uint32_t>(gfx::TextureAddress::Clamp));
+    }
+    // The matrix is the one of the stage sampled, the destination's.
+    device().set_texture_stage_state(1, gfx::TextureStageState::BumpEnvMat00, gfx::float_bits(1.0f));
+    device().set_texture_stage_state(1, gfx::TextureStageState::BumpEnvMat11, gfx::float_bits(1.0f));
+    device().set_pixel_shader(shader.get());
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    struct Vertex {
+        float x, y, z, rhw, u0, v0, u1, v1;
+    };
+    const auto quad = [](float u) {
+        return std::array<Vertex, 4>{{{-0.5f, -0.5f, 0.5f, 1, u, 0.5f, u, 0.5f},
+                                      {31.5f, -0.5f, 0.5f, 1, u, 0.5f, u, 0.5f},
+                                      {-0.5f, 31.5f, 0.5f, 1, u, 0.5f, u, 0.5f},
+                                      {31.5f, 31.5f, 0.5f, 1, u, 0.5f, u, 0.5f}}};
+    };
+    device().set_fvf(gfx::fvf::xyzrhw | gfx::fvf::tex2);
+    for (const std::int8_t du : {std::int8_t{0}, std::int8_t{64}}) {
+        SCOPED_TRACE(static_cast<int>(du));
+        gfx::LockedRect locked;
+        ASSERT_EQ(bump->lock_rect(0, locked), results::ok);
+        const std::int8_t texel[2] = {du, 0};  // U in the low byte
+        std::memcpy(locked.bits, texel, sizeof texel);
+        ASSERT_EQ(bump->unlock_rect(0), results::ok);
+        const auto vertices = quad(0.25f);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, vertices.data(), sizeof(Vertex)),
+                  results::ok);
+        // Half a texture to the right of the left texel's centre lands on the right one.
+        EXPECT_PIXEL_NEAR(frame(), 16, 16, du == 0 ? 0xFFFF0000u : 0xFF00FF00u, 1);
+    }
 }
 
 // ---- vPos and vFace, on every kind of target -----------------------------------------------------
