@@ -232,10 +232,16 @@ bool Reader::flow(const Instruction& ins)
     case op::loop:
     case op::rep:
     case op::if_:
-    case op::ifc:
+    case op::ifc: {
         if (nesting_.size() >= static_cast<std::size_t>(max_nesting)) return fail(ins.offset, "flow control nested too deeply");
+        std::size_t loops = 0;
+        for (std::uint16_t open : nesting_) loops += open == op::loop || open == op::rep ? 1 : 0;
+        if ((ins.opcode == op::loop || ins.opcode == op::rep) && loops >= static_cast<std::size_t>(max_loop_nesting)) {
+            return fail(ins.offset, "loops nested too deeply");
+        }
         nesting_.push_back(ins.opcode == op::ifc ? op::if_ : ins.opcode);
         return true;
+    }
     case op::else_:
         if (nesting_.empty() || nesting_.back() != op::if_) return fail(ins.offset, "else outside an if");
         nesting_.back() = op::else_;

@@ -9,8 +9,8 @@
 // The tokens come from strangers (effect files, saver resources): every read is bounded by the
 // token count, every register index by its file's size in the shader's version, relative
 // addressing by the registers that may address, and flow control by its nesting (loops, reps,
-// ifs, else and their ends balanced, at most max_nesting deep). Anything else is refused with
-// a one-line diagnostic naming the token.
+// ifs, else and their ends balanced, at most max_nesting deep, loops at most
+// max_loop_nesting). Anything else is refused with a one-line diagnostic naming the token.
 //
 // Depends on the standard library only. Pure functions; any thread.
 #pragma once
@@ -119,7 +119,8 @@ struct Bytecode {
 };
 
 inline constexpr std::size_t max_tokens = 1u << 16;
-inline constexpr int max_nesting = 24;
+inline constexpr int max_nesting = 24;      // blocks of any kind, as Direct3D 9's if nesting
+inline constexpr int max_loop_nesting = 4;  // loop and rep blocks, as Direct3D 9 allows
 
 // Reads `tokens` into `out`. False with a diagnostic for anything it does not accept.
 [[nodiscard]] bool read_bytecode(std::span<const std::uint32_t> tokens, Bytecode& out, std::string& diagnostic);

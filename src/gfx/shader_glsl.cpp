@@ -25,6 +25,7 @@ namespace op = shader::op;
 
 constexpr char components[] = "xyzw";
 constexpr std::uint32_t device_samplers = 8;
+constexpr std::uint32_t loop_budget = 4096;  // loop iterations per vertex or pixel
 
 std::string num(std::uint32_t n) { return std::to_string(n); }
 
@@ -637,7 +638,7 @@ bool Translator::flow(const Instruction& ins)
         // Direct3D 9 runs a loop at most 255 times.
         const std::string count = register_name(ins.sources[0].type, ins.sources[0].index, nullptr) + ".x";
         const std::string i = "vl_rep" + num(static_cast<std::uint32_t>(++loop_depth_));
-        line("for (int " + i + " = 0; " + i + " < clamp(" + count + ", 0, 255); ++" + i + ") {");
+        line("for (int " + i + " = 0; " + i + " < clamp(" + count + ", 0, 255) && vl_budget-- > 0; ++" + i + ") {");
         ++indent_;
         return true;
     }
@@ -648,7 +649,7 @@ bool Translator::flow(const Instruction& ins)
         ++indent_;
         line("int vl_saved_aL" + n + " = vl_aL;");
         line("vl_aL = " + l + ".y;");
-        line("for (int vl_rep" + n + " = 0; vl_rep" + n + " < clamp(" + l + ".x, 0, 255); ++vl_rep" + n +
+        line("for (int vl_rep" + n + " = 0; vl_rep" + n + " < clamp(" + l + ".x, 0, 255) && vl_budget-- > 0; ++vl_rep" + n +
              ", vl_aL += " + l + ".z) {");
         ++indent_;
         return true;
@@ -733,6 +734,9 @@ std::string Translator::header()
     if (bool_used_ > 0) s += std::string("uniform int vl_") + stage + "_b[" + num(bool_used_) + "];\n";
     // Registers: globals, so subroutines share them. Unwritten registers read as zero.
     for (std::uint32_t i = 0; i < std::max(temps_, 1u); ++i) s += "vec4 r" + num(i) + " = vec4(0.0);\n";
+    // Every loop iteration of an invocation draws on one budget, so that loops nested in
+    // loops from a stranger's shader cannot keep a draw busy for minutes.
+    s += "int vl_budget = " + num(loop_budget) + ";\n";
     s += "ivec4 vl_a0 = ivec4(0);\nint vl_aL = 0;\nbvec4 vl_p0 = bvec4(false);\n"
          "float vl_row0 = 0.0;\nfloat vl_row1 = 0.0;\n";
     if (!pixel_) {

@@ -96,6 +96,18 @@ TEST(ShaderBytecode, RefusesFlowControlNestedTooDeeply)
     EXPECT_TRUE(read_bytecode(tokens, code, diagnostic)) << diagnostic;
     open(gfx::shader::max_nesting + 1);
     EXPECT_FALSE(read_bytecode(tokens, code, diagnostic));
+
+    // Loops have a limit of their own.
+    const auto reps = [&](int depth) {
+        tokens.resize(1);
+        for (int i = 0; i < depth; ++i) tokens.insert(tokens.end(), {0x01000026u, 0xf0e40000u});  // rep i0
+        for (int i = 0; i < depth; ++i) tokens.push_back(0x00000027u);                             // endrep
+        tokens.push_back(0x0000ffffu);
+    };
+    reps(gfx::shader::max_loop_nesting);
+    EXPECT_TRUE(read_bytecode(tokens, code, diagnostic)) << diagnostic;
+    reps(gfx::shader::max_loop_nesting + 1);
+    EXPECT_FALSE(read_bytecode(tokens, code, diagnostic));
 }
 
 TEST(ShaderGlsl, TranslationDefinesAndDeclaresOnlyWhatTheShaderReads)
