@@ -266,17 +266,24 @@ BENCHMARK(BM_Sprites_RawGL)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRea
 
 // ---- CPU cost of one draw call ----
 
-void BM_DrawCall_Device(benchmark::State& state)
+// A managed buffer holding the unit quad as a strip of Sprite vertices.
+std::shared_ptr<gfx::VertexBuffer> unit_quad_buffer(gfx::Device& device)
 {
-    auto device = make_device(64, 64);
-    auto texture = noise_texture(*device, 4, 4);
     std::shared_ptr<gfx::VertexBuffer> vb;
-    (void)device->create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
+    (void)device.create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
     void* data = nullptr;
     (void)vb->lock(0, 0, &data);
     const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     std::memcpy(data, quad, sizeof quad);
     (void)vb->unlock();
+    return vb;
+}
+
+void BM_DrawCall_Device(benchmark::State& state)
+{
+    auto device = make_device(64, 64);
+    auto texture = noise_texture(*device, 4, 4);
+    const auto vb = unit_quad_buffer(*device);
     device->set_transform(gfx::TransformType::Projection, gfx::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
     device->set_render_state(gfx::RenderState::Lighting, 0);
     device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
@@ -374,13 +381,7 @@ void BM_DrawCall_TranslatedShaders(benchmark::State& state)
 {
     auto device = make_device(64, 64);
     auto texture = noise_texture(*device, 4, 4);
-    std::shared_ptr<gfx::VertexBuffer> vb;
-    (void)device->create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
-    void* data = nullptr;
-    (void)vb->lock(0, 0, &data);
-    const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
-    std::memcpy(data, quad, sizeof quad);
-    (void)vb->unlock();
+    const auto vb = unit_quad_buffer(*device);
     std::shared_ptr<gfx::VertexShader> vs;
     std::shared_ptr<gfx::PixelShader> ps;
     if (platform::failed(device->create_vertex_shader(transform_vs, vs)) ||
