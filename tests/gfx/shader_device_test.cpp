@@ -215,6 +215,43 @@ TEST_F(ShaderDevice, TexbemMovesTheNextStagesCoordinatesByTheBumpMatrix)
     }
 }
 
+TEST_F(ShaderDevice, FlowControlBreaksPredicatesAndCallsSubroutines)
+{
+    static constexpr std::uint32_t ps[] = {
+        0xffff0300,
+        0x05000030, 0xf00f0000, 0x00000005, 0x00000000, 0x00000000, 0x00000000,  // defi i0, 5, 0, 0, 0
+        0x05000051, 0xa00f0000, 0x3e000000, 0x3f800000, 0x00000000, 0x00000000,  // def c0, 0.125, 1, 0, 0
+        0x05000051, 0xa00f0001, 0x3f000000, 0x00000000, 0x00000000, 0x3f800000,  // def c1, 0.5, 0, 0, 1
+        0x02000001, 0x800f0000, 0xa0550001,                                      // mov r0, c1.y
+        0x01000026, 0xf0e40000,                                                  // rep i0
+        0x03000002, 0x80010000, 0x80000000, 0xa0000000,                          //   add r0.x, r0.x, c0.x
+        0x0203002d, 0x80000000, 0xa0000001,                                      //   break_ge r0.x, c1.x
+        0x00000027,                                                              // endrep
+        0x0301005e, 0xb0011000, 0x80000000, 0xa0550001,                          // setp_gt p0.x, r0.x, c1.y
+        0x13000001, 0x80020000, 0xb0001000, 0xa0550000,                          // (p0.x) mov r0.y, c0.y
+        0x01000019, 0xa0e41000,                                                  // call l0
+        0x02000001, 0x80080000, 0xa0ff0001,                                      // mov r0.w, c1.w
+        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0x0000001c,                                                              // ret
+        0x0100001e, 0xa0e41000,                                                  // label l0
+        0x02040029, 0x80000000, 0xa0000001,                                      //   if_lt r0.x, c1.x
+        0x02000001, 0x80040000, 0xa0550000,                                      //     mov r0.z, c0.y
+        0x0000002a,                                                              //   else
+        0x02000001, 0x80040000, 0xa0000000,                                      //     mov r0.z, c0.x
+        0x0000002b,                                                              //   endif
+        0x0000001c,                                                              // ret
+        0x0000ffff,
+    };
+    std::shared_ptr<gfx::PixelShader> shader;
+    std::string diagnostic;
+    ASSERT_EQ(device().create_pixel_shader(ps, shader, &diagnostic), results::ok) << diagnostic;
+    device().set_pixel_shader(shader.get());
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, width, height, 0xFFFFFFFFu));
+    // Four iterations of 1/8 before the break, the predicated write, the else branch's 1/8.
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF80FF20u, 1);
+}
+
 // ---- vPos and vFace, on every kind of target -----------------------------------------------------
 
 class ShaderRegisters : public gfx_test::TargetTest {};
