@@ -252,6 +252,35 @@ TEST_F(ShaderDevice, FlowControlBreaksPredicatesAndCallsSubroutines)
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF80FF20u, 1);
 }
 
+TEST_F(ShaderDevice, Texm3x2texSamplesAtTheDotProductsOfTheStagesCoordinates)
+{
+    static constexpr std::uint32_t ps[] = {
+        0xffff0101,
+        0x00000042, 0xb00f0000,              // tex t0
+        0x00000047, 0xb00f0001, 0xb0e40000,  // texm3x2pad t1, t0
+        0x00000048, 0xb00f0002, 0xb0e40000,  // texm3x2tex t2, t0
+        0x00000001, 0x800f0000, 0xb0e40002,  // mov r0, t2
+        0x0000ffff,
+    };
+    std::shared_ptr<gfx::PixelShader> shader;
+    ASSERT_EQ(device().create_pixel_shader(ps, shader), results::ok);
+    // t0 is the vector (1, 0, 0); rows (0.75, 0, 0) and (0.25, 0, 0) give (u, v) = (0.75, 0.25).
+    const auto vector = gfx_test::argb_texture(device(), 1, 1, {0xFFFF0000u});
+    const auto quarters = gfx_test::argb_texture(device(), 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    (void)device().set_texture(0, vector.get());
+    (void)device().set_texture(2, quarters.get());
+    device().set_pixel_shader(shader.get());
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    struct Vertex {
+        float x, y, z, rhw, u0, v0, row1[3], row2[3];
+    };
+    const auto vertex = [](float x, float y) { return Vertex{x, y, 0.5f, 1, 0.5f, 0.5f, {0.75f, 0, 0}, {0.25f, 0, 0}}; };
+    const Vertex quad[4] = {vertex(-0.5f, -0.5f), vertex(31.5f, -0.5f), vertex(-0.5f, 31.5f), vertex(31.5f, 31.5f)};
+    device().set_fvf(gfx::fvf::xyzrhw | gfx::fvf::tex3 | gfx::fvf::texcoord_size3(1) | gfx::fvf::texcoord_size3(2));
+    ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex)), results::ok);
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF00FF00u, 1);
+}
+
 // ---- vPos and vFace, on every kind of target -----------------------------------------------------
 
 class ShaderRegisters : public gfx_test::TargetTest {};
