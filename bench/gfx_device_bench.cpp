@@ -1,11 +1,16 @@
 // The graphics device beside plain OpenGL doing the same work in the same context:
 //   - a full-screen textured pass at 1920x1080,
 //   - 16384 alpha-blended sprites written every frame into a dynamic buffer,
-//   - the CPU cost of one draw call with a cached fixed-function program.
+//   - the CPU cost of one draw call with a cached fixed-function program,
+//   - the same pass and draw call through shaders translated from Direct3D 9 bytecode (the
+//     baselines are the same raw-GL programs written by hand),
+//   - translating a 200-instruction shader's bytecode to GLSL.
 // The GPU benchmarks end each iteration with glFinish so the time includes the drawing; the
 // draw-call benchmark measures the CPU side, flushing every 256 draws to bound the queue.
 // The baselines call GL directly (libepoxy), which is the point of a baseline.
 #include "gfx/device.h"
+#include "gfx/shader_bytecode.h"
+#include "gfx/shader_glsl.h"
 #include "raw_gl.h"
 
 #include <benchmark/benchmark.h>
@@ -110,23 +115,29 @@ std::vector<std::uint16_t> sprite_indices()
 
 // ---- full-screen textured pass ----
 
-void BM_FullScreenPass_Device(benchmark::State& state)
+// Draws the full-screen textured quad every iteration, with whatever pixel stage is set.
+void run_full_screen_pass(benchmark::State& state, gfx::Device& device)
 {
-    auto device = make_device(screen_w, screen_h);
-    auto texture = noise_texture(*device, screen_w, screen_h);
-    device->set_render_state(gfx::RenderState::Lighting, 0);
-    device->set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
-    device->set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
-    (void)device->set_texture(0, texture.get());
-    device->set_fvf(gfx::fvf::rhw_dt);
+    device.set_render_state(gfx::RenderState::Lighting, 0);
+    device.set_sampler_state(0, gfx::SamplerState::MinFilter, 2);
+    device.set_sampler_state(0, gfx::SamplerState::MagFilter, 2);
+    device.set_fvf(gfx::fvf::rhw_dt);
     const float w = screen_w - 0.5f;
     const float h = screen_h - 0.5f;
     const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                             {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
     for (auto _ : state) {
-        (void)device->draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
+        (void)device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
         glFinish();
     }
+}
+
+void BM_FullScreenPass_Device(benchmark::State& state)
+{
+    auto device = make_device(screen_w, screen_h);
+    auto texture = noise_texture(*device, screen_w, screen_h);
+    (void)device->set_texture(0, texture.get());
+    run_full_screen_pass(state, *device);
 }
 BENCHMARK(BM_FullScreenPass_Device)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
@@ -255,17 +266,24 @@ BENCHMARK(BM_Sprites_RawGL)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRea
 
 // ---- CPU cost of one draw call ----
 
-void BM_DrawCall_Device(benchmark::State& state)
+// A managed buffer holding the unit quad as a strip of Sprite vertices.
+std::shared_ptr<gfx::VertexBuffer> unit_quad_buffer(gfx::Device& device)
 {
-    auto device = make_device(64, 64);
-    auto texture = noise_texture(*device, 4, 4);
     std::shared_ptr<gfx::VertexBuffer> vb;
-    (void)device->create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
+    (void)device.create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
     void* data = nullptr;
     (void)vb->lock(0, 0, &data);
     const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     std::memcpy(data, quad, sizeof quad);
     (void)vb->unlock();
+    return vb;
+}
+
+void BM_DrawCall_Device(benchmark::State& state)
+{
+    auto device = make_device(64, 64);
+    auto texture = noise_texture(*device, 4, 4);
+    const auto vb = unit_quad_buffer(*device);
     device->set_transform(gfx::TransformType::Projection, core::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1));
     device->set_render_state(gfx::RenderState::Lighting, 0);
     device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
@@ -321,5 +339,113 @@ void main() { gl_Position = m * vec4(pos, 1.0); c = color; t = uv; })",
     glFinish();
 }
 BENCHMARK(BM_DrawCall_RawGL);
+
+// ---- the same through translated shaders ----
+
+// vs_2_0: oPos = v0 x (c0..c3 as columns), colour and coordinates passed on.
+constexpr std::uint32_t transform_vs[] = {
+    0xfffe0200,
+    0x0200001f, 0x80000000, 0x900f0000,              // dcl_position v0
+    0x0200001f, 0x8000000a, 0x900f0001,              // dcl_color v1
+    0x0200001f, 0x80000005, 0x900f0002,              // dcl_texcoord v2
+    0x03000014, 0xc00f0000, 0x90e40000, 0xa0e40000,  // m4x4 oPos, v0, c0
+    0x02000001, 0xd00f0000, 0x90e40001,              // mov oD0, v1
+    0x02000001, 0xe00f0000, 0x90e40002,              // mov oT0, v2
+    0x0000ffff,
+};
+// ps_2_0: the texture times the colour, as raw_fs.
+constexpr std::uint32_t modulate_ps[] = {
+    0xffff0200,
+    0x0200001f, 0x80000000, 0xb00f0000,              // dcl t0
+    0x0200001f, 0x80000000, 0x900f0000,              // dcl v0
+    0x0200001f, 0x90000000, 0xa00f0800,              // dcl_2d s0
+    0x03000042, 0x800f0000, 0xb0e40000, 0xa0e40800,  // texld r0, t0, s0
+    0x03000005, 0x800f0000, 0x80e40000, 0x90e40000,  // mul r0, r0, v0
+    0x02000001, 0x800f0800, 0x80e40000,              // mov oC0, r0
+    0x0000ffff,
+};
+
+void BM_FullScreenPass_TranslatedShader(benchmark::State& state)
+{
+    auto device = make_device(screen_w, screen_h);
+    auto texture = noise_texture(*device, screen_w, screen_h);
+    std::shared_ptr<gfx::PixelShader> ps;
+    if (platform::failed(device->create_pixel_shader(modulate_ps, ps))) std::abort();
+    device->set_pixel_shader(ps.get());
+    (void)device->set_texture(0, texture.get());
+    run_full_screen_pass(state, *device);
+}
+BENCHMARK(BM_FullScreenPass_TranslatedShader)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+void BM_DrawCall_TranslatedShaders(benchmark::State& state)
+{
+    auto device = make_device(64, 64);
+    auto texture = noise_texture(*device, 4, 4);
+    const auto vb = unit_quad_buffer(*device);
+    std::shared_ptr<gfx::VertexShader> vs;
+    std::shared_ptr<gfx::PixelShader> ps;
+    if (platform::failed(device->create_vertex_shader(transform_vs, vs)) ||
+        platform::failed(device->create_pixel_shader(modulate_ps, ps))) {
+        std::abort();
+    }
+    device->set_vertex_shader(vs.get());
+    device->set_pixel_shader(ps.get());
+    device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    (void)device->set_texture(0, texture.get());
+    device->set_fvf(gfx::fvf::pct);
+    (void)device->set_stream_source(0, vb.get(), 0, sizeof(Sprite));
+    const core::Matrix proj = core::matrix_ortho_off_center_lh(0, 64, 64, 0, -1, 1);
+    // What a shader-drawn sprite set does per draw: its matrix as four constants (columns, as
+    // a compiler lays out a row-vector transform), texture and blend state.
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        const core::Matrix m = core::matrix_translation(static_cast<float>(n % 60), 0, 0) * proj;
+        float columns[16];
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) columns[i * 4 + j] = m.m[j][i];
+        }
+        device->set_vertex_shader_constant_f(0, columns, 4);
+        (void)device->set_texture(0, texture.get());
+        device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+        (void)device->draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+        if (++n % 256 == 0) glFlush();
+    }
+    glFinish();
+}
+BENCHMARK(BM_DrawCall_TranslatedShaders);
+
+// A vs_2_0 function of 200 arithmetic instructions over eight temporaries and the constants.
+std::vector<std::uint32_t> long_vertex_shader()
+{
+    std::vector<std::uint32_t> tokens = {0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x02000001, 0x800f0000, 0x90e40000};
+    for (std::uint32_t i = 1; i < 199; ++i) {
+        const std::uint32_t dst = 0x800f0000u | (i % 8);
+        const std::uint32_t a = 0x80e40000u | ((i + 7) % 8);
+        const std::uint32_t c = 0xa0e40000u | (i % 32);
+        switch (i % 3) {
+        case 0: tokens.insert(tokens.end(), {0x04000004u, dst, a, c, a}); break;   // mad
+        case 1: tokens.insert(tokens.end(), {0x03000009u, dst, a, c}); break;      // dp4
+        default: tokens.insert(tokens.end(), {0x03000005u, dst, a, c}); break;    // mul
+        }
+    }
+    tokens.insert(tokens.end(), {0x02000001u, 0xc00f0000u, 0x80e40000u, 0x0000ffffu});  // mov oPos, r0
+    return tokens;
+}
+
+void BM_Translate200Instructions(benchmark::State& state)
+{
+    const std::vector<std::uint32_t> tokens = long_vertex_shader();
+    for (auto _ : state) {
+        gfx::shader::Bytecode code;
+        std::string diagnostic;
+        gfx::detail::ShaderTranslation translation;
+        if (!gfx::shader::read_bytecode(tokens, code, diagnostic) ||
+            !gfx::detail::translate_to_glsl(code, translation, diagnostic)) {
+            std::abort();
+        }
+        benchmark::DoNotOptimize(translation.glsl.data());
+    }
+}
+BENCHMARK(BM_Translate200Instructions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -81,7 +81,7 @@ std::size_t KeyHash::operator()(const FixedFunctionKey& key) const
 FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_bound, bool custom_fragment)
 {
     FixedFunctionKey key;
-    const std::uint32_t code = state.fvf;
+    const std::uint32_t code = state.input_fvf();
     key.pretransformed = (code & fvf::position_mask) == fvf::xyzrhw ? 1 : 0;
     key.has_normal = (code & fvf::normal) != 0 ? 1 : 0;
     key.has_diffuse = (code & fvf::diffuse) != 0 ? 1 : 0;
@@ -193,6 +193,23 @@ FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_boun
         key.texcoord_dims[sk.coord_set] = dims[(code >> (16 + 2 * sk.coord_set)) & 3u];
     }
     return key;
+}
+
+FixedFunctionKey fragment_stage_key(const DeviceState& state, std::uint32_t textures_bound)
+{
+    FixedFunctionKey key = build_key(state, textures_bound, false);
+    FixedFunctionKey fragment;
+    fragment.flat = key.flat;
+    fragment.alpha_func = key.alpha_func;
+    // A vertex shader always has a specular output (black unless written).
+    fragment.specular_enable = state.rs(RenderState::SpecularEnable) != 0 ? 1 : 0;
+    for (int i = 0; i < max_texture_stages; ++i) {
+        StageKey stage = key.stages[i];
+        stage.coord_set = 0;
+        stage.coord_gen = 0;
+        fragment.stages[i] = stage;
+    }
+    return fragment;
 }
 
 // ---- vertex stage --------------------------------------------------------------------------
@@ -318,8 +335,15 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
         case 0: {
             const std::string in = std::string("vl_texcoord").append(std::to_string(sk.coord_set));
             // Missing components as Direct3D 9 fills them before a texture transform: the one
-            // after the last given is 1, so 2D translations sit in the third row.
-            switch (key.texcoord_dims[sk.coord_set]) {
+            // after the last given is 1, so 2D translations sit in the third row. Untransformed
+            // they read as GL fills the attribute, (x, y, 0, 1), which is what pixel shaders see.
+            // A set the format lacks reads as zero.
+            const std::uint8_t dims = key.texcoord_dims[sk.coord_set];
+            if (sk.transform == 0 && dims == 0) {
+                tc = "vec4(0.0)";
+                break;
+            }
+            switch (sk.transform == 0 ? 4 : dims) {
             case 1: tc = "vec4(" + in + ".x, 1.0, 0.0, 0.0)"; break;
             case 2: tc = "vec4(" + in + ".xy, 1.0, 0.0)"; break;
             case 3: tc = "vec4(" + in + ".xyz, 1.0)"; break;

@@ -1,6 +1,6 @@
 // The per-frame path of the device allocates nothing: a steady-state frame (states, transforms,
 // a dynamic buffer refilled, buffer, indexed and user-memory draws, a user program with a
-// changed uniform, present) is run with the global operator new counting
+// changed uniform, shaders from bytecode with changed constants, present) is run with the global operator new counting
 // (support/allocation_counter.h). Its own binary, because that replaces operator new for the
 // whole process.
 #include "draw_helpers.h"
@@ -46,6 +46,13 @@ protected:
                   results::ok);
         tint_ = program_->uniform("tint");
         ASSERT_GE(tint_, 0);
+        // vs_1_1: oPos = v0, oD0 = c0; ps_2_0: oC0 = v0 * c0.
+        static constexpr std::uint32_t vs[] = {0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000,
+                                               0x90e40000, 0x00000001, 0xd00f0000, 0xa0e40000, 0x0000ffff};
+        static constexpr std::uint32_t ps[] = {0xffff0200, 0x0200001f, 0x80000000, 0x900f0000, 0x03000005, 0x800f0800,
+                                               0x90e40000, 0xa0e40000, 0x0000ffff};
+        ASSERT_EQ(device().create_vertex_shader(vs, vertex_shader_), results::ok);
+        ASSERT_EQ(device().create_pixel_shader(ps, pixel_shader_), results::ok);
     }
 
     void frame_once(float time)
@@ -91,6 +98,23 @@ protected:
         EXPECT_EQ(d.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, screen.data(), sizeof screen[0]), results::ok);
         (void)d.set_shader_program(nullptr);
 
+        // The quad through translated shaders, both stages and each alone, constants changed.
+        const float colour[4] = {time, 0.5f, 1.0f, 1.0f};
+        d.set_vertex_shader_constant_f(0, colour, 1);
+        d.set_pixel_shader_constant_f(0, colour, 1);
+        d.set_vertex_shader(vertex_shader_.get());
+        d.set_pixel_shader(pixel_shader_.get());
+        d.set_fvf(gfx::fvf::pt);
+        (void)d.set_stream_source(0, vertices_.get(), 0, sizeof(PosTex));
+        EXPECT_EQ(d.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, 4, 0, 2), results::ok);
+        d.set_pixel_shader(nullptr);
+        EXPECT_EQ(d.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, 4, 0, 2), results::ok);
+        d.set_vertex_shader(nullptr);
+        d.set_pixel_shader(pixel_shader_.get());
+        d.set_fvf(gfx::fvf::rhw_dt);
+        EXPECT_EQ(d.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, screen.data(), sizeof screen[0]), results::ok);
+        d.set_pixel_shader(nullptr);
+
         ASSERT_EQ(d.end_scene(), results::ok);
         ASSERT_EQ(d.present(), results::ok);
     }
@@ -99,6 +123,8 @@ protected:
     std::shared_ptr<gfx::VertexBuffer> vertices_;
     std::shared_ptr<gfx::IndexBuffer> indices_;
     std::shared_ptr<gfx::ShaderProgram> program_;
+    std::shared_ptr<gfx::VertexShader> vertex_shader_;
+    std::shared_ptr<gfx::PixelShader> pixel_shader_;
     int tint_ = -1;
 };
 
@@ -111,7 +137,7 @@ TEST_F(FrameAllocations, SteadyStateFrameAllocatesNothing)
     frame_once(0.4f);
     frame_once(0.5f);
     EXPECT_EQ(count.stop(), 0u);
-    EXPECT_EQ(device().stats().draws, draws + 8);
+    EXPECT_EQ(device().stats().draws, draws + 14);
 }
 
 }  // namespace
