@@ -210,7 +210,7 @@ private:
         const auto* text = reinterpret_cast<const char*>(raw.data());
         object.string.assign(text, strnlen(text, raw.size()));
         object.shader.resize(raw.size() / 4);
-        std::memcpy(object.shader.data(), raw.data(), object.shader.size() * 4);
+        if (!object.shader.empty()) std::memcpy(object.shader.data(), raw.data(), object.shader.size() * 4);
         at += 8 + (size + 3) / 4 * 4;
     }
 
@@ -236,7 +236,7 @@ private:
     std::shared_ptr<Preshader> expression(std::span<const std::uint8_t> raw)
     {
         std::vector<std::uint32_t> code(raw.size() / 4);
-        std::memcpy(code.data(), raw.data(), code.size() * 4);
+        if (!code.empty()) std::memcpy(code.data(), raw.data(), code.size() * 4);
         std::string error;
         auto parsed = Preshader::parse(code, error);
         if (!parsed) throw Fail{error};

@@ -130,7 +130,7 @@ std::vector<double> read_literals(std::span<const std::uint32_t> block)
     const std::uint32_t count = w.at(0);
     if (count > max_components || block.size() < 1 + std::size_t{count} * 2) throw Fail{"expression literals cut short"};
     std::vector<double> literals(count);
-    std::memcpy(literals.data(), block.data() + 1, std::size_t{count} * 8);
+    if (count != 0) std::memcpy(literals.data(), block.data() + 1, std::size_t{count} * 8);
     return literals;
 }
 
