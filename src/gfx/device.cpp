@@ -453,7 +453,10 @@ void Device::set_texture_stage_state(std::uint32_t stage, TextureStageState stat
     if (slot == value) return;
     slot = value;
     c.dirty |= stage_state_dirty(state);
-    if (state >= TextureStageState::BumpEnvMat00 && state <= TextureStageState::BumpEnvMat11) ++c.versions.stage_constants;
+    if ((state >= TextureStageState::BumpEnvMat00 && state <= TextureStageState::BumpEnvMat11) ||
+        state == TextureStageState::BumpEnvLScale || state == TextureStageState::BumpEnvLOffset) {
+        ++c.versions.stage_constants;
+    }
 }
 
 std::uint32_t Device::texture_stage_state(std::uint32_t stage, TextureStageState state) const
@@ -569,8 +572,9 @@ const Material& Device::material() const { return core_->state.material; }
 void Device::set_fvf(std::uint32_t code)
 {
     detail::DeviceCore& c = *core_;
-    if (c.state.fvf == code) return;
+    if (c.state.fvf == code && c.state.declaration == nullptr) return;
     c.state.fvf = code;
+    c.state.declaration = nullptr;  // the latest of the two wins, as in Direct3D 9
     c.dirty |= detail::dirty::program | detail::dirty::vertex_input;
 }
 

@@ -7,7 +7,8 @@
 //
 // The calls follow Direct3D 9 one for one, with our own types (gfx/types.h): begin/end scene,
 // clear, present; render, texture stage and sampler states; transforms, one or more
-// directional lights, a material; streams, indices and flexible vertex formats; list and strip
+// directional lights, a material; streams, indices, flexible vertex formats and vertex
+// declarations; vertex and pixel shaders from Direct3D 9 bytecode with their constants; list and strip
 // draws, indexed or not, from buffers or user memory; textures, render targets, depth-stencil
 // surfaces; the lost, not-reset and reset states. The conventions every formula of the scene
 // code assumes hold: row vectors (v x M), left-handed, top-left origin for targets and
@@ -31,14 +32,17 @@
 #include "gfx/adapter.h"
 #include "gfx/buffer.h"
 #include "gfx/math.h"
+#include "gfx/shader.h"
 #include "gfx/shader_program.h"
 #include "gfx/surface.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
+#include "gfx/vertex_declaration.h"
 #include "platform/result.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +116,7 @@ struct DeviceStats {
     std::uint64_t program_switches = 0;  // glUseProgram calls
     std::uint64_t cached_programs = 0;   // programs in the cache now
     std::uint64_t gl_calls = 0;          // GL calls made for frames and draws (state, binds, draws)
+    std::uint64_t shaders_translated = 0;  // shader functions translated (repeats share one)
 };
 
 class Device {
@@ -221,7 +226,37 @@ public:
                                        std::uint32_t offset, std::uint32_t stride);
     platform::Result set_indices(IndexBuffer* buffer);
     // A program in place of the fixed-function pipeline; null goes back to fixed function.
+    // While one is set it is drawn with, whatever shaders are bound.
     platform::Result set_shader_program(ShaderProgram* program);
+
+    // ---- programmable shaders (Direct3D 9 bytecode) --------------------------------------
+    // Elements in D3DVERTEXELEMENT9 numbers, up to an optional end marker; stream 0 only.
+    // invalid_call for a list the device cannot draw.
+    platform::Result create_vertex_declaration(std::span<const VertexElement> elements,
+                                               std::shared_ptr<VertexDeclaration>& out);
+    // Wins over the FVF while set; null (or set_fvf) goes back to the FVF.
+    void set_vertex_declaration(VertexDeclaration* declaration);
+    [[nodiscard]] VertexDeclaration* vertex_declaration() const;
+    // vs_1_1 to vs_3_0 and ps_1_1 to ps_3_0 tokens, translated to GLSL once per distinct
+    // function. invalid_call for tokens that are refused, with the reason in `diagnostic`.
+    platform::Result create_vertex_shader(std::span<const std::uint32_t> tokens, std::shared_ptr<VertexShader>& out,
+                                          std::string* diagnostic = nullptr);
+    platform::Result create_pixel_shader(std::span<const std::uint32_t> tokens, std::shared_ptr<PixelShader>& out,
+                                         std::string* diagnostic = nullptr);
+    // Null: fixed function for that stage. A draw may mix a shader with fixed function.
+    void set_vertex_shader(VertexShader* shader);
+    void set_pixel_shader(PixelShader* shader);
+    [[nodiscard]] VertexShader* vertex_shader() const;
+    [[nodiscard]] PixelShader* pixel_shader() const;
+    // Constants: `count` float4, int4 or BOOL registers from `start`; a range past the
+    // register file (256 float4 for vertex shaders, 224 for pixel shaders, 16 int4, 16 BOOL)
+    // is ignored.
+    void set_vertex_shader_constant_f(std::uint32_t start, const float* data, std::uint32_t vec4_count);
+    void set_vertex_shader_constant_i(std::uint32_t start, const std::int32_t* data, std::uint32_t int4_count);
+    void set_vertex_shader_constant_b(std::uint32_t start, const std::int32_t* data, std::uint32_t bool_count);
+    void set_pixel_shader_constant_f(std::uint32_t start, const float* data, std::uint32_t vec4_count);
+    void set_pixel_shader_constant_i(std::uint32_t start, const std::int32_t* data, std::uint32_t int4_count);
+    void set_pixel_shader_constant_b(std::uint32_t start, const std::int32_t* data, std::uint32_t bool_count);
 
     // ---- draws ---------------------------------------------------------------------------
     platform::Result draw_primitive(PrimitiveType type, std::uint32_t start_vertex,

@@ -3,6 +3,8 @@
 #include "gfx/device_core.h"
 
 #include "gfx/format.h"
+#include "gfx/shader.h"
+#include "gfx/vertex_declaration.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -136,7 +138,7 @@ const void* gl_offset(std::size_t bytes) { return reinterpret_cast<const void*>(
 // full-screen picture drawn with blending on costs a good third more).
 bool source_alpha_is_one(const DeviceState& state)
 {
-    if (state.program != nullptr || state.textures[0] == nullptr) return false;
+    if (state.program != nullptr || state.pixel_shader != nullptr || state.textures[0] == nullptr) return false;
     if (state.tss(0, TextureStageState::ColorOp) == static_cast<std::uint32_t>(TextureOp::Disable) ||
         state.tss(1, TextureStageState::ColorOp) != static_cast<std::uint32_t>(TextureOp::Disable) ||
         (state.tss(0, TextureStageState::ResultArg) & ta::select_mask) == ta::temp) {
@@ -167,7 +169,10 @@ std::uint32_t mirror_as_clamp(const DeviceState& state, const std::byte* vertice
                               std::uint32_t count)
 {
     constexpr std::uint32_t most_vertices = 64;
-    if (state.program != nullptr || vertices == nullptr || count == 0 || count > most_vertices) return 0;
+    if (state.program != nullptr || state.vertex_shader != nullptr || state.pixel_shader != nullptr ||
+        state.declaration != nullptr || vertices == nullptr || count == 0 || count > most_vertices) {
+        return 0;
+    }
     const std::uint32_t code = state.fvf;
     std::uint32_t at = (code & fvf::position_mask) == fvf::xyzrhw ? 16 : 12;
     if ((code & fvf::normal) != 0) at += 12;
@@ -247,6 +252,7 @@ DeviceCore::~DeviceCore()
 void DeviceCore::release_gl() noexcept
 {
     cache_.release();
+    links_.release();
     if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
     if (draw_fbo_ != 0) glDeleteFramebuffers(1, &draw_fbo_);
     if (read_fbo_ != 0) glDeleteFramebuffers(1, &read_fbo_);
@@ -316,6 +322,7 @@ platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<plat
     glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
     for (GLuint i = 5; i < 13; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (GLuint i = 13; i < 16; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
 
     const platform::Result made = make_back_buffer(present);
     if (platform::failed(made)) return made;
@@ -495,6 +502,18 @@ void DeviceCore::remove(Resource* resource) noexcept
         current_variant_ = nullptr;
         dirty |= dirty::program;
     }
+    if (static_cast<Resource*>(state.vertex_shader) == resource) {
+        state.vertex_shader = nullptr;
+        dirty |= dirty::program;
+    }
+    if (static_cast<Resource*>(state.pixel_shader) == resource) {
+        state.pixel_shader = nullptr;
+        dirty |= dirty::program;
+    }
+    if (static_cast<Resource*>(state.declaration) == resource) {
+        state.declaration = nullptr;
+        dirty |= dirty::program | dirty::vertex_input;
+    }
     if (context_.valid()) {
         // The GL names may be reused by the next object: forget what GL was told about them.
         gl_.textures.fill(GlState::unknown);
@@ -647,6 +666,7 @@ platform::Result DeviceCore::reset(const PresentParameters& present)
     versions.viewport++;
     current_variant_ = nullptr;
     current_program_ = nullptr;
+    current_link_ = nullptr;
     status = platform::results::ok;
     in_scene = false;
     return platform::results::ok;
@@ -705,10 +725,11 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         ++stats.skipped_draws;
         return platform::results::ok;
     }
-    const std::uint32_t stride_needed = fvf_stride(state.fvf);
+    const std::uint32_t stride_needed =
+        state.declaration != nullptr ? state.declaration->bytes_read() : fvf_stride(state.fvf);
     // Past the cap the vertex and index counts below could wrap around 32 bits.
     const std::uint32_t count = primitive_count <= caps.max_primitive_count ? vertex_count(type, primitive_count) : 0;
-    if ((stride_needed == 0 && state.program == nullptr) || count == 0) return refuse();
+    if ((stride_needed == 0 && state.program == nullptr && state.vertex_shader == nullptr) || count == 0) return refuse();
     context_.make_current();
 
     unsigned vertex_buffer = 0;
@@ -797,7 +818,7 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         dirty |= dirty::blend;
     }
     apply_fixed_states();
-    apply_textures(state.program != nullptr ? 0xFFu : textures_bound);
+    apply_textures(state.program != nullptr || state.pixel_shader != nullptr ? 0xFFu : textures_bound);
     apply_vertex_input(vertex_buffer, vertex_offset, stride);
 
     const GLenum mode = gl_primitive(type);
@@ -835,9 +856,44 @@ unsigned DeviceCore::stream_upload(unsigned& buffer, std::size_t& capacity, std:
 
 // ---- program selection and uniforms ---------------------------------------------------------
 
+LinkKey DeviceCore::link_key() const
+{
+    LinkKey key;
+    key.vertex = state.vertex_shader != nullptr ? &state.vertex_shader->translation() : nullptr;
+    key.pixel = state.pixel_shader != nullptr ? &state.pixel_shader->translation() : nullptr;
+    if (key.vertex == nullptr) {
+        key.fixed = build_key(state, 0xFFu, true);  // the vertex stage that feeds any fragment stage
+    } else if (key.pixel == nullptr) {
+        key.fixed = fragment_stage_key(state, textures_bound);
+    }
+    if (key.pixel != nullptr && state.rs(RenderState::AlphaTestEnable) != 0 &&
+        state.rs(RenderState::AlphaFunc) != static_cast<std::uint32_t>(Cmp::Always)) {
+        key.alpha_func = static_cast<std::uint8_t>(state.rs(RenderState::AlphaFunc));
+    }
+    return key;
+}
+
 bool DeviceCore::select_program(GlProgram*& program, ProgramVariants::Variant*& variant)
 {
     ShaderProgram* user = state.program;
+    if (user == nullptr && (state.vertex_shader != nullptr || state.pixel_shader != nullptr)) {
+        if ((dirty & dirty::program) != 0 || current_link_ == nullptr) {
+            current_link_ = &links_.get(link_key(), stats.programs_built);
+            current_program_ = nullptr;
+            current_variant_ = nullptr;
+            dirty &= ~dirty::program;
+        }
+        program = &current_link_->program;
+        if (program->failed || program->name == 0) return false;
+        if (GlState::update(gl_.program, program->name)) {
+            gl(glUseProgram, program->name);
+            ++stats.program_switches;
+        }
+        upload_uniforms(*program);
+        upload_shader_uniforms(*current_link_);
+        return true;
+    }
+    current_link_ = nullptr;
     if (user != nullptr) {
         if ((dirty & dirty::program) != 0 || current_variant_ == nullptr) {
             const FixedFunctionKey key = user->has_vertex_stage() ? FixedFunctionKey{} : build_key(state, 0xFFu, true);
@@ -973,6 +1029,41 @@ void DeviceCore::upload_uniforms(GlProgram& p)
         }
         if (p.raster >= 0) gl(glUniform2f, p.raster, raster_[0], raster_[1]);
         p.seen.viewport = versions.viewport;
+    }
+}
+
+void DeviceCore::upload_shader_uniforms(ShaderLink& link)
+{
+    if (link.vs_seen != vs_constants.version && state.vertex_shader != nullptr) {
+        const ShaderTranslation& t = state.vertex_shader->translation();
+        const auto floats = static_cast<GLsizei>(t.float_constants);
+        if (link.vs_floats >= 0) gl(glUniform4fv, link.vs_floats, floats, static_cast<const float*>(vs_constants.floats.data()));
+        if (link.vs_ints >= 0) gl(glUniform4iv, link.vs_ints, static_cast<GLsizei>(t.int_constants), static_cast<const GLint*>(vs_constants.ints.data()));
+        if (link.vs_bools >= 0) gl(glUniform1iv, link.vs_bools, static_cast<GLsizei>(t.bool_constants), static_cast<const GLint*>(vs_constants.bools.data()));
+        link.vs_seen = vs_constants.version;
+    }
+    if (link.ps_seen != ps_constants.version && state.pixel_shader != nullptr) {
+        const ShaderTranslation& t = state.pixel_shader->translation();
+        if (link.ps_floats >= 0) gl(glUniform4fv, link.ps_floats, static_cast<GLsizei>(t.float_constants), static_cast<const float*>(ps_constants.floats.data()));
+        if (link.ps_ints >= 0) gl(glUniform4iv, link.ps_ints, static_cast<GLsizei>(t.int_constants), static_cast<const GLint*>(ps_constants.ints.data()));
+        if (link.ps_bools >= 0) gl(glUniform1iv, link.ps_bools, static_cast<GLsizei>(t.bool_constants), static_cast<const GLint*>(ps_constants.bools.data()));
+        link.ps_seen = ps_constants.version;
+    }
+    // vPos and dsy count rows from the top: the window's rows run the other way.
+    const std::uint64_t frag_pos = (static_cast<std::uint64_t>(target_height_) << 1) | (target_is_window_ ? 1u : 0u);
+    if (link.frag_pos >= 0 && link.frag_pos_seen != frag_pos) {
+        if (target_is_window_) gl(glUniform2f, link.frag_pos, -1.0f, static_cast<float>(target_height_) - 0.5f);
+        else gl(glUniform2f, link.frag_pos, 1.0f, -0.5f);
+        link.frag_pos_seen = frag_pos;
+    }
+    if (link.bump_luminance >= 0 && link.stage_seen != versions.stage_constants) {
+        float l[2 * max_texture_stages];
+        for (int i = 0; i < max_texture_stages; ++i) {
+            l[i * 2] = bits_float(state.tss(i, TextureStageState::BumpEnvLScale));
+            l[i * 2 + 1] = bits_float(state.tss(i, TextureStageState::BumpEnvLOffset));
+        }
+        gl(glUniform2fv, link.bump_luminance, max_texture_stages, static_cast<const float*>(l));
+        link.stage_seen = versions.stage_constants;
     }
 }
 
@@ -1204,49 +1295,62 @@ void DeviceCore::bind_element_buffer(unsigned buffer)
 
 void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::uint32_t stride)
 {
-    const std::uint32_t code = state.fvf;
+    // A declaration is told apart from every FVF code by a value no FVF has; changing from one
+    // declaration to another raises dirty::vertex_input.
+    constexpr std::uint32_t declared = 0xFFFFFFFEu;
+    const VertexDeclaration* declaration = state.declaration;
+    const std::uint32_t code = declaration != nullptr ? declared : state.fvf;
     if (gl_.vertex_buffer == buffer && gl_.vertex_offset == offset && gl_.vertex_stride == stride &&
         gl_.vertex_fvf == code && (dirty & dirty::vertex_input) == 0) {
         return;
     }
     gl(glBindBuffer, GLenum{GL_ARRAY_BUFFER}, buffer);
     const auto s = static_cast<GLsizei>(stride);
-    std::size_t at = offset;
-    bool used[13] = {};
-    const bool rhw = (code & fvf::position_mask) == fvf::xyzrhw;
-    gl(glVertexAttribPointer, 0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
-    used[0] = true;
-    at += rhw ? 16 : 12;
-    if ((code & fvf::normal) != 0) {
-        gl(glVertexAttribPointer, 1, 3, GL_FLOAT, GL_FALSE, s, gl_offset(at));
-        used[1] = true;
-        at += 12;
-    }
-    if ((code & fvf::psize) != 0) at += 4;
-    if ((code & fvf::diffuse) != 0) {
+    std::uint32_t used = 0;
+    const auto attribute = [&](GLuint location, GLint size, GLenum type, bool normalized, std::size_t at) {
+        gl(glVertexAttribPointer, location, size, type, static_cast<GLboolean>(normalized), s, gl_offset(at));
+        used |= 1u << location;
+    };
+    if (declaration != nullptr) {
+        for (const VertexDeclaration::Attribute& a : declaration->attributes()) {
+            attribute(static_cast<GLuint>(a.location), a.size, a.gl_type, a.normalized, offset + a.offset);
+        }
+    } else {
+        std::size_t at = offset;
+        const bool rhw = (code & fvf::position_mask) == fvf::xyzrhw;
+        attribute(0, rhw ? 4 : 3, GL_FLOAT, false, at);
+        at += rhw ? 16 : 12;
+        if ((code & fvf::normal) != 0) {
+            attribute(1, 3, GL_FLOAT, false, at);
+            at += 12;
+        }
+        if ((code & fvf::psize) != 0) at += 4;
         // 0xAARRGGBB words are B, G, R, A bytes in memory.
-        gl(glVertexAttribPointer, 3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
-        used[3] = true;
-        at += 4;
+        if ((code & fvf::diffuse) != 0) {
+            attribute(3, GL_BGRA, GL_UNSIGNED_BYTE, true, at);
+            at += 4;
+        }
+        if ((code & fvf::specular) != 0) {
+            attribute(4, GL_BGRA, GL_UNSIGNED_BYTE, true, at);
+            at += 4;
+        }
+        const std::uint32_t sets = std::min<std::uint32_t>((code & fvf::tex_count_mask) >> fvf::tex_count_shift, 8);
+        for (std::uint32_t i = 0; i < sets; ++i) {
+            static constexpr GLint sizes[4] = {2, 3, 4, 1};
+            const GLint n = sizes[(code >> (16 + 2 * i)) & 3u];
+            attribute(5 + i, n, GL_FLOAT, false, at);
+            at += static_cast<std::size_t>(n) * 4;
+        }
     }
-    if ((code & fvf::specular) != 0) {
-        gl(glVertexAttribPointer, 4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, gl_offset(at));
-        used[4] = true;
-        at += 4;
-    }
-    const std::uint32_t sets = std::min<std::uint32_t>((code & fvf::tex_count_mask) >> fvf::tex_count_shift, 8);
-    for (std::uint32_t i = 0; i < sets; ++i) {
-        static constexpr GLint sizes[4] = {2, 3, 4, 1};
-        const GLint n = sizes[(code >> (16 + 2 * i)) & 3u];
-        gl(glVertexAttribPointer, 5 + i, n, GL_FLOAT, GL_FALSE, s, gl_offset(at));
-        used[5 + i] = true;
-        at += static_cast<std::size_t>(n) * 4;
-    }
-    for (GLuint i = 0; i < 13; ++i) {
-        if (i == 2) continue;
-        if (used[i]) gl(glEnableVertexAttribArray, i);
+    // Inputs the layout lacks read the constant values set at creation.
+    for (GLuint i = 0; i < static_cast<GLuint>(vertex_attribute_count); ++i) {
+        const bool on = ((used >> i) & 1u) != 0;
+        if (attributes_known_ && on == (((enabled_attributes_ >> i) & 1u) != 0)) continue;
+        if (on) gl(glEnableVertexAttribArray, i);
         else gl(glDisableVertexAttribArray, i);
     }
+    enabled_attributes_ = used;
+    attributes_known_ = true;
     gl_.vertex_buffer = buffer;
     gl_.vertex_offset = offset;
     gl_.vertex_stride = stride;

@@ -24,6 +24,9 @@
 #include "gfx/gl_context.h"
 #include "gfx/gl_state.h"
 #include "gfx/program_cache.h"
+#include "gfx/shader_cache.h"
+#include "gfx/shader_constants.h"
+#include "gfx/shader_link_cache.h"
 #include "platform/window.h"
 
 #include <array>
@@ -52,7 +55,13 @@ public:
     [[nodiscard]] bool owns(const Resource& resource) const { return resource.core_ == this; }
     void make_current() { context_.make_current(); }
     // Forgets what GL was told (GL names may be reused after a resource is destroyed).
-    void invalidate_gl_state() { gl_.invalidate(); sampler_dirty_ = 0xFF; dirty = dirty::all; }
+    void invalidate_gl_state()
+    {
+        gl_.invalidate();
+        sampler_dirty_ = 0xFF;
+        dirty = dirty::all;
+        attributes_known_ = false;
+    }
     // Uploads pixels into a texture level (rows top to bottom).
     void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
                         unsigned type, const void* pixels, std::uint32_t row_length);
@@ -86,6 +95,9 @@ public:
     PresentParameters params;
     AdapterInfo adapter;
     Caps caps;
+    ShaderConstants vs_constants;
+    ShaderConstants ps_constants;
+    ShaderCache shaders;
     std::shared_ptr<Surface> back_buffer;
     std::shared_ptr<Surface> auto_depth;
     DeviceStats stats;
@@ -100,6 +112,8 @@ private:
     }
     void enable(GlState::Capability cap, bool on);
     bool select_program(GlProgram*& program, ProgramVariants::Variant*& variant);
+    [[nodiscard]] LinkKey link_key() const;
+    void upload_shader_uniforms(ShaderLink& link);
     void upload_uniforms(GlProgram& program);
     void upload_user_uniforms(ProgramVariants::Variant& variant, const ShaderProgram& program);
     void update_derived();
@@ -126,6 +140,10 @@ private:
     ProgramCache cache_;
     GlProgram* current_program_ = nullptr;
     ProgramVariants::Variant* current_variant_ = nullptr;
+    ShaderLinkCache links_;
+    ShaderLink* current_link_ = nullptr;
+    std::uint32_t enabled_attributes_ = 0;  // bit i: attribute array i is enabled
+    bool attributes_known_ = false;         // enabled_attributes_ is what GL has
 
     // GL objects of the device itself.
     unsigned vao_ = 0;

@@ -146,6 +146,10 @@ void DeviceState::reset(bool auto_depth)
     stream_offset = stream_stride = 0;
     indices = nullptr;
     program = nullptr;
+    vertex_shader = nullptr;
+    pixel_shader = nullptr;
+    declaration = nullptr;
+    declaration_fvf = 0;
 }
 
 std::uint32_t render_state_dirty(RenderState state)

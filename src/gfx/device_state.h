@@ -20,6 +20,9 @@ class Surface;
 class VertexBuffer;
 class IndexBuffer;
 class ShaderProgram;
+class VertexShader;
+class PixelShader;
+class VertexDeclaration;
 }  // namespace gfx
 
 namespace gfx::detail {
@@ -67,6 +70,10 @@ struct DeviceState {
     std::uint32_t stream_stride = 0;  // bytes
     IndexBuffer* indices = nullptr;
     ShaderProgram* program = nullptr;
+    VertexShader* vertex_shader = nullptr;
+    PixelShader* pixel_shader = nullptr;
+    VertexDeclaration* declaration = nullptr;  // wins over fvf while set
+    std::uint32_t declaration_fvf = 0;         // the declaration's flexible-format equivalent
 
     Surface* render_target = nullptr;
     Surface* depth_stencil = nullptr;
@@ -77,6 +84,8 @@ struct DeviceState {
     // depth surface.
     void reset(bool auto_depth);
 
+    // The vertex layout the fixed-function stage sees: the declaration's equivalent or the FVF.
+    [[nodiscard]] std::uint32_t input_fvf() const { return declaration != nullptr ? declaration_fvf : fvf; }
     [[nodiscard]] std::uint32_t rs(RenderState s) const { return render[static_cast<std::uint32_t>(s)]; }
     [[nodiscard]] std::uint32_t tss(int stage_index, TextureStageState s) const
     {

@@ -81,7 +81,7 @@ std::size_t KeyHash::operator()(const FixedFunctionKey& key) const
 FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_bound, bool custom_fragment)
 {
     FixedFunctionKey key;
-    const std::uint32_t code = state.fvf;
+    const std::uint32_t code = state.input_fvf();
     key.pretransformed = (code & fvf::position_mask) == fvf::xyzrhw ? 1 : 0;
     key.has_normal = (code & fvf::normal) != 0 ? 1 : 0;
     key.has_diffuse = (code & fvf::diffuse) != 0 ? 1 : 0;
@@ -193,6 +193,23 @@ FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_boun
         key.texcoord_dims[sk.coord_set] = dims[(code >> (16 + 2 * sk.coord_set)) & 3u];
     }
     return key;
+}
+
+FixedFunctionKey fragment_stage_key(const DeviceState& state, std::uint32_t textures_bound)
+{
+    FixedFunctionKey key = build_key(state, textures_bound, false);
+    FixedFunctionKey fragment;
+    fragment.flat = key.flat;
+    fragment.alpha_func = key.alpha_func;
+    // A vertex shader always has a specular output (black unless written).
+    fragment.specular_enable = state.rs(RenderState::SpecularEnable) != 0 ? 1 : 0;
+    for (int i = 0; i < max_texture_stages; ++i) {
+        StageKey stage = key.stages[i];
+        stage.coord_set = 0;
+        stage.coord_gen = 0;
+        fragment.stages[i] = stage;
+    }
+    return fragment;
 }
 
 // ---- vertex stage --------------------------------------------------------------------------

@@ -72,6 +72,10 @@ struct KeyHash {
 [[nodiscard]] FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_bound,
                                          bool custom_fragment);
 
+// The key of the fragment stage alone, for draws whose vertices a vertex shader makes: the
+// vertex-stage fields are cleared, so every vertex shader shares the same fragment programs.
+[[nodiscard]] FixedFunctionKey fragment_stage_key(const DeviceState& state, std::uint32_t textures_bound);
+
 [[nodiscard]] std::string generate_vertex_shader(const FixedFunctionKey& key);
 // The key of a vertex stage whose every output varies (colours, all texture coordinates):
 // what a fragment-only program is linked against to learn every uniform it may use.
