@@ -4,7 +4,9 @@
 //   3. Saving and setting states
 #include "gfx/effect_binary_techniques.h"
 
+#include "gfx/effect.h"
 #include "gfx/effect_state_table.h"
+#include "gfx/shader.h"
 #include "gfx/preshader.h"
 
 #include <algorithm>
@@ -55,16 +57,6 @@ const EffectParameter* sampler_of(const EffectState& state)
 
 // --- 2. Checking --------------------------------------------------------------------------------
 
-bool has_shader_code(const EffectParameters& params, const EffectParameter* p)
-{
-    if (!p) return false;
-    for (std::uint32_t e = 0; e < std::max<std::uint32_t>(1, p->elements); ++e) {
-        const auto* tokens = params.shader(p, e);
-        if (tokens && !tokens->empty()) return true;
-    }
-    return false;
-}
-
 // Empty when the device can do what `state` asks; otherwise why not.
 std::string check(const EffectState& state, const EffectParameters& params, bool in_sampler)
 {
@@ -76,12 +68,12 @@ std::string check(const EffectState& state, const EffectParameters& params, bool
     switch (info->kind) {
     case EffectStateKind::Light: return name + ": lights are not supported (the device cannot read them back to restore them)";
     case EffectStateKind::VertexShader:
-    case EffectStateKind::PixelShader:
-        if (has_shader_code(params, state.source_param ? state.source_param : state.value.get()))
-            return name + ": this device cannot run Direct3D shader code";
+    case EffectStateKind::PixelShader: {
+        const EffectParameter* p = state.source_param ? state.source_param : state.value.get();
+        const ParamType wanted = info->kind == EffectStateKind::VertexShader ? ParamType::VertexShader : ParamType::PixelShader;
+        if (!p || p->type != wanted) return name + ": the value is not a " + (info->kind == EffectStateKind::VertexShader ? "vertex" : "pixel") + " shader";
         return {};
-    case EffectStateKind::VertexShaderConstant:
-    case EffectStateKind::PixelShaderConstant: return name + ": this device has no shader constants";
+    }
     case EffectStateKind::Transform:
         if (state.index != 0) return name + "[" + std::to_string(state.index) + "]: the device has one world matrix";
         return {};
@@ -102,8 +94,16 @@ std::string check(const EffectState& state, const EffectParameters& params, bool
 
 }  // namespace
 
-BinaryTechniques::BinaryTechniques(Device& device, std::vector<EffectTechniqueDesc> techniques)
-    : device_(&device), techniques_(std::move(techniques))
+// The shader objects a parameter (every element) or a state's value refers to.
+template <class Visit>
+void for_each_shader_object(const EffectParameters& params, const EffectParameter* p, Visit visit)
+{
+    if (!p || (p->type != ParamType::VertexShader && p->type != ParamType::PixelShader)) return;
+    for (std::uint32_t e = 0; e < std::max<std::uint32_t>(1, p->elements); ++e) visit(params.object_of(p, e), p->type == ParamType::VertexShader);
+}
+
+BinaryTechniques::BinaryTechniques(Device& device, std::vector<EffectTechniqueDesc> techniques, const EffectParameters& params)
+    : device_(&device), params_(&params), techniques_(std::move(techniques)), shaders_(params.object_count())
 {
 }
 
@@ -121,7 +121,57 @@ std::unique_ptr<BinaryTechniques> BinaryTechniques::create(Device& device, std::
                     error = "technique " + technique.name + ", pass " + std::to_string(p) + ": " + why;
                     return nullptr;
                 }
-    return std::unique_ptr<BinaryTechniques>(new BinaryTechniques(device, std::move(techniques)));
+    std::unique_ptr<BinaryTechniques> made(new BinaryTechniques(device, std::move(techniques), params));
+    if (!made->load_shaders(params, error)) return nullptr;
+    return made;
+}
+
+// Makes every shader the passes may bind, and finds the parameters its constant table names.
+bool BinaryTechniques::load_shaders(const EffectParameters& params, std::string& error)
+{
+    std::uint32_t widest = 4;
+    const auto load = [&](std::uint32_t object, bool vertex) {
+        const EffectObject* source = object != 0 && object < shaders_.size() ? &params.object(object) : nullptr;
+        LoadedShader& shader = shaders_[object];
+        if (!source || source->shader.empty() || shader.vertex || shader.pixel) return true;
+        std::string why;
+        if (comment_block(source->shader, fourcc('P', 'R', 'E', 'S'))) why = "it computes constants on the CPU (a preshader)";
+        else if (vertex) (void)device_->create_vertex_shader(source->shader, shader.vertex, &why);
+        else (void)device_->create_pixel_shader(source->shader, shader.pixel, &why);
+        if (!shader.vertex && !shader.pixel) {
+            error = std::string(vertex ? "vertex" : "pixel") + " shader " + std::to_string(object) + ": " + (why.empty() ? "refused" : why);
+            return false;
+        }
+        if (const auto ctab = comment_block(source->shader, fourcc('C', 'T', 'A', 'B'))) {
+            auto constants = read_constant_table(*ctab, why);
+            if (!constants) {
+                error = "shader " + std::to_string(object) + ": " + why;
+                return false;
+            }
+            for (ShaderConstant& c : *constants) {
+                const auto param = params.find(c.name);
+                if (!param) continue;  // D3DX binds only the constants the effect declares
+                if (c.set == RegisterSet::Sampler && (vertex || !is_sampler(param->type) ||
+                                                      c.first_register + std::max<std::uint32_t>(1, c.register_count) > static_cast<std::uint32_t>(max_samplers))) {
+                    error = "shader " + std::to_string(object) + ": sampler '" + c.name + "' is not one this device can bind";
+                    return false;
+                }
+                widest = std::max(widest, c.first_register + c.register_count);
+                shader.bindings.push_back({std::move(c), param});
+            }
+        }
+        return true;
+    };
+    // Only what a pass can bind: a shader array's other elements may hold what the device refuses.
+    bool ok = true;
+    for (const EffectTechniqueDesc& technique : techniques_)
+        for (const EffectPassDesc& pass : technique.passes)
+            for (const EffectState& state : pass.states)
+                for_each_shader_object(params, state.source_param ? state.source_param : state.value.get(),
+                                       [&](std::uint32_t o, bool v) { ok = ok && load(o, v); });
+    float_registers_.assign(std::size_t{widest} * 4, 0.0f);
+    int_registers_.assign(std::size_t{widest} * 4, 0);
+    return ok;
 }
 
 std::uint32_t BinaryTechniques::passes(std::size_t technique) const
@@ -138,6 +188,9 @@ std::size_t BinaryTechniques::state_count() const
                 ++count;
                 if (const EffectParameter* sampler = sampler_of(state)) count += sampler->sampler_states.size();
             }
+    for (const LoadedShader& shader : shaders_)
+        for (const Binding& b : shader.bindings)
+            if (b.constant.set == RegisterSet::Sampler) count += b.param->sampler_states.size();
     return count;
 }
 
@@ -145,7 +198,8 @@ std::size_t BinaryTechniques::transform_count() const { return state_count(); }
 
 // --- 3. Saving and setting ----------------------------------------------------------------------
 
-void BinaryTechniques::save_state(const EffectState& state, EffectStateSaver& saver, std::uint32_t sampler) const
+void BinaryTechniques::save_state(const EffectState& state, const EffectParameters& params, EffectStateSaver& saver,
+                                  std::uint32_t sampler) const
 {
     const EffectStateInfo& info = *effect_state_info(state.operation);  // checked at creation
     switch (info.kind) {
@@ -156,7 +210,16 @@ void BinaryTechniques::save_state(const EffectState& state, EffectStateSaver& sa
     case EffectStateKind::Sampler: saver.save_sampler_state(sampler, static_cast<SamplerState>(info.number)); break;
     case EffectStateKind::Transform: saver.save_transform(static_cast<TransformType>(info.number)); break;
     case EffectStateKind::SamplerBinding:
-        for (const EffectState& s : sampler_of(state)->sampler_states) save_state(s, saver, state.index);
+        for (const EffectState& s : sampler_of(state)->sampler_states) save_state(s, params, saver, state.index);
+        break;
+    case EffectStateKind::VertexShader:
+    case EffectStateKind::PixelShader:
+        // Whichever element a selector picks, its samplers' states are saved.
+        for_each_shader_object(params, state.source_param ? state.source_param : state.value.get(), [&](std::uint32_t object, bool) {
+            for (const Binding& b : shaders_[object].bindings)
+                if (b.constant.set == RegisterSet::Sampler)
+                    for (const EffectState& s : b.param->sampler_states) save_state(s, params, saver, b.constant.first_register);
+        });
         break;
     default: break;
     }
@@ -165,7 +228,7 @@ void BinaryTechniques::save_state(const EffectState& state, EffectStateSaver& sa
 void BinaryTechniques::save(std::size_t technique, EffectStateSaver& saver) const
 {
     for (const EffectPassDesc& pass : techniques_[technique].passes)
-        for (const EffectState& state : pass.states) save_state(state, saver, 0);
+        for (const EffectState& state : pass.states) save_state(state, *params_, saver, 0);
 }
 
 void BinaryTechniques::set(const EffectState& state, EffectParameters& params, std::uint32_t sampler)
@@ -195,14 +258,78 @@ void BinaryTechniques::set(const EffectState& state, EffectParameters& params, s
         device_->set_transform(static_cast<TransformType>(info.number), m);
         break;
     }
-    default: break;  // shaders set to NULL: the fixed-function pipeline stays
+    case EffectStateKind::VertexShader:
+    case EffectStateKind::PixelShader: {
+        const LoadedShader& shader = shaders_[params.object_of(value_of(state, params).param)];
+        if (info.kind == EffectStateKind::VertexShader) {
+            device_->set_vertex_shader(shader.vertex.get());
+            vertex_ = shader.vertex ? &shader : nullptr;
+        } else {
+            device_->set_pixel_shader(shader.pixel.get());
+            pixel_ = shader.pixel ? &shader : nullptr;
+        }
+        break;
+    }
+    case EffectStateKind::VertexShaderConstant:
+    case EffectStateKind::PixelShaderConstant: {
+        const Value value = value_of(state, params);
+        const std::uint32_t count = value.param && !value.computed ? value.param->word_count : (value.computed ? value.computed->output_size() : 0);
+        const std::uint32_t registers = std::min<std::uint32_t>((count + 3) / 4, static_cast<std::uint32_t>(float_registers_.size() / 4));
+        for (std::uint32_t i = 0; i < registers * 4; ++i) float_registers_[i] = std::bit_cast<float>(value.word(params, i, true));
+        if (info.kind == EffectStateKind::VertexShaderConstant) device_->set_vertex_shader_constant_f(state.index, float_registers_.data(), registers);
+        else device_->set_pixel_shader_constant_f(state.index, float_registers_.data(), registers);
+        break;
+    }
+    default: break;
+    }
+}
+
+void BinaryTechniques::upload_constants(const LoadedShader& shader, EffectParameters& params)
+{
+    const bool vertex = shader.vertex != nullptr;
+    for (const Binding& b : shader.bindings) {
+        const ShaderConstant& c = b.constant;
+        std::uint32_t reg = c.first_register;
+        switch (c.set) {
+        case RegisterSet::Float4:
+            load_registers(params, b.param, float_registers_.data(), reg, c.first_register + c.register_count);
+            if (vertex) device_->set_vertex_shader_constant_f(c.first_register, &float_registers_[c.first_register * 4], reg - c.first_register);
+            else device_->set_pixel_shader_constant_f(c.first_register, &float_registers_[c.first_register * 4], reg - c.first_register);
+            break;
+        case RegisterSet::Int4:
+            load_registers(params, b.param, int_registers_.data(), reg, c.first_register + c.register_count);
+            if (vertex) device_->set_vertex_shader_constant_i(c.first_register, &int_registers_[c.first_register * 4], reg - c.first_register);
+            else device_->set_pixel_shader_constant_i(c.first_register, &int_registers_[c.first_register * 4], reg - c.first_register);
+            break;
+        case RegisterSet::Bool: {
+            // One BOOL per register.
+            const std::uint32_t n = std::min(c.register_count, is_numeric(b.param->param_class) ? b.param->word_count : 0u);
+            for (std::uint32_t i = 0; i < n; ++i) int_registers_[i] = params.words(b.param)[i] != 0 ? 1 : 0;
+            if (vertex) device_->set_vertex_shader_constant_b(c.first_register, int_registers_.data(), n);
+            else device_->set_pixel_shader_constant_b(c.first_register, int_registers_.data(), n);
+            break;
+        }
+        case RegisterSet::Sampler:
+            for (const EffectState& s : b.param->sampler_states) set(s, params, c.first_register);
+            break;
+        }
     }
 }
 
 Result BinaryTechniques::apply(std::size_t technique, std::uint32_t pass, EffectParameters& params)
 {
+    vertex_ = pixel_ = nullptr;
     for (const EffectState& state : techniques_[technique].passes[pass].states) set(state, params, 0);
+    if (vertex_) upload_constants(*vertex_, params);
+    if (pixel_) upload_constants(*pixel_, params);
     return results::ok;
+}
+
+void BinaryTechniques::finish(std::uint32_t begin_flags)
+{
+    if ((begin_flags & (effect_begin::do_not_save_state | effect_begin::do_not_save_shader_state)) != 0) return;
+    device_->set_vertex_shader(nullptr);
+    device_->set_pixel_shader(nullptr);
 }
 
 }  // namespace gfx

@@ -2,22 +2,28 @@
 // states (gfx/effect_binary_reader.h).
 //
 // A pass sets render and texture stage states, transforms, samplers (Sampler[n] = a sampler
-// parameter, whose sampler_state block sets the texture and sampler states of stage n) and
-// shaders. A state's value is its own constant, a parameter it names, or what its expression
-// computes from the parameters when the pass begins (gfx/preshader.h); int and bool values go
-// to the device as words, floats as their bits where the device takes floats and truncated
-// where it takes words.
+// parameter, whose sampler_state block sets the texture and sampler states of stage n), shader
+// constants and shaders. A state's value is its own constant, a parameter it names, or what its
+// expression computes from the parameters when the pass begins (gfx/preshader.h); int and bool
+// values go to the device as words, floats as their bits where the device takes floats and
+// truncated where it takes words.
 //
-// create() checks every state of every pass once and refuses an effect that uses what this
-// device cannot do, naming it: a state outside the state table, lights (the device cannot read
-// them back to restore them), more than one world matrix, a stage or sampler beyond the
-// device's eight, and shader code (programmable shaders are not on this device yet; a pass
-// that sets a shader to NULL is fine, it keeps the fixed-function pipeline).
+// Shaders are made on the device once, at creation, from the tokens the effect carries. When a
+// pass binds one, the parameters its constant table names are loaded into its registers (and a
+// sampler it names sets the states of its sampler_state block on the sampler's stage), at
+// begin_pass and again at commit_changes, as D3DX does.
 //
-// Depends on gfx/effect_techniques.h, gfx/effect_binary_reader.h, gfx/effect_state_table.h.
-// Threading: the device's thread.
+// create() checks every state once and refuses an effect that uses what this device cannot do,
+// naming it: a state outside the state table, lights (the device cannot read them back to
+// restore them), more than one world matrix, a stage or sampler beyond the device's eight,
+// shader tokens the device refuses, shaders that compute constants on the CPU (preshaders
+// inside shaders) and textures sampled by vertex shaders.
+//
+// Depends on gfx/effect_techniques.h, gfx/effect_binary_reader.h, gfx/effect_state_table.h,
+// gfx/constant_table.h, gfx/shader.h. Threading: the device's thread.
 #pragma once
 
+#include "gfx/constant_table.h"
 #include "gfx/device.h"
 #include "gfx/effect_binary_reader.h"
 #include "gfx/effect_techniques.h"
@@ -42,18 +48,37 @@ public:
     void save(std::size_t technique, EffectStateSaver& saver) const override;
     platform::Result apply(std::size_t technique, std::uint32_t pass, EffectParameters& params) override;
     void changed(std::size_t, std::uint32_t, const EffectParameters&, EffectParameters::Handle) override {}
-    void finish(std::uint32_t) override {}
+    void finish(std::uint32_t begin_flags) override;
     void on_lost_device() override {}
     bool on_reset_device(std::string&) override { return true; }
 
+    // A shader made from the effect's tokens, with the parameters its registers take.
+    struct Binding {
+        ShaderConstant constant;
+        EffectParameters::Handle param;
+    };
+    struct LoadedShader {
+        std::shared_ptr<VertexShader> vertex;
+        std::shared_ptr<PixelShader> pixel;
+        std::vector<Binding> bindings;
+    };
+
 private:
-    BinaryTechniques(Device& device, std::vector<EffectTechniqueDesc> techniques);
+    BinaryTechniques(Device& device, std::vector<EffectTechniqueDesc> techniques, const EffectParameters& params);
+    bool load_shaders(const EffectParameters& params, std::string& error);
 
     void set(const EffectState& state, EffectParameters& params, std::uint32_t sampler);
-    void save_state(const EffectState& state, EffectStateSaver& saver, std::uint32_t sampler) const;
+    void save_state(const EffectState& state, const EffectParameters& params, EffectStateSaver& saver, std::uint32_t sampler) const;
+    void upload_constants(const LoadedShader& shader, EffectParameters& params);
 
     Device* device_;
+    const EffectParameters* params_;
     std::vector<EffectTechniqueDesc> techniques_;
+    std::vector<LoadedShader> shaders_;     // by object number
+    std::vector<float> float_registers_;    // room for the widest constant a shader binds
+    std::vector<std::int32_t> int_registers_;
+    const LoadedShader* vertex_ = nullptr;  // bound by the running pass
+    const LoadedShader* pixel_ = nullptr;
 };
 
 }  // namespace gfx

@@ -434,11 +434,17 @@ Texture* EffectParameters::texture(Handle param) const
     return object < objects_.size() ? objects_[object].texture.get() : nullptr;
 }
 
+std::uint32_t EffectParameters::object_of(Handle param, std::uint32_t element) const
+{
+    if (!param || param->param_class != ParamClass::Object || element >= param->word_count) return 0;
+    const std::uint32_t object = words(param)[element];
+    return object < objects_.size() ? object : 0;
+}
+
 const std::vector<std::uint32_t>* EffectParameters::shader(Handle param, std::uint32_t element) const
 {
     if (!param || (param->type != ParamType::VertexShader && param->type != ParamType::PixelShader)) return nullptr;
-    if (element >= std::max<std::uint32_t>(1, param->elements)) return nullptr;
-    const std::uint32_t object = words(param)[element];
+    const std::uint32_t object = object_of(param, element);
     return object < objects_.size() ? &objects_[object].shader : nullptr;
 }
 

@@ -151,6 +151,11 @@ public:
     platform::Result get_string(Handle param, std::string_view& out) const;
     platform::Result set_texture(Handle param, std::shared_ptr<Texture> texture);
     [[nodiscard]] Texture* texture(Handle param) const;
+    // The object number element `element` of an object parameter holds (0, no object, when
+    // there is none), and how many objects there are.
+    [[nodiscard]] std::uint32_t object_of(Handle param, std::uint32_t element = 0) const;
+    [[nodiscard]] std::size_t object_count() const { return objects_.size(); }
+    [[nodiscard]] const EffectObject& object(std::uint32_t number) const { return objects_[number]; }
     // The shader tokens of a shader parameter (element `element` of an array); empty for none.
     [[nodiscard]] const std::vector<std::uint32_t>* shader(Handle param, std::uint32_t element = 0) const;
 

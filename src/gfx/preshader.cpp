@@ -1,6 +1,6 @@
 // Index
 //   1. Operations
-//   2. Reading the token stream: blocks, constant table, literals, code
+//   2. Reading the blocks: constant table, literals, code
 //   3. Binding and evaluating
 #include "gfx/preshader.h"
 
@@ -60,12 +60,6 @@ double binary(std::uint32_t operation, double a, double b)
 
 // --- 2. Reading ---------------------------------------------------------------------------------
 
-constexpr std::uint32_t fourcc(char a, char b, char c, char d)
-{
-    return static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 8 | static_cast<std::uint32_t>(c) << 16 |
-           static_cast<std::uint32_t>(d) << 24;
-}
-
 constexpr std::uint32_t table_literal = 1, table_input = 2, table_output = 4, table_temp = 7;
 constexpr std::uint32_t max_components = 1u << 16;  // any table: far beyond the 256 registers of a shader
 constexpr std::uint32_t max_instructions = 4096;
@@ -82,47 +76,10 @@ public:
         if (i >= words_.size()) throw Fail{"expression cut short"};
         return words_[i];
     }
-    std::size_t size() const { return words_.size(); }
-    std::span<const std::uint32_t> sub(std::size_t first, std::size_t count) const
-    {
-        if (first > words_.size() || count > words_.size() - first) throw Fail{"expression block cut short"};
-        return words_.subspan(first, count);
-    }
 
 private:
     std::span<const std::uint32_t> words_;
 };
-
-std::string c_string(std::span<const std::uint32_t> block, std::uint32_t byte_offset)
-{
-    const auto* bytes = reinterpret_cast<const char*>(block.data());
-    const std::size_t size = block.size() * 4;
-    if (byte_offset >= size) throw Fail{"constant name outside its table"};
-    const std::size_t length = strnlen(bytes + byte_offset, size - byte_offset);
-    if (byte_offset + length >= size) throw Fail{"constant name not terminated"};
-    return {bytes + byte_offset, length};
-}
-
-// The constant table (the words after its fourcc). Offsets inside it are in bytes from its start.
-std::vector<Preshader::Constant> read_constants(std::span<const std::uint32_t> block)
-{
-    const Words w(block);
-    const std::uint32_t count = w.at(3), info = w.at(4);
-    if (count > 4096 || info % 4 != 0) throw Fail{"constant table out of range"};
-    std::vector<Preshader::Constant> constants;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = info / 4 + i * 5;  // five words per constant
-        Preshader::Constant c;
-        c.name = c_string(block, w.at(at));
-        const std::uint32_t set_index = w.at(at + 1), count_word = w.at(at + 2);
-        if ((set_index & 0xFFFF) != 2) throw Fail{"expression constant '" + c.name + "' is not a float register"};
-        c.first_register = set_index >> 16;
-        c.register_count = count_word & 0xFFFF;
-        if ((c.first_register + c.register_count) * 4 > max_components) throw Fail{"expression constant registers out of range"};
-        constants.push_back(std::move(c));
-    }
-    return constants;
-}
 
 std::vector<double> read_literals(std::span<const std::uint32_t> block)
 {
@@ -182,28 +139,23 @@ std::shared_ptr<Preshader> Preshader::parse(std::span<const std::uint32_t> words
         const Words w(words);
         if ((w.at(0) >> 16) != 0x4658) throw Fail{"expression does not open with its FX token"};
         auto result = std::make_shared<Preshader>();
-        bool has_code = false;
-        std::size_t at = 1;
-        while (true) {
-            const std::uint32_t token = w.at(at);
-            if (token == 0x0000FFFF) break;
-            if ((token & 0xFFFF) != 0xFFFE) throw Fail{"unexpected token in an expression"};
-            const std::uint32_t length = token >> 16;
-            const auto block = w.sub(at + 1, length);
-            if (length == 0) throw Fail{"empty expression block"};
-            const auto body = block.subspan(1);
-            if (block[0] == fourcc('C', 'T', 'A', 'B')) result->constants_ = read_constants(body);
-            else if (block[0] == fourcc('C', 'L', 'I', 'T')) result->literals_ = read_literals(body);
-            else if (block[0] == fourcc('F', 'X', 'L', 'C')) {
-                result->code_ = read_code(body);
-                has_code = true;
+        if (const auto ctab = comment_block(words, fourcc('C', 'T', 'A', 'B'))) {
+            std::string why;
+            auto constants = read_constant_table(*ctab, why);
+            if (!constants) throw Fail{why};
+            for (ShaderConstant& c : *constants) {
+                if (c.set != RegisterSet::Float4) throw Fail{"expression constant '" + c.name + "' is not a float register"};
+                result->constants_.push_back({std::move(c), nullptr});
             }
-            at += 1 + length;
         }
-        if (!has_code) throw Fail{"expression without code"};
+        if (const auto clit = comment_block(words, fourcc('C', 'L', 'I', 'T'))) result->literals_ = read_literals(*clit);
+        const auto fxlc = comment_block(words, fourcc('F', 'X', 'L', 'C'));
+        if (!fxlc) throw Fail{"expression without code"};
+        result->code_ = read_code(*fxlc);
         // Size every table to what the code touches, so that evaluating needs no checks.
         std::uint32_t inputs = 0, temps = 0, outputs = 0;
-        for (const Constant& c : result->constants_) inputs = std::max(inputs, (c.first_register + c.register_count) * 4);
+        for (const Constant& c : result->constants_)
+            inputs = std::max(inputs, (c.table.first_register + c.table.register_count) * 4);
         for (const Instruction& in : result->code_) {
             const bool dot = in.operation == op_dot || in.operation == op_dot_swizzled;
             for (std::size_t k = 0; k < in.inputs.size(); ++k) {
@@ -233,42 +185,21 @@ std::shared_ptr<Preshader> Preshader::parse(std::span<const std::uint32_t> words
 bool Preshader::bind(const EffectParameters& params, std::string& error)
 {
     for (Constant& c : constants_) {
-        c.param = params.find(c.name);
+        c.param = params.find(c.table.name);
         if (!c.param || (!is_numeric(c.param->param_class) && c.param->param_class != ParamClass::Struct)) {
-            error = "expression reads '" + c.name + "', which is not a numeric parameter";
+            error = "expression reads '" + c.table.name + "', which is not a numeric parameter";
             return false;
         }
     }
     return true;
 }
 
-namespace {
-
-// Lays a parameter out in float4 registers as shaders see it: a scalar or vector per register,
-// a matrix a row (or, column-major, a column) per register, elements and members in turn.
-void fill(const EffectParameters& params, EffectParameters::Handle p, double* registers, std::uint32_t& reg, std::uint32_t end)
-{
-    if (p->elements != 0 || p->param_class == ParamClass::Struct) {
-        for (const EffectParameter& child : p->children) fill(params, &child, registers, reg, end);
-        return;
-    }
-    if (!is_numeric(p->param_class)) return;
-    const bool columns = p->param_class == ParamClass::MatrixColumns;
-    const std::uint32_t lines = p->param_class == ParamClass::MatrixRows ? p->rows : (columns ? p->columns : 1);
-    const std::uint32_t width = columns ? p->rows : p->columns;
-    for (std::uint32_t line = 0; line < lines && reg < end; ++line, ++reg)
-        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(width, 4); ++i)
-            registers[reg * 4 + i] = params.float_at(p, line * width + i);
-}
-
-}  // namespace
-
 void Preshader::load_inputs(const EffectParameters& params)
 {
     for (const Constant& c : constants_) {
         if (!c.param) continue;
-        std::uint32_t reg = c.first_register;
-        fill(params, c.param, inputs_.data(), reg, c.first_register + c.register_count);
+        std::uint32_t reg = c.table.first_register;
+        load_registers(params, c.param, inputs_.data(), reg, c.table.first_register + c.table.register_count);
     }
 }
 

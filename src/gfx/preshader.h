@@ -14,9 +14,10 @@
 // expression with relative addressing is refused. bind() ties the input registers to the
 // effect's parameters by name. evaluate() then allocates nothing and never throws.
 //
-// Depends on gfx/effect_parameters.h. Threading: the device's thread.
+// Depends on gfx/effect_parameters.h, gfx/constant_table.h. Threading: the device's thread.
 #pragma once
 
+#include "gfx/constant_table.h"
 #include "gfx/effect_parameters.h"
 
 #include <cstdint>
@@ -55,9 +56,7 @@ public:
         Operand output;
     };
     struct Constant {
-        std::string name;
-        std::uint32_t first_register = 0;
-        std::uint32_t register_count = 0;
+        ShaderConstant table;
         EffectParameters::Handle param = nullptr;
     };
 

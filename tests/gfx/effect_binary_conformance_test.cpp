@@ -11,6 +11,7 @@
 #include "gfx/effect_binary_reader.h"
 #include "gfx/media_diagnostics.h"
 #include "gfx/preshader.h"
+#include "gfx/shader.h"
 
 #include "support/headless_device.h"
 
@@ -358,17 +359,19 @@ TEST(EffectBinaryConformance, ObjectParametersDescribeThemselvesAndHoldTheirStri
 // --- States after a pass begins and after the effect ends -----------------------------------------
 
 // The state case as compiled, with what this device cannot do turned into what it can: the
-// shader, the shader constant and the three light states become DitherEnable (which changes no
-// pixel here), and WorldTransform[1] becomes the one world matrix, WorldTransform[0].
+// three light states become DitherEnable (which changes no pixel here), and WorldTransform[1]
+// becomes the one world matrix, WorldTransform[0].
 std::vector<std::uint32_t> states_for_this_device()
 {
     const auto blob = conformance::states();
     std::vector<std::uint32_t> patched(blob.begin(), blob.end());
     constexpr std::uint32_t dither_enable = 12;
-    for (const std::size_t operation : {210u, 214u, 238u, 242u, 246u}) patched[operation] = dither_enable;
+    for (const std::size_t operation : {238u, 242u, 246u}) patched[operation] = dither_enable;
     patched[231] = 0;  // WorldTransform's index
     return patched;
 }
+
+constexpr std::size_t states_vertex_shader_at = 271;  // vs_arr1[1], 11 tokens
 
 class EffectBinaryStates : public test_support::HeadlessDeviceTest {};
 
@@ -379,13 +382,13 @@ gfx::Matrix matrix(std::initializer_list<float> values)
     return m;
 }
 
-TEST_F(EffectBinaryStates, ACompiledEffectThatNeedsShadersIsRefusedNamingTheState)
+TEST_F(EffectBinaryStates, ACompiledEffectThatNeedsWhatTheDeviceLacksIsRefusedNamingTheState)
 {
     std::shared_ptr<gfx::Effect> effect;
     std::string why;
     EXPECT_EQ(gfx::Effect::create(device(), bytes_of(conformance::states()), effect, &why), gfx::invalid_data);
     EXPECT_EQ(effect, nullptr);
-    EXPECT_NE(why.find("VertexShader"), std::string::npos) << why;
+    EXPECT_NE(why.find("WorldTransform[1]"), std::string::npos) << why;
 }
 
 TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
@@ -420,6 +423,10 @@ TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
     EXPECT_EQ(d.transform(gfx::TransformType::World), matrix({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}));
     EXPECT_EQ(d.transform(gfx::TransformType::View), matrix({4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6}));
     EXPECT_EQ(d.render_state(gfx::RenderState::BlendOp), 2u);
+    ASSERT_NE(d.vertex_shader(), nullptr);
+    const auto tokens = d.vertex_shader()->function();
+    const auto expected = conformance::states().subspan(states_vertex_shader_at, 11);
+    EXPECT_TRUE(std::equal(tokens.begin(), tokens.end(), expected.begin(), expected.end())) << "the element vs_arr1[1] is bound";
     ASSERT_EQ(effect->end_pass(), results::ok);
     EXPECT_EQ(d.render_state(gfx::RenderState::BlendOp), 2u);
     EXPECT_NE(d.render_state(gfx::RenderState::ZEnable), 0u);
@@ -427,6 +434,7 @@ TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
     EXPECT_EQ(d.texture_stage_state(3, gfx::TextureStageState::AlphaOp), 4u);
     ASSERT_EQ(effect->end(), results::ok);
     EXPECT_EQ(d.transform(gfx::TransformType::World), before);
+    EXPECT_EQ(d.vertex_shader(), nullptr);
 
     // Without end, nothing is restored.
     d.set_render_state(gfx::RenderState::BlendOp, 1);
