@@ -335,8 +335,9 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
         case 0: {
             const std::string in = std::string("vl_texcoord").append(std::to_string(sk.coord_set));
             // Missing components as Direct3D 9 fills them before a texture transform: the one
-            // after the last given is 1, so 2D translations sit in the third row.
-            switch (key.texcoord_dims[sk.coord_set]) {
+            // after the last given is 1, so 2D translations sit in the third row. Untransformed
+            // they read as GL fills the attribute, (0, 0, 0, 1), which is what pixel shaders see.
+            switch (sk.transform == 0 ? 4 : key.texcoord_dims[sk.coord_set]) {
             case 1: tc = "vec4(" + in + ".x, 1.0, 0.0, 0.0)"; break;
             case 2: tc = "vec4(" + in + ".xy, 1.0, 0.0)"; break;
             case 3: tc = "vec4(" + in + ".xyz, 1.0)"; break;

@@ -217,7 +217,8 @@ Shape shape(std::uint16_t opcode, const Bytecode& code)
 
 bool pixel_only(std::uint16_t opcode)
 {
-    return (opcode >= op::texcoord && opcode <= op::texdepth && opcode != op::expp && opcode != op::logp) ||
+    return (opcode >= op::texcoord && opcode <= op::texdepth && opcode != op::expp && opcode != op::logp &&
+            opcode != op::def) ||
            opcode == op::cmp || opcode == op::bem || opcode == op::dsx || opcode == op::dsy || opcode == op::phase ||
            opcode == op::texldd;
 }

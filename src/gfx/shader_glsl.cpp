@@ -216,9 +216,9 @@ std::string Translator::register_name(RegType type, std::uint32_t index, const S
         if (relative_of != nullptr && relative_of->relative) {
             return std::string("vl_const(") + num(n) + " + " + relative_index(*relative_of) + ")";
         }
-        if (n < float_defined_.size() && float_defined_[n]) return vec4_literal(float_defs_[n]);
-        std::string c = std::string(file) + "[" + num(n) + "]";
-        // ps_1_x constants hold values in -1..1, as its registers do.
+        std::string c = n < float_defined_.size() && float_defined_[n] ? vec4_literal(float_defs_[n])
+                                                                        : std::string(file) + "[" + num(n) + "]";
+        // ps_1_x constants hold values in -1..1, as its registers do, defined ones too.
         if (pixel_ && version_ < 20) c = "clamp(" + c + ", -1.0, 1.0)";
         return c;
     }
@@ -445,13 +445,18 @@ std::string Translator::sample(std::uint32_t sampler, const std::string& coords)
 bool Translator::texture(const Instruction& ins)
 {
     if (ins.opcode == op::texkill) {
-        // Direct3D 9 looks at the first three components.
-        // ps_1_x tests the stage's coordinates, later versions the register itself.
+        // ps_1_x looks at the first three components of the stage's coordinates; later
+        // versions at all four components of the register.
         const Destination& d = ins.destination;
-        const std::string reg = version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]"
-                                                                          : register_name(d.type, d.index, nullptr);
-        *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan((" + reg +
-                  ").xyz, vec3(0.0)))) discard;\n";
+        if (version_ < 20) {
+            const std::string reg = version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]"
+                                                                              : register_name(d.type, d.index, nullptr);
+            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan((" + reg +
+                      ").xyz, vec3(0.0)))) discard;\n";
+        } else {
+            *text_ += std::string(static_cast<std::size_t>(indent_) * 2, ' ') + "if (any(lessThan(" +
+                      register_name(d.type, d.index, nullptr) + ", vec4(0.0)))) discard;\n";
+        }
         return true;
     }
     if (version_ < 20) return texture_1x(ins);

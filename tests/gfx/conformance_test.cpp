@@ -10,6 +10,7 @@
 #include <string>
 
 #include "draw_helpers.h"
+#include "target_fixture.h"
 #include "gfx/device.h"
 #include "support/headless_device.h"
 
@@ -25,65 +26,7 @@ namespace results = platform::results;
 constexpr std::uint32_t size = 32;  // pixels, square targets
 constexpr int tolerance = 1;
 
-enum class Target { BackBuffer, RenderTexture, Window };
-
-std::string target_name(const testing::TestParamInfo<Target>& info) {
-    switch (info.param) {
-        case Target::BackBuffer:
-            return "BackBuffer";
-        case Target::RenderTexture:
-            return "RenderTexture";
-        case Target::Window:
-            return "Window";
-    }
-    return "Unknown";
-}
-
-class Conformance : public testing::TestWithParam<Target> {
-protected:
-    void SetUp() override {
-        if (GetParam() == Target::Window) {
-            window_ = test_support::make_window_device(size, size, true);
-            device_ = std::move(window_.device);
-        } else {
-            device_ = test_support::make_headless_device(size, size, true);
-        }
-        ASSERT_NE(device_, nullptr);
-        if (GetParam() == Target::RenderTexture) {
-            ASSERT_EQ(device_->create_texture(size, size, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8,
-                                              gfx::Pool::Default, target_),
-                      results::ok);
-            surface_ = target_->surface_level(0);
-            ASSERT_EQ(device_->set_render_target(0, surface_.get()), results::ok);
-            ASSERT_EQ(device_->create_depth_stencil_surface(size, size, gfx::Format::D24S8, depth_),
-                      results::ok);
-            ASSERT_EQ(device_->set_depth_stencil_surface(depth_.get()), results::ok);
-        }
-        device().set_render_state(RenderState::Lighting, 0);
-        device().set_render_state(RenderState::ZEnable, 0);
-    }
-    void TearDown() override {
-        surface_.reset();
-        target_.reset();
-        depth_.reset();
-        device_.reset();
-        window_ = {};
-    }
-
-    gfx::Device& device() { return *device_; }
-    gfx::PixelImage frame() {
-        gfx::PixelImage image;
-        EXPECT_EQ(device_->read_pixels(surface_.get(), image), results::ok);
-        return image;
-    }
-
-private:
-    test_support::WindowDevice window_;
-    std::unique_ptr<gfx::Device> device_;
-    std::shared_ptr<gfx::Texture> target_;
-    std::shared_ptr<gfx::Surface> surface_;
-    std::shared_ptr<gfx::Surface> depth_;
-};
+class Conformance : public TargetTest {};
 
 // ---- filling convention ----------------------------------------------------------------------
 

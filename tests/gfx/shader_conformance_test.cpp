@@ -1,0 +1,343 @@
+// Ported from Wine's Direct3D 9 conformance tests (dlls/d3d9/tests/visual.c;
+// LGPL-2.1-or-later, test data only): the shader cases' bytecode, geometry, constants and the
+// colours Direct3D 9 draws, checked on each kind of target the device has. Targets are 640 x
+// 480 like the originals, so the probes are theirs; colours compare within one step, alpha
+// left out as the originals leave it out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/device.h"
+#include "support/headless_device.h"
+#include "target_fixture.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::RenderState;
+using gfx_test::Target;
+namespace results = platform::results;
+
+constexpr int tolerance = 1;
+
+struct Probe {
+    std::uint32_t x, y;
+    Color colour;  // 0x00RRGGBB
+};
+
+class ShaderConformance : public gfx_test::TargetTest {
+protected:
+    ShaderConformance() : TargetTest(640, 480) {}
+
+    std::shared_ptr<gfx::VertexShader> vertex_shader(std::span<const std::uint32_t> tokens)
+    {
+        std::shared_ptr<gfx::VertexShader> shader;
+        std::string diagnostic;
+        EXPECT_EQ(device().create_vertex_shader(tokens, shader, &diagnostic), results::ok) << diagnostic;
+        return shader;
+    }
+    std::shared_ptr<gfx::PixelShader> pixel_shader(std::span<const std::uint32_t> tokens)
+    {
+        std::shared_ptr<gfx::PixelShader> shader;
+        std::string diagnostic;
+        EXPECT_EQ(device().create_pixel_shader(tokens, shader, &diagnostic), results::ok) << diagnostic;
+        return shader;
+    }
+    // A strip of `count` vertices of `floats` floats each.
+    void draw_strip(std::uint32_t fvf, std::span<const float> vertices, std::uint32_t floats)
+    {
+        device().set_fvf(fvf);
+        const auto count = static_cast<std::uint32_t>(vertices.size() / floats);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, count - 2, vertices.data(),
+                                             floats * sizeof(float)),
+                  results::ok);
+    }
+    void clear(Color colour) { (void)device().clear(gfx::clear::target | gfx::clear::zbuffer, colour, 1.0f, 0); }
+    void expect(std::span<const Probe> probes)
+    {
+        gfx::PixelImage image = frame();
+        for (Color& pixel : image.pixels) pixel |= 0xFF000000u;
+        for (const Probe& p : probes) {
+            EXPECT_PIXEL_NEAR(image, p.x, p.y, 0xFF000000u | p.colour, tolerance);
+        }
+    }
+};
+
+// ---- texkill -----------------------------------------------------------------------------------
+
+TEST_P(ShaderConformance, TexkillDiscardsPixelsWithNegativeCoordinates)
+{
+    static constexpr float quad[] = {
+        // x, y, z, then coordinates: bottom, top, right, left
+        -1.0f, -1.0f, 1.0f, -0.1f, 0.9f,  0.9f,  -0.1f,
+        -1.0f, 1.0f,  1.0f, -0.1f, 0.9f,  -0.1f, 0.9f,
+        1.0f,  -1.0f, 0.0f, 0.9f,  -0.1f, 0.9f,  -0.1f,
+        1.0f,  1.0f,  0.0f, 0.9f,  -0.1f, -0.1f, 0.9f,
+    };
+    static constexpr std::uint32_t ps_1_1[] = {
+        0xffff0101,                                                              // ps_1_1
+        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 1, 0, 0, 1
+        0x00000041, 0xb00f0000,                                                  // texkill t0
+        0x00000001, 0x800f0000, 0xa0e40000,                                      // mov r0, c0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_2_0[] = {
+        0xffff0200,                                                              // ps_2_0
+        0x0200001f, 0x80000000, 0xb00f0000,                                      // dcl t0
+        0x05000051, 0xa00f0000, 0x00000000, 0x00000000, 0x3f800000, 0x3f800000,  // def c0, 0, 0, 1, 1
+        0x01000041, 0xb00f0000,                                                  // texkill t0
+        0x02000001, 0x800f0800, 0xa0e40000,                                      // mov oC0, c0
+        0x0000ffff,
+    };
+    // ps_1_x tests x, y and z; ps_2_0 all four components (w is the left coordinate).
+    static constexpr Probe probes_1_1[] = {
+        {63, 46, 0x00ff00},   {66, 46, 0x00ff00},   {63, 49, 0x00ff00},   {66, 49, 0xff0000},
+        {578, 46, 0x00ff00},  {575, 46, 0x00ff00},  {578, 49, 0x00ff00},  {575, 49, 0xff0000},
+        {63, 430, 0x00ff00},  {63, 433, 0x00ff00},  {66, 433, 0xff0000},  {66, 430, 0xff0000},
+        {578, 430, 0x00ff00}, {578, 433, 0x00ff00}, {575, 433, 0xff0000}, {575, 430, 0xff0000},
+    };
+    static constexpr Probe probes_2_0[] = {
+        {63, 46, 0xffff00},   {66, 46, 0xffff00},   {63, 49, 0xffff00},   {66, 49, 0x0000ff},
+        {578, 46, 0xffff00},  {575, 46, 0xffff00},  {578, 49, 0xffff00},  {575, 49, 0x0000ff},
+        {63, 430, 0xffff00},  {63, 433, 0xffff00},  {66, 433, 0xffff00},  {66, 430, 0x0000ff},
+        {578, 430, 0xffff00}, {578, 433, 0xffff00}, {575, 433, 0xffff00}, {575, 430, 0x0000ff},
+    };
+    const std::uint32_t fvf = gfx::fvf::xyz | gfx::fvf::tex1 | gfx::fvf::texcoord_size4(0);
+
+    clear(0xff00ff00);
+    const auto shader_1_1 = pixel_shader(ps_1_1);
+    device().set_pixel_shader(shader_1_1.get());
+    draw_strip(fvf, quad, 7);
+    expect(probes_1_1);
+
+    clear(0xffffff00);
+    const auto shader_2_0 = pixel_shader(ps_2_0);
+    device().set_pixel_shader(shader_2_0.get());
+    draw_strip(fvf, quad, 7);
+    expect(probes_2_0);
+}
+
+// ---- constants, cnd, dp2add ---------------------------------------------------------------------
+
+// The four quarters of the target, as strips of x, y, z: bottom-left, bottom-right, top-right,
+// top-left, probed at their centres.
+constexpr float quarters[4][12] = {
+    {-1.0f, -1.0f, 0.1f, -1.0f, 0.0f, 0.1f, 0.0f, -1.0f, 0.1f, 0.0f, 0.0f, 0.1f},
+    {0.0f, -1.0f, 0.1f, 0.0f, 0.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 0.0f, 0.1f},
+    {0.0f, 0.0f, 0.1f, 0.0f, 1.0f, 0.1f, 1.0f, 0.0f, 0.1f, 1.0f, 1.0f, 0.1f},
+    {-1.0f, 0.0f, 0.1f, -1.0f, 1.0f, 0.1f, 0.0f, 0.0f, 0.1f, 0.0f, 1.0f, 0.1f},
+};
+constexpr std::uint32_t quarter_centres[4][2] = {{160, 360}, {480, 360}, {480, 120}, {160, 120}};
+
+constexpr float clamp_c1[4] = {1.25f, -0.50f, -1.50f, 1.0f};
+constexpr float clamp_c2[4] = {-0.50f, 1.25f, 2.00f, 1.0f};
+
+TEST_P(ShaderConformance, VertexShaderConstantsAreNotClamped)
+{
+    static constexpr std::uint32_t vs_1_1[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,  // vs_1_1; dcl_position v0
+        0x00000001, 0x800f0001, 0xa0e40001,              // mov r1, c1
+        0x00000002, 0xd00f0000, 0x80e40001, 0xa0e40002,  // add oD0, r1, c2
+        0x00000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs_1_1_defined[] = {
+        0xfffe0101,
+        0x00000051, 0xa00f0001, 0x3fa00000, 0xbf000000, 0xbfc00000, 0x3f800000,  // def c1
+        0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,  // def c2
+        0x0000001f, 0x80000000, 0x900f0000,
+        0x00000001, 0x800f0001, 0xa0e40001,
+        0x00000002, 0xd00f0000, 0x80e40001, 0xa0e40002,
+        0x00000001, 0xc00f0000, 0x90e40000,
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs_2_0[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,  // vs_2_0; dcl_position v0
+        0x02000001, 0x800f0001, 0xa0e40001,
+        0x03000002, 0xd00f0000, 0x80e40001, 0xa0e40002,
+        0x02000001, 0xc00f0000, 0x90e40000,
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs_2_0_defined[] = {
+        0xfffe0200,
+        0x05000051, 0xa00f0001, 0x3fa00000, 0xbf000000, 0xbfc00000, 0x3f800000,
+        0x05000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,
+        0x0200001f, 0x80000000, 0x900f0000,
+        0x02000001, 0x800f0001, 0xa0e40001,
+        0x03000002, 0xd00f0000, 0x80e40001, 0xa0e40002,
+        0x02000001, 0xc00f0000, 0x90e40000,
+        0x0000ffff,
+    };
+    static constexpr gfx::VertexElement elements[] = {
+        {0, 0, static_cast<std::uint8_t>(gfx::DeclType::Float3), 0, static_cast<std::uint8_t>(gfx::DeclUsage::Position), 0},
+        gfx::decl_end,
+    };
+    const std::span<const std::uint32_t> codes[4] = {vs_1_1, vs_1_1_defined, vs_2_0, vs_2_0_defined};
+    std::shared_ptr<gfx::VertexDeclaration> declaration;
+    ASSERT_EQ(device().create_vertex_declaration(elements, declaration), results::ok);
+    device().set_vertex_shader_constant_f(1, clamp_c1, 1);
+    device().set_vertex_shader_constant_f(2, clamp_c2, 1);
+    clear(0xff00ffff);
+    for (int i = 0; i < 4; ++i) {
+        const auto shader = vertex_shader(codes[i]);
+        device().set_vertex_shader(shader.get());
+        device().set_vertex_declaration(declaration.get());
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quarters[i], 3 * sizeof(float)),
+                  results::ok);
+    }
+    for (const auto& centre : quarter_centres) {
+        const Probe probe{centre[0], centre[1], 0xbfbf80};
+        expect({&probe, 1});
+    }
+}
+
+TEST_P(ShaderConformance, PixelShader1xConstantsAreClampedDefinedOnesToo)
+{
+    static constexpr std::uint32_t ps_1_1[] = {
+        0xffff0101, 0x00000001, 0x800f0001, 0xa0e40001,  // ps_1_1; mov r1, c1
+        0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002,  // add r0, r1, c2
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_1_2[] = {
+        0xffff0102, 0x00000001, 0x800f0001, 0xa0e40001, 0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002, 0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_1_4[] = {
+        0xffff0104,
+        0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,  // def c2, -0.5, 1.25, 2, 1
+        0x00000001, 0x800f0001, 0xa0e40001,
+        0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002,
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_2_0[] = {
+        0xffff0200, 0x02000001, 0x800f0001, 0xa0e40001,
+        0x03000002, 0x800f0000, 0x80e40001, 0xa0e40002,
+        0x02000001, 0x800f0800, 0x80e40000,  // mov oC0, r0
+        0x0000ffff,
+    };
+    const std::span<const std::uint32_t> codes[4] = {ps_1_1, ps_1_2, ps_1_4, ps_2_0};
+    static constexpr Color expected[4] = {0x808000, 0x808000, 0x808000, 0xbfbf80};
+    device().set_pixel_shader_constant_f(1, clamp_c1, 1);
+    device().set_pixel_shader_constant_f(2, clamp_c2, 1);
+    clear(0xff00ffff);
+    for (int i = 0; i < 4; ++i) {
+        const auto shader = pixel_shader(codes[i]);
+        device().set_pixel_shader(shader.get());
+        draw_strip(gfx::fvf::xyz, quarters[i], 3);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Probe probe{quarter_centres[i][0], quarter_centres[i][1], expected[i]};
+        expect({&probe, 1});
+    }
+}
+
+TEST_P(ShaderConformance, Dp2addAddsTheThirdSourceAfterTheDotProduct)
+{
+    static constexpr std::uint32_t dp2add[] = {
+        0xffff0200,
+        0x05000051, 0xa00f0000, 0x3f000000, 0x3f000000, 0x3f800000, 0x00000000,  // def c0, 0.5, 0.5, 1, 0
+        0x02000001, 0x800f0000, 0xa0e40000,                                      // mov r0, c0
+        0x0400005a, 0x80070000, 0x80000000, 0x80000000, 0x80ff0000,              // dp2add r0.rgb, r0, r0, r0.a
+        0x02000001, 0x80080000, 0xa0aa0000,                                      // mov r0.a, c0.b
+        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t dp2add_sat[] = {
+        0xffff0200,
+        0x05000051, 0xa00f0000, 0xbf000000, 0xbf000000, 0x3f800000, 0x40000000,  // def c0, -0.5, -0.5, 1, 2
+        0x02000001, 0x800f0000, 0xa0e40000,
+        0x0400005a, 0x80170000, 0x80000000, 0x80000000, 0x80ff0000,              // dp2add_sat r0.rgb, r0, r0, r0.a
+        0x03000002, 0x80070000, 0x80e40000, 0xa0000000,                          // add r0.rgb, r0, c0.r
+        0x02000001, 0x80080000, 0xa0aa0000,
+        0x02000001, 0x800f0800, 0x80e40000,
+        0x0000ffff,
+    };
+    static constexpr float quad[] = {-1.0f, -1.0f, 0.1f, -1.0f, 1.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 1.0f, 0.1f};
+    static constexpr Probe probe[] = {{360, 240, 0x7f7f7f}};
+    for (const std::span<const std::uint32_t> code : {std::span<const std::uint32_t>(dp2add), std::span<const std::uint32_t>(dp2add_sat)}) {
+        clear(0xff000000);
+        const auto shader = pixel_shader(code);
+        device().set_pixel_shader(shader.get());
+        draw_strip(gfx::fvf::xyz, quad, 3);
+        expect(probe);
+    }
+}
+
+TEST_P(ShaderConformance, CndComparesWithAHalf)
+{
+    // ps_1_1 to ps_1_3 compare r0.a and set every component; ps_1_4 compares per component.
+    static constexpr std::uint32_t ps_1_1[] = {
+        0xffff0101,
+        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,  // def c0, 1, 0, 0, 0
+        0x00000040, 0xb00f0000,                                                  // texcoord t0
+        0x00000001, 0x800f0000, 0xb0e40000,                                      // mov r0, t0
+        0x00000008, 0x800f0001, 0x80e40000, 0xa0e40000,                          // dp3 r1, r0, c0
+        0x00000001, 0x80080000, 0x80ff0001,                                      // mov r0.a, r1.a
+        0x00000050, 0x800f0000, 0x80ff0000, 0xa0e40001, 0xa0e40002,              // cnd r0, r0.a, c1, c2
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_1_2[] = {
+        0xffff0102,
+        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,
+        0x00000040, 0xb00f0000,
+        0x00000001, 0x800f0000, 0xb0e40000,
+        0x00000008, 0x800f0001, 0x80e40000, 0xa0e40000,
+        0x00000001, 0x80080000, 0x80ff0001,
+        0x00000050, 0x800f0000, 0x80ff0000, 0xa0e40001, 0xa0e40002,
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_1_3[] = {
+        0xffff0103,
+        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,
+        0x00000040, 0xb00f0000,
+        0x00000001, 0x800f0000, 0xb0e40000,
+        0x00000008, 0x800f0001, 0x80e40000, 0xa0e40000,
+        0x00000001, 0x80080000, 0x80ff0001,
+        0x00000050, 0x800f0000, 0x80ff0000, 0xa0e40001, 0xa0e40002,
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_1_4[] = {
+        0xffff0104,
+        0x00000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1
+        0x00000040, 0x80070000, 0xb0e40000,                                      // texcrd r0, t0
+        0x00000001, 0x80080000, 0xa0ff0000,                                      // mov r0.a, c0.a
+        0x00000050, 0x800f0000, 0x80e40000, 0xa0e40001, 0xa0e40002,              // cnd r0, r0, c1, c2
+        0x0000ffff,
+    };
+    // x, y, z, then three coordinates of which the format gives two: the third reads as 0.
+    static constexpr float quads[4][24] = {
+        {-1, -1, 0.1f, 0, 0, 1, -1, 0, 0.1f, 0, 1, 0, 0, -1, 0.1f, 1, 0, 1, 0, 0, 0.1f, 1, 1, 0},
+        {0, -1, 0.1f, 0, 0, 1, 0, 0, 0.1f, 0, 1, 0, 1, -1, 0.1f, 1, 0, 1, 1, 0, 0.1f, 1, 1, 0},
+        {0, 0, 0.1f, 0, 0, 1, 0, 1, 0.1f, 0, 1, 0, 1, 0, 0.1f, 1, 0, 1, 1, 1, 0.1f, 1, 1, 0},
+        {-1, 0, 0.1f, 0, 0, 1, -1, 1, 0.1f, 0, 1, 0, 0, 0, 0.1f, 1, 0, 1, 0, 1, 0.1f, 1, 1, 0},
+    };
+    static constexpr float c1[4] = {0, 0, 0, 0};
+    static constexpr float c2[4] = {1, 1, 1, 1};
+    const std::span<const std::uint32_t> codes[4] = {ps_1_1, ps_1_2, ps_1_3, ps_1_4};
+    device().set_pixel_shader_constant_f(1, c1, 1);
+    device().set_pixel_shader_constant_f(2, c2, 1);
+    clear(0xff00ffff);
+    for (int i = 0; i < 4; ++i) {
+        const auto shader = pixel_shader(codes[i]);
+        device().set_pixel_shader(shader.get());
+        draw_strip(gfx::fvf::xyz | gfx::fvf::tex1, quads[i], 6);
+    }
+    static constexpr Probe probes[] = {
+        // ps_1_4 (top-left): each of r, g, b against 0.5
+        {158, 118, 0xff00ff}, {162, 118, 0x0000ff}, {158, 122, 0xffffff}, {162, 122, 0x00ffff},
+        // ps_1_1 (bottom-left), ps_1_2 (bottom-right), ps_1_3 (top-right): all by r0.a
+        {158, 358, 0xffffff}, {162, 358, 0x000000}, {158, 362, 0xffffff}, {162, 362, 0x000000},
+        {478, 358, 0xffffff}, {482, 358, 0x000000}, {478, 362, 0xffffff}, {482, 362, 0x000000},
+        {478, 118, 0xffffff}, {482, 118, 0x000000}, {478, 122, 0xffffff}, {482, 122, 0x000000},
+    };
+    expect(probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance,
+                         testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
+                         gfx_test::target_name);
+
+}  // namespace
