@@ -175,28 +175,33 @@ private:
 
     // --- 3. The structure ---------------------------------------------------------------------
 
-    EffectPassDesc read_pass(std::uint32_t& at)
+    // A technique or a pass: its name and annotations, and how many passes or states follow.
+    template <class Desc>
+    Desc read_heading(std::uint32_t& at, std::uint32_t& items, const char* what)
     {
         count_node();
-        EffectPassDesc pass;
-        pass.name = string_at(word(at));
-        const std::uint32_t annotations = word(at + 4), states = word(at + 8);
+        Desc desc;
+        desc.name = string_at(word(at));
+        const std::uint32_t annotations = word(at + 4);
+        items = word(at + 8);
         at += 12;
-        pass.annotations = read_annotations(at, annotations, 0);
-        check_count(states, "states");
+        desc.annotations = read_annotations(at, annotations, 0);
+        check_count(items, what);
+        return desc;
+    }
+
+    EffectPassDesc read_pass(std::uint32_t& at)
+    {
+        std::uint32_t states = 0;
+        auto pass = read_heading<EffectPassDesc>(at, states, "states");
         for (std::uint32_t i = 0; i < states; ++i, at += 16) pass.states.push_back(read_state(at, 0));
         return pass;
     }
 
     EffectTechniqueDesc read_technique(std::uint32_t& at)
     {
-        count_node();
-        EffectTechniqueDesc technique;
-        technique.name = string_at(word(at));
-        const std::uint32_t annotations = word(at + 4), passes = word(at + 8);
-        at += 12;
-        technique.annotations = read_annotations(at, annotations, 0);
-        check_count(passes, "passes");
+        std::uint32_t passes = 0;
+        auto technique = read_heading<EffectTechniqueDesc>(at, passes, "passes");
         for (std::uint32_t i = 0; i < passes; ++i) technique.passes.push_back(read_pass(at));
         return technique;
     }

@@ -97,8 +97,9 @@ public:
     TextureRecord program_texture(std::uint32_t resource_id);
     // The effect of an effect link, compiled once from the key's last file (or the module's
     // RCDATA resource of that id). For a module key, bytes that cannot be used (a compiled
-    // Direct3D effect, a damaged file) give way to the module's, the saver's and then our own
-    // effect of that id, which VISTALOOM_VERBOSE reports once. Null when none can be compiled.
+    // Direct3D effect that needs what the device lacks, a damaged file) give way to the
+    // module's, the saver's and then our own effect of that id, which VISTALOOM_VERBOSE
+    // reports once. Null when none can be compiled.
     std::shared_ptr<gfx::Effect> effect(const params::FileKey& key);
     // The mesh of a mesh link, built once from the key's first file (or the module's "DDS"
     // resource of that id), with the same stand-ins as effects; null when none can be loaded.
