@@ -13,5 +13,6 @@ std::span<const std::uint32_t> parameter_value_int();
 std::span<const std::uint32_t> parameter_value_object();
 std::span<const std::uint32_t> parameter_value_special();
 std::span<const std::uint32_t> states();
+std::span<const std::uint32_t> variable_names();
 
 }  // namespace conformance

@@ -356,6 +356,55 @@ TEST(EffectBinaryConformance, ObjectParametersDescribeThemselvesAndHoldTheirStri
     EXPECT_TRUE(shader->empty()) << "an unset shader has no code";
 }
 
+// --- Names: elements, members, annotations -----------------------------------------------------
+
+TEST(EffectBinaryConformance, NamesReachElementsMembersAndAnnotations)
+{
+    gfx::CompiledEffectDesc desc = read(conformance::variable_names());
+    const EffectParameters& params = desc.parameters;
+    // GetParameterByName with a whole name: what it finds, and the value there.
+    struct Found {
+        const char* name;
+        bool exists;
+        float value;  // checked when it exists and is a float
+    };
+    constexpr Found names[] = {
+        {"invalid1", false, 0}, {"a", true, 2.1f},        {"a.", false, 0},       {"a.invalid", false, 0},
+        {"a[]", false, 0},      {"a[0]", false, 0},       {"a@", false, 0},       {"a@invalid", false, 0},
+        {"b", true, 0.0f},      {"b[]", false, 0},        {"b[0]", true, 0.0f},   {"b[1]", false, 0},
+        {"c", true, 0.0f},      {"c@invalid", false, 0},  {"c@d", true, 3.0f},    {"f", true, 0.0f},
+        {"f.e", true, 0.0f},    {"f.invalid", false, 0},  {"g@h[0]", true, 3.0f}, {"i@k[0].j", true, 4.0f},
+    };
+    for (const Found& n : names) {
+        SCOPED_TRACE(n.name);
+        const auto p = params.find(n.name);
+        EXPECT_EQ(p != nullptr, n.exists);
+        float value = -1;
+        if (p && platform::succeeded(params.get_float(p, value))) {
+            EXPECT_EQ(value, n.value);
+        }
+    }
+    // GetAnnotationByName on a parameter finds what "name@annotation" finds.
+    EXPECT_EQ(EffectParameters::annotation(params.find("a"), "invalid"), nullptr);
+    EXPECT_EQ(EffectParameters::annotation(params.find("c"), "invalid"), nullptr);
+    EXPECT_EQ(EffectParameters::annotation(params.find("c"), "d"), params.find("c@d"));
+    EXPECT_EQ(EffectParameters::annotation(params.find("g"), "h[0]"), params.find("g@h[0]"));
+    EXPECT_EQ(EffectParameters::annotation(params.find("i"), "k[0].j"), params.find("i@k[0].j"));
+    gfx::ParameterDesc d;
+    ASSERT_EQ(params.get_desc(params.find("c"), d), results::ok);
+    EXPECT_EQ(d.annotations, 1u);
+    ASSERT_EQ(params.get_desc(params.find("f"), d), results::ok);
+    EXPECT_EQ(d.param_class, ParamClass::Struct);
+    EXPECT_EQ(d.struct_members, 1u);
+    // The technique's and the pass's annotations are read too.
+    ASSERT_EQ(desc.techniques.size(), 1u);
+    ASSERT_EQ(desc.techniques[0].annotations.size(), 1u);
+    EXPECT_EQ(desc.techniques[0].annotations[0].name, "l");
+    ASSERT_EQ(desc.techniques[0].passes.size(), 1u);
+    ASSERT_EQ(desc.techniques[0].passes[0].annotations.size(), 1u);
+    EXPECT_EQ(desc.techniques[0].passes[0].annotations[0].name, "m");
+}
+
 // --- States after a pass begins and after the effect ends -----------------------------------------
 
 // The state case as compiled, with what this device cannot do turned into what it can: the
