@@ -397,4 +397,13 @@ std::span<const std::uint32_t> parameter_value_object() { return blob_object; }
 std::span<const std::uint32_t> parameter_value_special() { return blob_special; }
 std::span<const std::uint32_t> states() { return blob_states; }
 
+std::vector<std::uint32_t> states_for_this_device()
+{
+    std::vector<std::uint32_t> patched(std::begin(blob_states), std::end(blob_states));
+    constexpr std::uint32_t dither_enable = 12;
+    for (const std::size_t operation : {238u, 242u, 246u}) patched[operation] = dither_enable;  // the light states
+    patched[231] = 0;  // WorldTransform's index
+    return patched;
+}
+
 }  // namespace conformance

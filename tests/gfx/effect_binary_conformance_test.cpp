@@ -407,19 +407,6 @@ TEST(EffectBinaryConformance, NamesReachElementsMembersAndAnnotations)
 
 // --- States after a pass begins and after the effect ends -----------------------------------------
 
-// The state case as compiled, with what this device cannot do turned into what it can: the
-// three light states become DitherEnable (which changes no pixel here), and WorldTransform[1]
-// becomes the one world matrix, WorldTransform[0].
-std::vector<std::uint32_t> states_for_this_device()
-{
-    const auto blob = conformance::states();
-    std::vector<std::uint32_t> patched(blob.begin(), blob.end());
-    constexpr std::uint32_t dither_enable = 12;
-    for (const std::size_t operation : {238u, 242u, 246u}) patched[operation] = dither_enable;
-    patched[231] = 0;  // WorldTransform's index
-    return patched;
-}
-
 constexpr std::size_t states_vertex_shader_at = 271;  // vs_arr1[1], 11 tokens
 
 class EffectBinaryStates : public test_support::HeadlessDeviceTest {};
@@ -442,7 +429,7 @@ TEST_F(EffectBinaryStates, ACompiledEffectThatNeedsWhatTheDeviceLacksIsRefusedNa
 
 TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
 {
-    const auto blob = states_for_this_device();
+    const auto blob = conformance::states_for_this_device();
     std::shared_ptr<gfx::Effect> effect;
     std::string why;
     ASSERT_EQ(gfx::Effect::create(device(), bytes_of(blob), effect, &why), results::ok) << why;

@@ -4,7 +4,9 @@
 // (support/allocation_counter.h). Its own binary, because that replaces operator new for the
 // whole process.
 #include "draw_helpers.h"
+#include "effect_binary_conformance_blobs.h"
 #include "gfx/device.h"
+#include "gfx/effect.h"
 #include "gfx/math.h"
 #include "support/allocation_counter.h"
 #include "support/headless_device.h"
@@ -112,6 +114,33 @@ TEST_F(FrameAllocations, SteadyStateFrameAllocatesNothing)
     frame_once(0.5f);
     EXPECT_EQ(count.stop(), 0u);
     EXPECT_EQ(device().stats().draws, draws + 8);
+}
+
+// A compiled effect's passes: states from constants, a named parameter and an expression, a
+// vertex shader with its constants, a sampler's states, and saving and restoring around them.
+TEST_F(FrameAllocations, ACompiledEffectsPassesAllocateNothing)
+{
+    const auto blob = conformance::states_for_this_device();
+    std::shared_ptr<gfx::Effect> effect;
+    ASSERT_EQ(gfx::Effect::create(device(), {reinterpret_cast<const std::uint8_t*>(blob.data()), blob.size() * 4}, effect), results::ok);
+    const auto run = [&](float value) {
+        effect->set_technique("tech0");
+        const float camera[16] = {value, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6};
+        effect->set_float_array("camera", camera, 16);
+        std::uint32_t passes = 0;
+        ASSERT_EQ(effect->begin(&passes, 0), results::ok);
+        for (std::uint32_t p = 0; p < passes; ++p) {
+            ASSERT_EQ(effect->begin_pass(p), results::ok);
+            ASSERT_EQ(effect->commit_changes(), results::ok);
+            ASSERT_EQ(effect->end_pass(), results::ok);
+        }
+        ASSERT_EQ(effect->end(), results::ok);
+    };
+    run(1.0f);
+    test_support::AllocationCount count;
+    run(2.0f);
+    run(3.0f);
+    EXPECT_EQ(count.stop(), 0u);
 }
 
 }  // namespace
