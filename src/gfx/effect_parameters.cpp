@@ -175,11 +175,9 @@ Result EffectParameters::get_desc(Handle param, ParameterDesc& out) const
     out.columns = param->columns;
     out.elements = param->elements;
     out.annotations = static_cast<std::uint32_t>(param->annotations.size());
-    out.struct_members = param->param_class == ParamClass::Struct && param->elements == 0
-                             ? static_cast<std::uint32_t>(param->children.size())
-                             : (param->param_class == ParamClass::Struct && !param->children.empty()
-                                    ? static_cast<std::uint32_t>(param->children.front().children.size())
-                                    : 0);
+    // An array of structures reports the members of its element type, as D3DX does.
+    const EffectParameter& shape = param->elements != 0 && !param->children.empty() ? param->children.front() : *param;
+    out.struct_members = shape.param_class == ParamClass::Struct ? static_cast<std::uint32_t>(shape.children.size()) : 0;
     out.flags = param->flags;
     out.bytes = param->param_class == ParamClass::Object
                     ? static_cast<std::uint32_t>(sizeof(void*)) * std::max<std::uint32_t>(1, param->elements)
