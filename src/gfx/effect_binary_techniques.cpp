@@ -6,8 +6,8 @@
 
 #include "gfx/effect.h"
 #include "gfx/effect_state_table.h"
-#include "gfx/shader.h"
 #include "gfx/preshader.h"
+#include "gfx/shader.h"
 
 #include <algorithm>
 #include <bit>
@@ -131,18 +131,19 @@ bool BinaryTechniques::load_shaders(const EffectParameters& params, std::string&
 {
     std::uint32_t widest = 4;
     const auto load = [&](std::uint32_t object, bool vertex) {
-        const EffectObject* source = object != 0 && object < shaders_.size() ? &params.object(object) : nullptr;
+        if (object == 0 || object >= shaders_.size()) return true;  // no shader: fixed function
+        const EffectObject& source = params.object(object);
         LoadedShader& shader = shaders_[object];
-        if (!source || source->shader.empty() || shader.vertex || shader.pixel) return true;
+        if (source.shader.empty() || shader.vertex || shader.pixel) return true;
         std::string why;
-        if (comment_block(source->shader, fourcc('P', 'R', 'E', 'S'))) why = "it computes constants on the CPU (a preshader)";
-        else if (vertex) (void)device_->create_vertex_shader(source->shader, shader.vertex, &why);
-        else (void)device_->create_pixel_shader(source->shader, shader.pixel, &why);
+        if (comment_block(source.shader, fourcc('P', 'R', 'E', 'S'))) why = "it computes constants on the CPU (a preshader)";
+        else if (vertex) (void)device_->create_vertex_shader(source.shader, shader.vertex, &why);
+        else (void)device_->create_pixel_shader(source.shader, shader.pixel, &why);
         if (!shader.vertex && !shader.pixel) {
             error = std::string(vertex ? "vertex" : "pixel") + " shader " + std::to_string(object) + ": " + (why.empty() ? "refused" : why);
             return false;
         }
-        if (const auto ctab = comment_block(source->shader, fourcc('C', 'T', 'A', 'B'))) {
+        if (const auto ctab = comment_block(source.shader, fourcc('C', 'T', 'A', 'B'))) {
             auto constants = read_constant_table(*ctab, why);
             if (!constants) {
                 error = "shader " + std::to_string(object) + ": " + why;
@@ -216,6 +217,7 @@ void BinaryTechniques::save_state(const EffectState& state, const EffectParamete
     case EffectStateKind::PixelShader:
         // Whichever element a selector picks, its samplers' states are saved.
         for_each_shader_object(params, state.source_param ? state.source_param : state.value.get(), [&](std::uint32_t object, bool) {
+            if (object >= shaders_.size()) return;
             for (const Binding& b : shaders_[object].bindings)
                 if (b.constant.set == RegisterSet::Sampler)
                     for (const EffectState& s : b.param->sampler_states) save_state(s, params, saver, b.constant.first_register);
@@ -260,13 +262,14 @@ void BinaryTechniques::set(const EffectState& state, EffectParameters& params, s
     }
     case EffectStateKind::VertexShader:
     case EffectStateKind::PixelShader: {
-        const LoadedShader& shader = shaders_[params.object_of(value_of(state, params).param)];
+        const std::uint32_t object = params.object_of(value_of(state, params).param);
+        const LoadedShader* shader = object < shaders_.size() ? &shaders_[object] : nullptr;
         if (info.kind == EffectStateKind::VertexShader) {
-            device_->set_vertex_shader(shader.vertex.get());
-            vertex_ = shader.vertex ? &shader : nullptr;
+            device_->set_vertex_shader(shader ? shader->vertex.get() : nullptr);
+            vertex_ = shader && shader->vertex ? shader : nullptr;
         } else {
-            device_->set_pixel_shader(shader.pixel.get());
-            pixel_ = shader.pixel ? &shader : nullptr;
+            device_->set_pixel_shader(shader ? shader->pixel.get() : nullptr);
+            pixel_ = shader && shader->pixel ? shader : nullptr;
         }
         break;
     }
