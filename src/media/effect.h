@@ -1,38 +1,45 @@
 // media/effect.h: an effect on the device, our stand-in for ID3DXEffect.
 //
-// Made from the bytes of an effect file (format: docs/effects.md, parsed by gfx/effect_format)
-// whose passes are compiled to device shader programs (gfx/shader_program.h) at creation.
-// Bytes that do not parse, or a program that does not compile, give no effect, and with
-// VISTALOOM_VERBOSE set a line on stderr saying where and why (core/diagnostics.h).
+// Made from the bytes of an effect file, chosen by content: a compiled Direct3D 9 effect (the
+// fx_2_0 form, read by gfx/effect_binary_reader, its passes lists of device states) or our
+// text format (docs/effects.md, parsed by gfx/effect_format, its passes GLSL programs compiled
+// at creation). Bytes that cannot be read, a program that does not compile, or a compiled
+// effect that uses what this device cannot do give no effect, and with VISTALOOM_VERBOSE set a
+// line on stderr saying why (gfx/media_diagnostics.h).
 //
 // Use, as the scene code does with D3DX: select a technique by name, set parameters by name
 // (floats, float arrays, matrices, textures), then begin, and for each pass begin_pass, draw,
 // end_pass, and finally end. Unknown technique and parameter names are ignored quietly (the
-// previous technique stays selected); values set between begin_pass and end_pass reach the
-// next draw. begin with flags 0 saves every render and sampler state the technique's passes
-// set and end restores them; end also puts the device back on its fixed-function pipeline.
-// Textures stay bound to their stages after end.
+// previous technique stays selected). begin with flags 0 saves every state the technique's
+// passes set and end restores them; end also puts the device back on its fixed-function
+// pipeline. Textures stay bound to their stages after end. Values set between begin_pass and
+// end_pass reach the next draw of a text effect; a compiled effect takes them at
+// commit_changes, as D3DX does.
+//
+// parameters() is the whole parameter model with D3DX's getters and setters by handle
+// (gfx/effect_parameters.h).
 //
 // on_lost_device releases the GL programs, on_reset_device builds them again; between the two
-// begin_pass fails and nothing is drawn.
+// begin_pass of a text effect fails and nothing is drawn.
 //
 // Parameters keep their values across techniques and frames (one effect is shared by every
 // user of its file, who sets what it needs before each draw). set_* and the pass calls
 // allocate nothing and never throw.
 //
-// Depends on gfx/device, gfx/shader_program, gfx/effect_format. Threading: the device's thread;
-// the device must outlive its effects.
+// Depends on gfx/device, gfx/effect_parameters, gfx/effect_techniques, gfx/effect_state_saver.
+// Threading: the device's thread; the device must outlive its effects.
 #pragma once
 
 #include "gfx/device.h"
-#include "media/effect_format.h"
+#include "media/effect_parameters.h"
+#include "media/effect_state_saver.h"
+#include "media/effect_techniques.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace media {
 
@@ -59,9 +66,13 @@ public:
     void set_matrix(std::string_view name, const core::Matrix& matrix);
     void set_texture(std::string_view name, std::shared_ptr<gfx::Texture> texture);
 
+    [[nodiscard]] EffectParameters& parameters() { return params_; }
+
     // Number of passes of the selected technique in `passes`.
     platform::Result begin(std::uint32_t* passes, std::uint32_t flags = 0);
     platform::Result begin_pass(std::uint32_t pass);
+    // Sets the running pass's states again from the parameters' current values.
+    platform::Result commit_changes();
     platform::Result end_pass();
     platform::Result end();
 
@@ -69,31 +80,18 @@ public:
     void on_reset_device();
 
 private:
-    struct Param;
-    struct CompiledPass;
-    struct SavedState {
-        std::uint32_t stage;  // sampler stage; unused for render states
-        std::uint32_t state;
-        std::uint32_t value;
-    };
-
-    Effect(gfx::Device& device, EffectDesc desc);
-    bool compile(std::string& diagnostic);
-    [[nodiscard]] Param* find(std::string_view name);
-    void upload(const Param& param, const CompiledPass& pass);
-    void save_render_state(std::uint32_t state);
-    void save_sampler_state(std::uint32_t stage, std::uint32_t state);
+    Effect(gfx::Device& device, EffectParameters params);
+    void changed(EffectParameters::Handle param);
 
     gfx::Device* device_;
-    EffectDesc desc_;
-    std::vector<Param> params_;
-    std::vector<std::vector<CompiledPass>> passes_;  // per technique
+    EffectParameters params_;
+    std::unique_ptr<EffectTechniques> techniques_;  // refers to params_
+    EffectStateSaver saver_;
     std::size_t technique_ = 0;
     bool in_begin_ = false;
     std::uint32_t begin_flags_ = 0;
-    const CompiledPass* active_pass_ = nullptr;
-    std::vector<SavedState> saved_render_;   // capacity reserved at creation
-    std::vector<SavedState> saved_sampler_;
+    static constexpr std::uint32_t no_pass = ~0u;
+    std::uint32_t active_pass_ = no_pass;
 };
 
 }  // namespace media

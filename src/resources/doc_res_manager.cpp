@@ -3,6 +3,7 @@
 #include "document/ds_iof_r.h"
 #include "document/ds_string.h"
 #include "media/effect.h"
+#include "media/effect_binary_reader.h"
 #include "media/mesh.h"
 #include "document/record_writer.h"
 #include "core/diagnostics.h"
@@ -324,13 +325,6 @@ std::span<const std::uint8_t> as_u8(std::span<const std::byte> bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-// The fx_2_0 version token that opens a compiled Direct3D effect.
-bool compiled_effect(std::span<const std::byte> bytes)
-{
-    constexpr std::byte token[] = {std::byte{0x01}, std::byte{0x09}, std::byte{0xFF}, std::byte{0xFE}};
-    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, std::begin(token));
-}
-
 }  // namespace
 
 void DS_DocResManager::report_stand_in(std::string_view kind, const params::FileKey& key, std::span<const std::byte> refused)
@@ -338,8 +332,10 @@ void DS_DocResManager::report_stand_in(std::string_view kind, const params::File
     if (!core::media_verbose()) return;
     const std::string what = std::string(kind) + " " + document::to_utf8(key.name) + "/" + std::to_string(module_id(key));
     if (!cache_.sources().first_report(what)) return;  // once per run, however many screens
-    core::report_media_problem(what, std::string(compiled_effect(refused) ? "a compiled Direct3D effect, which this build cannot use"
-                                                                         : "cannot be used") +
+    // Why the bytes were refused was reported when they were tried; this says what stands in.
+    core::report_media_problem(what, std::string(media::EffectBinaryReader::recognises(as_u8(refused))
+                                                    ? "a compiled Direct3D effect this device cannot draw"
+                                                    : "cannot be used") +
                                         "; the next source of the same id (a module, the saver, our own) stands in");
 }
 

@@ -1,4 +1,4 @@
-// resources/doc_res_manager.h: the document's resource manager, DS_DocResManager.
+// stage/doc_res_manager.h: the document's resource manager, DS_DocResManager.
 //
 // What it does: holds the files a document carries (pictures, effects, meshes, painted masks)
 // under their file keys and turns them, on the device that was current when the document was
@@ -6,14 +6,14 @@
 // textures as the record is read; effects and meshes are made on first use and cached. Keys
 // that name the authoring tool's resource module ("*.dll") are answered from the document's
 // copies, else from a module file if one is found, else from the program's own resources (a
-// played saver's, then ours): the manager's resource sources (resources/resource_sources.h),
-// which it takes from the loading scope when it is made (resources/current.h).
+// played saver's, then ours): the manager's resource sources (stage/resource_sources.h),
+// which it takes from the loading scope when it is made (stage/current.h).
 // What it does not do: decide what a picture is for, or draw. A lookup never fails harder than
 // an empty result; pictures that give no texture are listed with the reason
 // (picture_problems()) for the player to report. The manager writes its record back for the
 // authoring tools (`vlx`), keeping the files it read and the painted images as they came.
 // Depends on document/ (reader, writer, file records), params/file_key.h, gfx (device,
-// textures, effects, meshes), platform/resources.h, resources/current.h.
+// textures, effects, meshes), platform/resources.h, stage/current.h.
 // Threading: the render thread only, like every device call.
 #pragma once
 
@@ -99,8 +99,9 @@ public:
     TextureRecord program_texture(std::uint32_t resource_id);
     // The effect of an effect link, compiled once from the key's last file (or the module's
     // RCDATA resource of that id). For a module key, bytes that cannot be used (a compiled
-    // Direct3D effect, a damaged file) give way to the module's, the saver's and then our own
-    // effect of that id, which VISTALOOM_VERBOSE reports once. Null when none can be compiled.
+    // Direct3D effect that needs what the device lacks, a damaged file) give way to the
+    // module's, the saver's and then our own effect of that id, which VISTALOOM_VERBOSE
+    // reports once. Null when none can be compiled.
     std::shared_ptr<media::Effect> effect(const params::FileKey& key);
     // The mesh of a mesh link, built once from the key's first file (or the module's "DDS"
     // resource of that id), with the same stand-ins as effects; null when none can be loaded.

@@ -1,10 +1,12 @@
 // The per-frame path of the device allocates nothing: a steady-state frame (states, transforms,
 // a dynamic buffer refilled, buffer, indexed and user-memory draws, a user program with a
-// changed uniform, shaders from bytecode with changed constants, present) is run with the global operator new counting
+// changed uniform, present) is run with the global operator new counting
 // (support/allocation_counter.h). Its own binary, because that replaces operator new for the
 // whole process.
 #include "draw_helpers.h"
+#include "effect_binary_conformance_blobs.h"
 #include "gfx/device.h"
+#include "media/effect.h"
 #include "core/math.h"
 #include "support/allocation_counter.h"
 #include "support/headless_device.h"
@@ -46,13 +48,6 @@ protected:
                   results::ok);
         tint_ = program_->uniform("tint");
         ASSERT_GE(tint_, 0);
-        // vs_1_1: oPos = v0, oD0 = c0; ps_2_0: oC0 = v0 * c0.
-        static constexpr std::uint32_t vs[] = {0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000,
-                                               0x90e40000, 0x00000001, 0xd00f0000, 0xa0e40000, 0x0000ffff};
-        static constexpr std::uint32_t ps[] = {0xffff0200, 0x0200001f, 0x80000000, 0x900f0000, 0x03000005, 0x800f0800,
-                                               0x90e40000, 0xa0e40000, 0x0000ffff};
-        ASSERT_EQ(device().create_vertex_shader(vs, vertex_shader_), results::ok);
-        ASSERT_EQ(device().create_pixel_shader(ps, pixel_shader_), results::ok);
     }
 
     void frame_once(float time)
@@ -98,23 +93,6 @@ protected:
         EXPECT_EQ(d.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, screen.data(), sizeof screen[0]), results::ok);
         (void)d.set_shader_program(nullptr);
 
-        // The quad through translated shaders, both stages and each alone, constants changed.
-        const float colour[4] = {time, 0.5f, 1.0f, 1.0f};
-        d.set_vertex_shader_constant_f(0, colour, 1);
-        d.set_pixel_shader_constant_f(0, colour, 1);
-        d.set_vertex_shader(vertex_shader_.get());
-        d.set_pixel_shader(pixel_shader_.get());
-        d.set_fvf(gfx::fvf::pt);
-        (void)d.set_stream_source(0, vertices_.get(), 0, sizeof(PosTex));
-        EXPECT_EQ(d.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, 4, 0, 2), results::ok);
-        d.set_pixel_shader(nullptr);
-        EXPECT_EQ(d.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, 4, 0, 2), results::ok);
-        d.set_vertex_shader(nullptr);
-        d.set_pixel_shader(pixel_shader_.get());
-        d.set_fvf(gfx::fvf::rhw_dt);
-        EXPECT_EQ(d.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, screen.data(), sizeof screen[0]), results::ok);
-        d.set_pixel_shader(nullptr);
-
         ASSERT_EQ(d.end_scene(), results::ok);
         ASSERT_EQ(d.present(), results::ok);
     }
@@ -123,8 +101,6 @@ protected:
     std::shared_ptr<gfx::VertexBuffer> vertices_;
     std::shared_ptr<gfx::IndexBuffer> indices_;
     std::shared_ptr<gfx::ShaderProgram> program_;
-    std::shared_ptr<gfx::VertexShader> vertex_shader_;
-    std::shared_ptr<gfx::PixelShader> pixel_shader_;
     int tint_ = -1;
 };
 
@@ -137,7 +113,34 @@ TEST_F(FrameAllocations, SteadyStateFrameAllocatesNothing)
     frame_once(0.4f);
     frame_once(0.5f);
     EXPECT_EQ(count.stop(), 0u);
-    EXPECT_EQ(device().stats().draws, draws + 14);
+    EXPECT_EQ(device().stats().draws, draws + 8);
+}
+
+// A compiled effect's passes: states from constants, a named parameter and an expression, a
+// vertex shader with its constants, a sampler's states, and saving and restoring around them.
+TEST_F(FrameAllocations, ACompiledEffectsPassesAllocateNothing)
+{
+    const auto blob = conformance::states_for_this_device();
+    std::shared_ptr<media::Effect> effect;
+    ASSERT_EQ(media::Effect::create(device(), {reinterpret_cast<const std::uint8_t*>(blob.data()), blob.size() * 4}, effect), results::ok);
+    const auto run = [&](float value) {
+        effect->set_technique("tech0");
+        const float camera[16] = {value, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6};
+        effect->set_float_array("camera", camera, 16);
+        std::uint32_t passes = 0;
+        ASSERT_EQ(effect->begin(&passes, 0), results::ok);
+        for (std::uint32_t p = 0; p < passes; ++p) {
+            ASSERT_EQ(effect->begin_pass(p), results::ok);
+            ASSERT_EQ(effect->commit_changes(), results::ok);
+            ASSERT_EQ(effect->end_pass(), results::ok);
+        }
+        ASSERT_EQ(effect->end(), results::ok);
+    };
+    run(1.0f);
+    test_support::AllocationCount count;
+    run(2.0f);
+    run(3.0f);
+    EXPECT_EQ(count.stop(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,625 @@
+// Cases ported from Wine's D3DX 9 conformance tests (dlls/d3dx9_36/tests/effect.c,
+// LGPL-2.1-or-later; test data only): parameter values through D3DX's getters, states after a
+// pass begins and after the effect ends, and the results of expression operations. The effect
+// bytes are in effect_binary_conformance_blobs.cpp; what D3DX returns for them is here, as
+// tables. Left out (docs/graphics.md says why): what needs shaders, lights or a second world
+// matrix, D3DX's own interfaces (pools, state managers, reference counts), GetValue on objects
+// (it hands out COM pointers) and expressions with relative addressing.
+#include "effect_binary_conformance_blobs.h"
+
+#include "media/effect.h"
+#include "media/effect_binary_reader.h"
+#include "core/diagnostics.h"
+#include "media/preshader.h"
+#include "gfx/shader.h"
+
+#include "support/headless_device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using media::EffectParameters;
+using media::ParamClass;
+using media::ParamType;
+namespace results = platform::results;
+
+std::span<const std::uint8_t> bytes_of(std::span<const std::uint32_t> words)
+{
+    return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()};
+}
+
+media::CompiledEffectDesc read(std::span<const std::uint32_t> blob)
+{
+    std::string error;
+    auto desc = media::EffectBinaryReader::read(bytes_of(blob), error);
+    EXPECT_TRUE(desc.has_value()) << error;
+    return desc ? std::move(*desc) : media::CompiledEffectDesc{};
+}
+
+// Wine's compare_float: equal within `ulps` units in the last place.
+bool compare_float(float f, float g, unsigned ulps)
+{
+    auto x = std::bit_cast<std::int32_t>(f), y = std::bit_cast<std::int32_t>(g);
+    if (x < 0) x = INT_MIN - x;
+    if (y < 0) y = INT_MIN - y;
+    return static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(x) - y)) <= ulps;
+}
+
+// --- Parameter values ---------------------------------------------------------------------------
+
+struct ExpectedParam {
+    const char* suffix;  // the name after its type letter (f or i)
+    ParamClass param_class;
+    std::uint32_t rows, columns, elements, bytes;
+    std::uint32_t value_offset;  // where the value starts in the blob, in words
+};
+
+// The float and int effects declare the same shapes, at the same places.
+constexpr ExpectedParam numeric_params[] = {
+    {"", ParamClass::Scalar, 1, 1, 0, 4, 10},          {"1", ParamClass::Vector, 1, 1, 0, 4, 20},
+    {"2", ParamClass::Vector, 1, 2, 0, 8, 30},         {"3", ParamClass::Vector, 1, 3, 0, 12, 41},
+    {"4", ParamClass::Vector, 1, 4, 0, 16, 53},        {"11", ParamClass::MatrixRows, 1, 1, 0, 4, 66},
+    {"12", ParamClass::MatrixRows, 1, 2, 0, 8, 76},    {"13", ParamClass::MatrixRows, 1, 3, 0, 12, 87},
+    {"14", ParamClass::MatrixRows, 1, 4, 0, 16, 99},   {"21", ParamClass::MatrixRows, 2, 1, 0, 8, 112},
+    {"22", ParamClass::MatrixRows, 2, 2, 0, 16, 123},  {"23", ParamClass::MatrixRows, 2, 3, 0, 24, 136},
+    {"24", ParamClass::MatrixRows, 2, 4, 0, 32, 151},  {"31", ParamClass::MatrixRows, 3, 1, 0, 12, 168},
+    {"32", ParamClass::MatrixRows, 3, 2, 0, 24, 180},  {"33", ParamClass::MatrixRows, 3, 3, 0, 36, 195},
+    {"34", ParamClass::MatrixRows, 3, 4, 0, 48, 213},  {"41", ParamClass::MatrixRows, 4, 1, 0, 16, 234},
+    {"42", ParamClass::MatrixRows, 4, 2, 0, 32, 247},  {"43", ParamClass::MatrixRows, 4, 3, 0, 48, 264},
+    {"44", ParamClass::MatrixRows, 4, 4, 0, 64, 285},  {"_2", ParamClass::Scalar, 1, 1, 2, 8, 310},
+    {"1_2", ParamClass::Vector, 1, 1, 2, 8, 321},      {"2_2", ParamClass::Vector, 1, 2, 2, 16, 333},
+    {"3_2", ParamClass::Vector, 1, 3, 2, 24, 347},     {"4_2", ParamClass::Vector, 1, 4, 2, 32, 363},
+    {"11_2", ParamClass::MatrixRows, 1, 1, 2, 8, 381}, {"12_2", ParamClass::MatrixRows, 1, 2, 2, 16, 393},
+    {"13_2", ParamClass::MatrixRows, 1, 3, 2, 24, 407}, {"14_2", ParamClass::MatrixRows, 1, 4, 2, 32, 423},
+    {"21_2", ParamClass::MatrixRows, 2, 1, 2, 16, 441}, {"22_2", ParamClass::MatrixRows, 2, 2, 2, 32, 455},
+    {"23_2", ParamClass::MatrixRows, 2, 3, 2, 48, 473}, {"24_2", ParamClass::MatrixRows, 2, 4, 2, 64, 495},
+    {"31_2", ParamClass::MatrixRows, 3, 1, 2, 24, 521}, {"32_2", ParamClass::MatrixRows, 3, 2, 2, 48, 537},
+    {"33_2", ParamClass::MatrixRows, 3, 3, 2, 72, 559}, {"34_2", ParamClass::MatrixRows, 3, 4, 2, 96, 587},
+    {"41_2", ParamClass::MatrixRows, 4, 1, 2, 32, 621}, {"42_2", ParamClass::MatrixRows, 4, 2, 2, 64, 639},
+    {"43_2", ParamClass::MatrixRows, 4, 3, 2, 96, 665}, {"44_2", ParamClass::MatrixRows, 4, 4, 2, 128, 699},
+};
+
+constexpr ExpectedParam special_params[] = {
+    {"3", ParamClass::Vector, 1, 3, 0, 12, 10},    {"3min", ParamClass::Vector, 1, 3, 0, 12, 22},
+    {"3max", ParamClass::Vector, 1, 3, 0, 12, 35}, {"4", ParamClass::Vector, 1, 4, 0, 16, 48},
+    {"4min", ParamClass::Vector, 1, 4, 0, 16, 61}, {"4max", ParamClass::Vector, 1, 4, 0, 16, 75},
+};
+
+constexpr std::uint32_t filler = 0xABABABAB;
+constexpr std::uint32_t buffer_words = 48;  // Wine's EFFECT_PARAMETER_VALUE_ARRAY_SIZE
+
+float as_float(ParamType type, std::uint32_t w)
+{
+    return type == ParamType::Float ? std::bit_cast<float>(w) : static_cast<float>(static_cast<std::int32_t>(w));
+}
+
+std::int32_t as_int(ParamType type, std::uint32_t w)
+{
+    return type == ParamType::Float ? static_cast<std::int32_t>(std::bit_cast<float>(w)) : static_cast<std::int32_t>(w);
+}
+
+struct Filled {
+    std::uint32_t w[buffer_words];
+    Filled() { std::fill(std::begin(w), std::end(w), filler); }
+    float* f() { return reinterpret_cast<float*>(w); }
+    std::int32_t* i() { return reinterpret_cast<std::int32_t*>(w); }
+    bool untouched_from(std::uint32_t first) const
+    {
+        return std::all_of(std::begin(w) + first, std::end(w), [](std::uint32_t x) { return x == filler; });
+    }
+};
+
+// Wine's test_effect_parameter_value_GetTestGroup: every getter against the expected words.
+void check_getters(const EffectParameters& params, EffectParameters::Handle p, const ExpectedParam& e, ParamType type,
+                   const std::uint32_t* value)
+{
+    const std::uint32_t words = e.bytes / 4;
+    const bool single = e.elements == 0 && e.rows == 1 && e.columns == 1;
+    {
+        Filled out;
+        EXPECT_EQ(params.get_value(p, out.w, e.bytes), results::ok);
+        EXPECT_TRUE(std::equal(value, value + words, out.w)) << "GetValue";
+        EXPECT_TRUE(out.untouched_from(words)) << "GetValue wrote past the value";
+    }
+    {
+        bool b = false;
+        EXPECT_EQ(params.get_bool(p, b), single ? results::ok : results::invalid_call) << "GetBool";
+        if (single) {
+            EXPECT_EQ(b, value[0] != 0);
+        }
+        Filled out;
+        EXPECT_EQ(params.get_bool_array(p, out.i(), words), results::ok) << "GetBoolArray";
+        for (std::uint32_t l = 0; l < words; ++l) EXPECT_EQ(out.i()[l], value[l] != 0 ? 1 : 0) << "GetBoolArray " << l;
+        EXPECT_TRUE(out.untouched_from(words));
+    }
+    {
+        std::int32_t i = static_cast<std::int32_t>(filler);
+        const bool colour = e.elements == 0 && type == ParamType::Float &&
+                            ((e.param_class == ParamClass::Vector && e.columns != 2) ||
+                             (e.param_class == ParamClass::MatrixRows && e.rows != 2 && e.columns == 1));
+        const auto r = params.get_int(p, i);
+        if (single) {
+            EXPECT_EQ(r, results::ok);
+            EXPECT_EQ(i, as_int(type, value[0])) << "GetInt";
+        } else if (colour) {
+            auto channel = [&](int k) { return static_cast<std::int32_t>(std::min(std::max(0.0f, std::bit_cast<float>(value[k])), 1.0f) * 255.0f); };
+            std::int32_t expected = channel(2) + (channel(1) << 8) + (channel(0) << 16);
+            if (e.columns * e.rows > 3) expected += channel(3) << 24;
+            EXPECT_EQ(r, results::ok);
+            EXPECT_EQ(i, expected) << "GetInt of a colour";
+        } else {
+            EXPECT_EQ(r, results::invalid_call) << "GetInt";
+            EXPECT_EQ(i, static_cast<std::int32_t>(filler));
+        }
+        Filled out;
+        EXPECT_EQ(params.get_int_array(p, out.i(), words), results::ok) << "GetIntArray";
+        for (std::uint32_t l = 0; l < words; ++l) EXPECT_EQ(out.i()[l], as_int(type, value[l])) << "GetIntArray " << l;
+        EXPECT_TRUE(out.untouched_from(words));
+    }
+    {
+        float f = std::bit_cast<float>(filler);
+        EXPECT_EQ(params.get_float(p, f), single ? results::ok : results::invalid_call) << "GetFloat";
+        EXPECT_TRUE(single ? compare_float(f, as_float(type, value[0]), 512) : std::bit_cast<std::uint32_t>(f) == filler);
+        Filled out;
+        EXPECT_EQ(params.get_float_array(p, out.f(), words), results::ok) << "GetFloatArray";
+        for (std::uint32_t l = 0; l < words; ++l) EXPECT_TRUE(compare_float(out.f()[l], as_float(type, value[l]), 512)) << "GetFloatArray " << l;
+        EXPECT_TRUE(out.untouched_from(words));
+    }
+    {
+        Filled out;
+        const auto r = params.get_vector(p, out.f());
+        const bool scalar_or_vector = e.elements == 0 && (e.param_class == ParamClass::Scalar || e.param_class == ParamClass::Vector);
+        if (scalar_or_vector && type == ParamType::Int && e.bytes == 4) {
+            EXPECT_EQ(r, results::ok);
+            const std::uint32_t packed = static_cast<std::uint32_t>(out.f()[2] * 255.0f) + (static_cast<std::uint32_t>(out.f()[1] * 255.0f) << 8) +
+                                         (static_cast<std::uint32_t>(out.f()[0] * 255.0f) << 16) + (static_cast<std::uint32_t>(out.f()[3] * 255.0f) << 24);
+            EXPECT_EQ(packed, value[0]) << "GetVector of an int";
+        } else if (scalar_or_vector) {
+            EXPECT_EQ(r, results::ok);
+            for (std::uint32_t l = 0; l < 4; ++l)
+                EXPECT_TRUE(l < e.columns ? compare_float(out.f()[l], as_float(type, value[l]), 512) : out.f()[l] == 0.0f) << "GetVector " << l;
+        } else {
+            EXPECT_EQ(r, results::invalid_call) << "GetVector";
+            EXPECT_TRUE(out.untouched_from(0));
+        }
+    }
+    for (std::uint32_t element = 0; element <= e.elements + 1; ++element) {
+        Filled out;
+        const auto r = params.get_vector_array(p, out.f(), element);
+        if (element == 0) {
+            EXPECT_EQ(r, results::ok);
+            EXPECT_TRUE(out.untouched_from(0));
+        } else if (element <= e.elements && e.param_class == ParamClass::Vector) {
+            EXPECT_EQ(r, results::ok);
+            for (std::uint32_t k = 0; k < element; ++k)
+                for (std::uint32_t l = 0; l < 4; ++l)
+                    EXPECT_TRUE(l < e.columns ? compare_float(out.f()[l + k * 4], as_float(type, value[l + k * e.columns]), 512)
+                                              : out.f()[l + k * 4] == 0.0f);
+            EXPECT_TRUE(out.untouched_from(element * 4));
+        } else {
+            EXPECT_EQ(r, results::invalid_call) << "GetVectorArray " << element;
+            EXPECT_TRUE(out.untouched_from(0));
+        }
+    }
+    const auto matrix_ok = [&](const float* m, std::uint32_t element, bool transposed) {
+        for (std::uint32_t k = 0; k < 4; ++k)
+            for (std::uint32_t l = 0; l < 4; ++l) {
+                const float got = transposed ? m[l + k * 4] : m[l * 4 + k];
+                const bool inside = k < e.columns && l < e.rows;
+                if (inside ? !compare_float(got, as_float(type, value[element * e.rows * e.columns + l * e.columns + k]), 512) : got != 0.0f)
+                    return false;
+            }
+        return true;
+    };
+    {
+        Filled out;
+        core::Matrix m;
+        std::memcpy(&m, out.w, sizeof m);
+        const bool matrix = e.elements == 0 && e.param_class == ParamClass::MatrixRows;
+        EXPECT_EQ(params.get_matrix(p, m), matrix ? results::ok : results::invalid_call) << "GetMatrix";
+        if (matrix) EXPECT_TRUE(matrix_ok(&m.m[0][0], 0, false)) << "GetMatrix";
+        else EXPECT_EQ(std::memcmp(&m, out.w, sizeof m), 0);
+    }
+    for (std::uint32_t element = 0; element <= e.elements + 1; ++element) {
+        core::Matrix m[3];
+        const auto r = params.get_matrix_array(p, m, element);
+        if (element == 0 || (element <= e.elements && e.param_class == ParamClass::MatrixRows)) {
+            EXPECT_EQ(r, results::ok);
+            for (std::uint32_t k = 0; k < element; ++k) EXPECT_TRUE(matrix_ok(&m[k].m[0][0], k, false)) << "GetMatrixArray " << k;
+        } else {
+            EXPECT_EQ(r, results::invalid_call) << "GetMatrixArray " << element;
+        }
+    }
+    {
+        core::Matrix m;
+        const auto r = params.get_matrix_transpose(p, m);
+        if (e.elements == 0 && e.param_class == ParamClass::MatrixRows) {
+            EXPECT_EQ(r, results::ok);
+            EXPECT_TRUE(matrix_ok(&m.m[0][0], 0, true)) << "GetMatrixTranspose";
+        } else if (e.elements == 0) {
+            EXPECT_EQ(r, results::ok);
+            EXPECT_TRUE(matrix_ok(&m.m[0][0], 0, false)) << "GetMatrixTranspose of a vector";
+        } else {
+            EXPECT_EQ(r, results::invalid_call);
+        }
+    }
+}
+
+struct NumericCase {
+    const char* effect;
+    std::span<const std::uint32_t> (*blob)();
+    char prefix;
+    ParamType type;
+    std::span<const ExpectedParam> params;
+};
+
+const NumericCase numeric_cases[] = {
+    {"float", conformance::parameter_value_float, 'f', ParamType::Float, numeric_params},
+    {"int", conformance::parameter_value_int, 'i', ParamType::Int, numeric_params},
+    {"special", conformance::parameter_value_special, 'f', ParamType::Float, special_params},
+};
+
+TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
+{
+    for (const NumericCase& c : numeric_cases) {
+        SCOPED_TRACE(c.effect);
+        const auto blob = c.blob();
+        media::CompiledEffectDesc desc = read(blob);
+        EffectParameters& params = desc.parameters;
+        EXPECT_EQ(params.all().size(), c.params.size());
+        for (const ExpectedParam& e : c.params) {
+            const std::string name = std::string(1, c.prefix) + e.suffix;
+            SCOPED_TRACE(name);
+            const auto p = params.find(name);
+            ASSERT_NE(p, nullptr);
+            media::ParameterDesc d;
+            ASSERT_EQ(params.get_desc(p, d), results::ok);
+            EXPECT_EQ(d.name, name);
+            EXPECT_EQ(d.semantic, "");
+            EXPECT_EQ(d.param_class, e.param_class);
+            EXPECT_EQ(d.type, c.type);
+            EXPECT_EQ(d.rows, e.rows);
+            EXPECT_EQ(d.columns, e.columns);
+            EXPECT_EQ(d.elements, e.elements);
+            EXPECT_EQ(d.annotations, 0u);
+            EXPECT_EQ(d.struct_members, 0u);
+            EXPECT_EQ(d.flags, 0u);
+            EXPECT_EQ(d.bytes, e.bytes);
+            const std::uint32_t* value = blob.data() + e.value_offset;
+            check_getters(params, p, e, c.type, value);
+
+            // SetValue puts back the same words, and too few bytes are refused.
+            EXPECT_EQ(params.set_value(p, value, e.bytes), results::ok);
+            EXPECT_EQ(params.set_value(p, value, e.bytes - 1), results::invalid_call);
+            EXPECT_EQ(params.get_value(nullptr, nullptr, e.bytes), results::invalid_call);
+            check_getters(params, p, e, c.type, value);
+
+            // SetBool stores TRUE as the parameter's own type, on a single value only.
+            std::vector<std::uint32_t> expected(value, value + e.bytes / 4);
+            const bool single = e.elements == 0 && e.rows == 1 && e.columns == 1;
+            EXPECT_EQ(params.set_bool(p, true), single ? results::ok : results::invalid_call);
+            if (single) expected[0] = c.type == ParamType::Float ? std::bit_cast<std::uint32_t>(1.0f) : 1u;
+            check_getters(params, p, e, c.type, expected.data());
+            ASSERT_EQ(params.set_value(p, value, e.bytes), results::ok);
+        }
+    }
+}
+
+TEST(EffectBinaryConformance, ObjectParametersDescribeThemselvesAndHoldTheirStrings)
+{
+    struct Expected {
+        const char* name;
+        ParamType type;
+        std::uint32_t elements;
+    };
+    constexpr Expected objects[] = {
+        {"s", ParamType::String, 0},       {"s_2", ParamType::String, 2},       {"tex", ParamType::Texture2D, 0},
+        {"v", ParamType::VertexShader, 0}, {"v_2", ParamType::VertexShader, 2}, {"p", ParamType::PixelShader, 0},
+        {"p_2", ParamType::PixelShader, 2},
+    };
+    media::CompiledEffectDesc desc = read(conformance::parameter_value_object());
+    const EffectParameters& params = desc.parameters;
+    EXPECT_EQ(params.all().size(), std::size(objects));
+    for (const Expected& e : objects) {
+        SCOPED_TRACE(e.name);
+        media::ParameterDesc d;
+        ASSERT_EQ(params.get_desc(params.find(e.name), d), results::ok);
+        EXPECT_EQ(d.param_class, ParamClass::Object);
+        EXPECT_EQ(d.type, e.type);
+        EXPECT_EQ(d.rows, 0u);
+        EXPECT_EQ(d.columns, 0u);
+        EXPECT_EQ(d.elements, e.elements);
+        EXPECT_EQ(d.bytes, sizeof(void*) * std::max<std::uint32_t>(1, e.elements));
+        float f = 0;
+        EXPECT_EQ(params.get_float(params.find(e.name), f), results::invalid_call);
+    }
+    std::string_view text;
+    ASSERT_EQ(params.get_string(params.find("s"), text), results::ok);
+    EXPECT_EQ(text, "test");
+    ASSERT_EQ(params.get_string(params.find("s_2[0]"), text), results::ok);
+    EXPECT_EQ(text, "test1");
+    ASSERT_EQ(params.get_string(params.find("s_2[1]"), text), results::ok);
+    EXPECT_EQ(text, "test2");
+    EXPECT_EQ(params.find("s_2[2]"), nullptr);
+    const auto* shader = params.shader(params.find("v"));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->empty()) << "an unset shader has no code";
+}
+
+// --- Names: elements, members, annotations -----------------------------------------------------
+
+TEST(EffectBinaryConformance, NamesReachElementsMembersAndAnnotations)
+{
+    media::CompiledEffectDesc desc = read(conformance::variable_names());
+    const EffectParameters& params = desc.parameters;
+    // GetParameterByName with a whole name: what it finds, and the value there.
+    struct Found {
+        const char* name;
+        bool exists;
+        float value;  // checked when it exists and is a float
+    };
+    constexpr Found names[] = {
+        {"invalid1", false, 0}, {"a", true, 2.1f},        {"a.", false, 0},       {"a.invalid", false, 0},
+        {"a[]", false, 0},      {"a[0]", false, 0},       {"a@", false, 0},       {"a@invalid", false, 0},
+        {"b", true, 0.0f},      {"b[]", false, 0},        {"b[0]", true, 0.0f},   {"b[1]", false, 0},
+        {"c", true, 0.0f},      {"c@invalid", false, 0},  {"c@d", true, 3.0f},    {"f", true, 0.0f},
+        {"f.e", true, 0.0f},    {"f.invalid", false, 0},  {"g@h[0]", true, 3.0f}, {"i@k[0].j", true, 4.0f},
+    };
+    for (const Found& n : names) {
+        SCOPED_TRACE(n.name);
+        const auto p = params.find(n.name);
+        EXPECT_EQ(p != nullptr, n.exists);
+        float value = -1;
+        if (p && platform::succeeded(params.get_float(p, value))) {
+            EXPECT_EQ(value, n.value);
+        }
+    }
+    // GetAnnotationByName on a parameter finds what "name@annotation" finds.
+    EXPECT_EQ(EffectParameters::annotation(params.find("a"), "invalid"), nullptr);
+    EXPECT_EQ(EffectParameters::annotation(params.find("c"), "invalid"), nullptr);
+    EXPECT_EQ(EffectParameters::annotation(params.find("c"), "d"), params.find("c@d"));
+    EXPECT_EQ(EffectParameters::annotation(params.find("g"), "h[0]"), params.find("g@h[0]"));
+    EXPECT_EQ(EffectParameters::annotation(params.find("i"), "k[0].j"), params.find("i@k[0].j"));
+    media::ParameterDesc d;
+    ASSERT_EQ(params.get_desc(params.find("c"), d), results::ok);
+    EXPECT_EQ(d.annotations, 1u);
+    ASSERT_EQ(params.get_desc(params.find("f"), d), results::ok);
+    EXPECT_EQ(d.param_class, ParamClass::Struct);
+    EXPECT_EQ(d.struct_members, 1u);
+    // The technique's and the pass's annotations are read too.
+    ASSERT_EQ(desc.techniques.size(), 1u);
+    ASSERT_EQ(desc.techniques[0].annotations.size(), 1u);
+    EXPECT_EQ(desc.techniques[0].annotations[0].name, "l");
+    ASSERT_EQ(desc.techniques[0].passes.size(), 1u);
+    ASSERT_EQ(desc.techniques[0].passes[0].annotations.size(), 1u);
+    EXPECT_EQ(desc.techniques[0].passes[0].annotations[0].name, "m");
+}
+
+// --- States after a pass begins and after the effect ends -----------------------------------------
+
+constexpr std::size_t states_vertex_shader_at = 271;  // vs_arr1[1], 11 tokens
+
+class EffectBinaryStates : public test_support::HeadlessDeviceTest {};
+
+core::Matrix matrix(std::initializer_list<float> values)
+{
+    core::Matrix m;
+    std::copy(values.begin(), values.end(), &m.m[0][0]);
+    return m;
+}
+
+TEST_F(EffectBinaryStates, ACompiledEffectThatNeedsWhatTheDeviceLacksIsRefusedNamingTheState)
+{
+    std::shared_ptr<media::Effect> effect;
+    std::string why;
+    EXPECT_EQ(media::Effect::create(device(), bytes_of(conformance::states()), effect, &why), media::invalid_data);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_NE(why.find("WorldTransform[1]"), std::string::npos) << why;
+}
+
+TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
+{
+    const auto blob = conformance::states_for_this_device();
+    std::shared_ptr<media::Effect> effect;
+    std::string why;
+    ASSERT_EQ(media::Effect::create(device(), bytes_of(blob), effect, &why), results::ok) << why;
+    gfx::Device& d = device();
+
+    // States the passes set are saved at begin even when no pass runs; others are not.
+    d.set_render_state(gfx::RenderState::BlendOp, 1);
+    d.set_render_state(gfx::RenderState::AlphaFunc, 1);
+    std::uint32_t passes = 0;
+    ASSERT_EQ(effect->begin(&passes, 0), results::ok);
+    EXPECT_EQ(passes, 1u);
+    d.set_render_state(gfx::RenderState::BlendOp, 3);
+    d.set_render_state(gfx::RenderState::AlphaFunc, 2);
+    ASSERT_EQ(effect->end(), results::ok);
+    EXPECT_EQ(d.render_state(gfx::RenderState::BlendOp), 1u);
+    EXPECT_EQ(d.render_state(gfx::RenderState::AlphaFunc), 2u);
+
+    // begin_pass applies the states; end_pass restores nothing; end restores the world matrix.
+    const core::Matrix before = matrix({-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    d.set_sampler_state(1, gfx::SamplerState::MipFilter, 0);
+    d.set_render_state(gfx::RenderState::ZEnable, 0);
+    d.set_transform(gfx::TransformType::World, before);
+    ASSERT_EQ(effect->begin(&passes, 0), results::ok);
+    EXPECT_EQ(d.transform(gfx::TransformType::World), before);
+    ASSERT_EQ(effect->begin_pass(0), results::ok);
+    EXPECT_EQ(effect->begin_pass(0), results::invalid_call);
+    EXPECT_EQ(d.transform(gfx::TransformType::World), matrix({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}));
+    EXPECT_EQ(d.transform(gfx::TransformType::View), matrix({4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6}));
+    EXPECT_EQ(d.render_state(gfx::RenderState::BlendOp), 2u);
+    ASSERT_NE(d.vertex_shader(), nullptr);
+    const auto tokens = d.vertex_shader()->function();
+    const auto expected = conformance::states().subspan(states_vertex_shader_at, 11);
+    EXPECT_TRUE(std::equal(tokens.begin(), tokens.end(), expected.begin(), expected.end())) << "the element vs_arr1[1] is bound";
+    ASSERT_EQ(effect->end_pass(), results::ok);
+    EXPECT_EQ(d.render_state(gfx::RenderState::BlendOp), 2u);
+    EXPECT_NE(d.render_state(gfx::RenderState::ZEnable), 0u);
+    EXPECT_EQ(d.sampler_state(1, gfx::SamplerState::MipFilter), static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+    EXPECT_EQ(d.texture_stage_state(3, gfx::TextureStageState::AlphaOp), 4u);
+    ASSERT_EQ(effect->end(), results::ok);
+    EXPECT_EQ(d.transform(gfx::TransformType::World), before);
+    EXPECT_EQ(d.vertex_shader(), nullptr);
+
+    // Without end, nothing is restored.
+    d.set_render_state(gfx::RenderState::BlendOp, 1);
+    ASSERT_EQ(effect->begin(&passes, 0), results::ok);
+    d.set_render_state(gfx::RenderState::BlendOp, 3);
+    effect.reset();
+    EXPECT_EQ(d.render_state(gfx::RenderState::BlendOp), 3u);
+}
+
+// --- Expression results ---------------------------------------------------------------------------
+
+// opvect1 = {0.0, -0.0, -2.2, 3.402823466e+38}, opvect2 = {1.0, 2.0, -3.0, 4.0}, opvect3 = opvect1,
+// in registers c0, c1 and c2.
+EffectParameters operands()
+{
+    std::vector<media::EffectParameter> params;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        media::EffectParameter p;
+        p.name = "opvect" + std::to_string(i + 1);
+        p.param_class = ParamClass::Vector;
+        p.type = ParamType::Float;
+        p.rows = 1;
+        p.columns = 4;
+        p.first_word = i * 4;
+        p.word_count = 4;
+        params.push_back(p);
+    }
+    std::vector<std::uint32_t> words = {0x00000000, 0x80000000, 0xc00ccccd, 0x7f7fffff, 0x3f800000, 0x40000000,
+                                        0xc0400000, 0x40800000, 0x00000000, 0x80000000, 0xc00ccccd, 0x7f7fffff};
+    return {std::move(params), std::move(words), {}};
+}
+
+struct Operand {
+    std::uint32_t table, offset;
+};
+struct Instruction {
+    std::uint32_t opcode;  // the operation, scalar-first flag and component count, as compiled
+    std::vector<Operand> inputs;
+    Operand output;
+};
+constexpr std::uint32_t lit = 1, in = 2, out = 4, tmp = 7;
+
+std::uint32_t word4(const char* s) { return static_cast<std::uint32_t>(s[0]) | s[1] << 8 | s[2] << 16 | s[3] << 24; }
+
+// An expression in the FX token format, its constant table naming opvect1..3.
+std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const std::vector<double>& literals)
+{
+    std::vector<std::uint32_t> w = {0x46580200};
+    // CTAB: header (7 words), three constants (5 words each), then the names.
+    std::vector<std::uint32_t> ctab = {28, 0, 0x46580200, 3, 28, 0, 0};
+    const std::uint32_t names = 28 + 3 * 20;
+    for (std::uint32_t i = 0; i < 3; ++i) ctab.insert(ctab.end(), {names + i * 8, 2u | i << 16, 1, 0, 0});
+    for (const char* name : {"opve", "ct1\0", "opve", "ct2\0", "opve", "ct3\0"}) ctab.push_back(word4(name));
+    w.push_back(static_cast<std::uint32_t>(ctab.size() + 1) << 16 | 0xFFFE);
+    w.push_back(word4("CTAB"));
+    w.insert(w.end(), ctab.begin(), ctab.end());
+    w.push_back(static_cast<std::uint32_t>(literals.size() * 2 + 2) << 16 | 0xFFFE);
+    w.push_back(word4("CLIT"));
+    w.push_back(static_cast<std::uint32_t>(literals.size()));
+    for (double d : literals) {
+        std::uint32_t halves[2];
+        std::memcpy(halves, &d, 8);
+        w.insert(w.end(), halves, halves + 2);
+    }
+    std::vector<std::uint32_t> fxlc = {static_cast<std::uint32_t>(code.size())};
+    for (const Instruction& i : code) {
+        fxlc.insert(fxlc.end(), {i.opcode, static_cast<std::uint32_t>(i.inputs.size())});
+        for (const Operand& o : i.inputs) fxlc.insert(fxlc.end(), {0u, o.table, o.offset});
+        fxlc.insert(fxlc.end(), {0u, i.output.table, i.output.offset});
+    }
+    w.push_back(static_cast<std::uint32_t>(fxlc.size() + 1) << 16 | 0xFFFE);
+    w.push_back(word4("FXLC"));
+    w.insert(w.end(), fxlc.begin(), fxlc.end());
+    w.push_back(0x0000FFFF);
+    return w;
+}
+
+std::vector<Instruction> per_component(std::uint32_t opcode)
+{
+    std::vector<Instruction> code;
+    for (std::uint32_t i = 0; i < 4; ++i) code.push_back({opcode, {{in, i}}, {out, i}});
+    return code;
+}
+
+struct OperationCase {
+    const char* comment;
+    std::vector<Instruction> code;
+    std::vector<double> literals;
+    std::uint32_t result[4];
+    unsigned ulps;
+};
+
+TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
+{
+    const std::vector<double> none(12, 0.0);
+    std::vector<double> hundredth(8, 0.0), tiny(16, 0.0);
+    hundredth[4] = 1e-2;
+    tiny[12] = 1e-12;
+    const OperationCase cases[] = {
+        {"1 / op", per_component(0x10300001), none, {0x7f800000, 0xff800000, 0xbee8ba2e, 0x00200000}, 0},
+        {"rsq", per_component(0x10700001), none, {0x7f800000, 0x7f800000, 0x3f2c985c, 0x1f800001}, 1},
+        {"mul", {{0x20500004, {{in, 0}, {in, 4}}, {out, 0}}}, none, {0x00000000, 0x80000000, 0x40d33334, 0x7f800000}, 0},
+        {"add", {{0x20400004, {{in, 0}, {in, 4}}, {out, 0}}}, none, {0x3f800000, 0x40000000, 0xc0a66666, 0x7f7fffff}, 0},
+        {"lt", {{0x20200004, {{in, 0}, {in, 4}}, {out, 0}}}, none, {0x3f800000, 0x3f800000, 0x00000000, 0x00000000}, 0},
+        {"ge", {{0x20300004, {{in, 0}, {in, 4}}, {out, 0}}}, none, {0x00000000, 0x00000000, 0x3f800000, 0x3f800000}, 0},
+        {"neg", {{0x10100004, {{in, 0}}, {out, 0}}}, none, {0x80000000, 0x00000000, 0x400ccccd, 0xff7fffff}, 0},
+        {"rcp", per_component(0x10300001), none, {0x7f800000, 0xff800000, 0xbee8ba2e, 0x00200000}, 0},
+        {"frac", {{0x10400004, {{in, 0}}, {out, 0}}}, none, {0x00000000, 0x00000000, 0x3f4ccccc, 0x00000000}, 0},
+        {"min", {{0x20000004, {{in, 0}, {in, 4}}, {out, 0}}}, none, {0x00000000, 0x80000000, 0xc0400000, 0x40800000}, 0},
+        {"max", {{0x20100004, {{in, 0}, {in, 4}}, {out, 0}}}, none, {0x3f800000, 0x40000000, 0xc00ccccd, 0x7f7fffff}, 0},
+        {"sin", {{0x10800004, {{in, 0}}, {out, 0}}}, none, {0x00000000, 0x80000000, 0xbf4ef99e, 0xbf0599b3}, 0},
+        {"cos", {{0x10900004, {{in, 0}}, {out, 0}}}, none, {0x3f800000, 0x3f800000, 0xbf16a803, 0x3f5a5f96}, 0},
+        {"den mul",
+         [] {
+             auto code = per_component(0x10300001);
+             for (std::uint32_t i = 0; i < 4; ++i) code[i].output = {tmp, i};
+             code.push_back({0xa0500004, {{lit, 4}, {tmp, 0}}, {out, 0}});
+             return code;
+         }(),
+         hundredth, {0x7f800000, 0xff800000, 0xbb94f209, 0x000051ec}, 0},
+        {"dot",
+         {{0x50000004, {{in, 0}, {in, 4}}, {out, 1}}, {0x50000004, {{in, 4}, {in, 4}}, {out, 2}},
+          {0x10000001, {{lit, 8}}, {out, 0}}, {0x10000001, {{lit, 8}}, {out, 3}}},
+         none, {0x00000000, 0x7f800000, 0x41f00000, 0x00000000}, 0},
+        {"prec",
+         {{0xa0500004, {{lit, 12}, {in, 4}}, {tmp, 0}}, {0x20400004, {{in, 0}, {tmp, 0}}, {tmp, 4}},
+          {0x10100004, {{in, 8}}, {tmp, 0}}, {0x20400004, {{tmp, 0}, {tmp, 4}}, {out, 0}}},
+         tiny, {0x2b8cbccc, 0x2c0cbccc, 0xac531800, 0x00000000}, 0},
+        {"dotswiz",
+         {{0xa0500001, {{in, 2}, {in, 4}}, {tmp, 0}}, {0xa0500001, {{in, 0}, {in, 5}}, {tmp, 1}},
+          {0xa0400001, {{tmp, 1}, {tmp, 0}}, {out, 0}},
+          {0x70e00001, {{in, 2}, {in, 2}, {in, 0}, {in, 4}, {in, 5}, {in, 6}}, {out, 1}},
+          {0x70e00001, {{in, 2}, {in, 2}, {in, 2}, {in, 0}, {in, 4}, {in, 4}, {in, 5}, {in, 5}}, {out, 2}},
+          {0x10000001, {{lit, 8}}, {out, 3}}},
+         none, {0xc00ccccd, 0xc0d33334, 0xc10ccccd, 0x00000000}, 0},
+    };
+    const EffectParameters params = operands();
+    for (const OperationCase& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::string error;
+        auto expression = media::Preshader::parse(assemble(c.code, c.literals), error);
+        ASSERT_NE(expression, nullptr) << error;
+        ASSERT_TRUE(expression->bind(params, error)) << error;
+        expression->evaluate(params);
+        for (std::uint32_t j = 0; j < 4; ++j)
+            EXPECT_TRUE(compare_float(expression->output(j), std::bit_cast<float>(c.result[j]), c.ulps))
+                << "component " << j << ": got " << std::hex << std::bit_cast<std::uint32_t>(expression->output(j)) << ", expected "
+                << c.result[j];
+    }
+}
+
+}  // namespace
