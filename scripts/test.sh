@@ -8,6 +8,9 @@ if [[ $(id -u) -eq 0 ]]; then
   bash scripts/install-deps.sh
 fi
 
+# Unformatted code fails before anything is built.
+bash scripts/check-format.sh
+
 preset=${VISTALOOM_PRESET:-asan}
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"

@@ -8,7 +8,7 @@
 // load_registers does it: a scalar or vector per register, a matrix one row per register (a
 // column-major one a column per register), array elements and structure members in turn.
 //
-// Depends on gfx/effect_parameters.h. Threading: pure functions.
+// Depends on media/effect_parameters.h. Threading: pure functions.
 #pragma once
 
 #include "media/effect_parameters.h"

@@ -6,7 +6,7 @@
 // refused. A file that declares more levels than its size allows, or more bytes than it
 // holds, is refused before anything is allocated.
 //
-// Depends on gfx/image. Threading: reentrant.
+// Depends on media/image. Threading: reentrant.
 #pragma once
 
 #include "media/image.h"

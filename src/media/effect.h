@@ -1,11 +1,11 @@
 // media/effect.h: an effect on the device, our stand-in for ID3DXEffect.
 //
 // Made from the bytes of an effect file, chosen by content: a compiled Direct3D 9 effect (the
-// fx_2_0 form, read by gfx/effect_binary_reader, its passes lists of device states) or our
-// text format (docs/effects.md, parsed by gfx/effect_format, its passes GLSL programs compiled
+// fx_2_0 form, read by media/effect_binary_reader, its passes lists of device states) or our
+// text format (docs/effects.md, parsed by media/effect_format, its passes GLSL programs compiled
 // at creation). Bytes that cannot be read, a program that does not compile, or a compiled
 // effect that uses what this device cannot do give no effect, and with VISTALOOM_VERBOSE set a
-// line on stderr saying why (gfx/media_diagnostics.h).
+// line on stderr saying why (core/diagnostics.h).
 //
 // Use, as the scene code does with D3DX: select a technique by name, set parameters by name
 // (floats, float arrays, matrices, textures), then begin, and for each pass begin_pass, draw,
@@ -17,7 +17,7 @@
 // commit_changes, as D3DX does.
 //
 // parameters() is the whole parameter model with D3DX's getters and setters by handle
-// (gfx/effect_parameters.h).
+// (media/effect_parameters.h).
 //
 // on_lost_device releases the GL programs, on_reset_device builds them again; between the two
 // begin_pass of a text effect fails and nothing is drawn.
@@ -26,7 +26,7 @@
 // user of its file, who sets what it needs before each draw). set_* and the pass calls
 // allocate nothing and never throw.
 //
-// Depends on gfx/device, gfx/effect_parameters, gfx/effect_techniques, gfx/effect_state_saver.
+// Depends on gfx/device, media/effect_parameters, media/effect_techniques, media/effect_state_saver.
 // Threading: the device's thread; the device must outlive its effects.
 #pragma once
 

@@ -8,12 +8,12 @@
 // annotations and passes, each pass its states (operation, index, a value as a parameter of its
 // own); then the objects' data (strings, shader tokens) and the computed states: an expression,
 // a parameter named as a state's value, or an element of a parameter array chosen by an
-// expression (gfx/preshader.h).
+// expression (media/preshader.h).
 //
 // The bytes are untrusted: every offset, count, string length, array size and nesting depth is
 // checked before it is used, and a file that breaks any rule gives no effect and a reason.
 //
-// Depends on gfx/effect_parameters.h, gfx/preshader.h. Threading: pure function.
+// Depends on media/effect_parameters.h, media/preshader.h. Threading: pure function.
 #pragma once
 
 #include "media/effect_parameters.h"

@@ -1,10 +1,10 @@
 // media/effect_binary_techniques.h: the techniques of a compiled effect, whose passes are lists of
-// states (gfx/effect_binary_reader.h).
+// states (media/effect_binary_reader.h).
 //
 // A pass sets render and texture stage states, transforms, samplers (Sampler[n] = a sampler
 // parameter, whose sampler_state block sets the texture and sampler states of stage n), shader
 // constants and shaders. A state's value is its own constant, a parameter it names, or what its
-// expression computes from the parameters when the pass begins (gfx/preshader.h); int and bool
+// expression computes from the parameters when the pass begins (media/preshader.h); int and bool
 // values go to the device as words, floats as their bits where the device takes floats and
 // truncated where it takes words.
 //
@@ -19,7 +19,7 @@
 // shader tokens the device refuses, shaders that compute constants on the CPU (preshaders
 // inside shaders) and textures sampled by vertex shaders.
 //
-// Depends on gfx/effect_techniques.h, gfx/effect_binary_reader.h, gfx/effect_state_table.h,
+// Depends on media/effect_techniques.h, media/effect_binary_reader.h, media/effect_state_table.h,
 // media/constant_table.h, gfx/shader.h. Threading: the device's thread.
 #pragma once
 

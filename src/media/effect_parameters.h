@@ -18,7 +18,7 @@
 // The text effect fills this model with its own simple parameters, the compiled-effect reader
 // with everything its file declares.
 //
-// Depends on gfx/texture.h, gfx/math.h, platform/result.h. Threading: the device's thread.
+// Depends on gfx/texture.h, core/math.h, platform/result.h. Threading: the device's thread.
 // Getters and setters allocate nothing and never throw.
 #pragma once
 
@@ -31,17 +31,20 @@
 #include <string_view>
 #include <vector>
 
+namespace gfx {
+class Texture;
+}  // namespace gfx
+
 namespace media {
 
-class gfx::Texture;
 class Preshader;
 
 // D3DXPARAMETER_CLASS and D3DXPARAMETER_TYPE values.
 enum class ParamClass : std::uint32_t { Scalar = 0, Vector = 1, MatrixRows = 2, MatrixColumns = 3, Object = 4, Struct = 5 };
 enum class ParamType : std::uint32_t {
-    Void = 0, Bool = 1, Int = 2, Float = 3, String = 4, gfx::Texture = 5, Texture1D = 6, Texture2D = 7, Texture3D = 8,
+    Void = 0, Bool = 1, Int = 2, Float = 3, String = 4, Texture = 5, Texture1D = 6, Texture2D = 7, Texture3D = 8,
     TextureCube = 9, Sampler = 10, Sampler1D = 11, Sampler2D = 12, Sampler3D = 13, SamplerCube = 14,
-    gfx::PixelShader = 15, gfx::VertexShader = 16, PixelFragment = 17, VertexFragment = 18,
+    PixelShader = 15, VertexShader = 16, PixelFragment = 17, VertexFragment = 18,
 };
 
 [[nodiscard]] bool is_numeric(ParamClass c);
@@ -55,7 +58,7 @@ struct EffectParameter;
 [[nodiscard]] std::uint32_t state_word(float value, bool as_float);
 
 // One assignment of a pass or a sampler_state block: `operation` (the effect state table's
-// number, see gfx/effect_state_table.h) with its index, set to `value`, or to what `expression`
+// number, see media/effect_state_table.h) with its index, set to `value`, or to what `expression`
 // computes from other parameters, or to the parameter named `source` (whole, or the element an
 // expression selects).
 struct EffectState {

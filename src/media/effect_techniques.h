@@ -2,10 +2,10 @@
 //
 // media::Effect keeps the parameters, the selected technique and the begin/pass/end protocol;
 // what a pass does on the device depends on the form of the file: a text effect runs GLSL
-// programs (gfx/effect_text_techniques.h), a compiled one sets the states its passes list
-// (gfx/effect_binary_techniques.h). Both save states through the same EffectStateSaver.
+// programs (media/effect_text_techniques.h), a compiled one sets the states its passes list
+// (media/effect_binary_techniques.h). Both save states through the same EffectStateSaver.
 //
-// Depends on gfx/effect_parameters.h, gfx/effect_state_saver.h. Threading: the device's
+// Depends on media/effect_parameters.h, media/effect_state_saver.h. Threading: the device's
 // thread. save, apply, changed and finish allocate nothing and never throw.
 #pragma once
 

@@ -6,7 +6,7 @@
 // lines of the effect file. A pass uploads every parameter's value to its program; texture
 // parameters take the sampler stages 0, 1, 2, ... in declaration order.
 //
-// Depends on gfx/effect_techniques.h, gfx/effect_format.h, gfx/device.h. Threading: the
+// Depends on media/effect_techniques.h, media/effect_format.h, gfx/device.h. Threading: the
 // device's thread.
 #pragma once
 

@@ -9,7 +9,7 @@
 // and a readable message, never a crash; a declared size beyond the limits (media/image.h) is
 // refused before pixels are allocated.
 //
-// Depends on gfx/image, gfx/dds, libpng, libjpeg-turbo, stb_image. Threading: reentrant.
+// Depends on media/image, media/dds, libpng, libjpeg-turbo, stb_image. Threading: reentrant.
 #pragma once
 
 #include "media/image.h"

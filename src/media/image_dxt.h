@@ -3,7 +3,7 @@
 // The software path behind conversions, resampling and normal maps of compressed pictures;
 // textures themselves stay compressed on the device. Compression is not offered.
 //
-// Depends on gfx/image. Threading: pure functions.
+// Depends on media/image. Threading: pure functions.
 #pragma once
 
 #include "media/image.h"

@@ -5,7 +5,7 @@
 // normalize(-dh/dx, -dh/dy, 1) is stored biased (n * 0.5 + 0.5) in red, green and blue, alpha 1
 // unless the occlusion flag asks for the occlusion term. Edges wrap unless a mirror flag is set.
 //
-// Depends on gfx/image. Threading: pure function.
+// Depends on media/image. Threading: pure function.
 #pragma once
 
 #include "media/image.h"

@@ -5,7 +5,7 @@
 // bilinear. Edges wrap by default, as D3DX's filters do unless told to mirror or clamp.
 // Work is done on 32-bit BGRA; any readable format goes in, any writable format comes out.
 //
-// Depends on gfx/image. Threading: pure functions.
+// Depends on media/image. Threading: pure functions.
 #pragma once
 
 #include "media/image.h"

@@ -10,8 +10,8 @@
 // Everything here reads files and pictures from strangers: failures give a failed result, no
 // texture, and (with VISTALOOM_VERBOSE) a line on stderr; nothing throws.
 //
-// Depends on gfx/device and its resources, gfx/image_decode, gfx/image_resample,
-// gfx/image_normal_map, gfx/dds. Threading: the device's thread.
+// Depends on gfx/device and its resources, media/image_decode, media/image_resample,
+// media/image_normal_map, media/dds. Threading: the device's thread.
 #pragma once
 
 #include "gfx/device.h"

@@ -6,7 +6,7 @@
 // cannot be loaded gives no mesh. Managed buffers survive a device reset, so a mesh needs no
 // lost/reset handling.
 //
-// Depends on gfx/device, gfx/mesh_data, gfx/mesh_x. Threading: the device's thread.
+// Depends on gfx/device, media/mesh_data, media/mesh_x. Threading: the device's thread.
 #pragma once
 
 #include "gfx/device.h"

@@ -14,7 +14,7 @@
 // texture coordinates; templates, references and every other data object (materials among
 // them: the player draws a mesh with one texture in one call) are skipped.
 //
-// Depends on gfx/mesh_data. Threading: reentrant.
+// Depends on media/mesh_data. Threading: reentrant.
 #pragma once
 
 #include "media/mesh_data.h"

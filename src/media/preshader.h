@@ -14,7 +14,7 @@
 // expression with relative addressing is refused. bind() ties the input registers to the
 // effect's parameters by name. evaluate() then allocates nothing and never throws.
 //
-// Depends on gfx/effect_parameters.h, gfx/constant_table.h. Threading: the device's thread.
+// Depends on media/effect_parameters.h, media/constant_table.h. Threading: the device's thread.
 #pragma once
 
 #include "media/constant_table.h"
