@@ -30,6 +30,7 @@
 #include "document/stream_values.h"
 #include "params/file_key.h"
 #include "platform/guid.h"
+#include "stage/picture_residency.h"
 #include "stage/texture_cache.h"
 
 namespace gfx {
@@ -89,7 +90,7 @@ public:
     [[nodiscard]] static bool read_picture_archive(std::span<const std::byte> bytes, std::vector<float>& times,
                                                    std::vector<document::FileRecord>& records);
     // The texture of a painted image, made at load; an unknown GUID gives an empty record.
-    [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid) const;
+    [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid);
     // A texture made from one file record, by its bytes, its path or its module's resource
     // (as the key tables make theirs), without adding it to any key.
     TextureRecord texture_from_record(const document::FileRecord& record);
@@ -122,6 +123,10 @@ public:
     void on_lost_device();
     void on_reset_device();
 
+    // ---- which pictures hold their pixels --------------------------------------------------
+    // The slide show holds, releases and prefetches its slides' pictures here.
+    [[nodiscard]] stage::PictureResidency& residency() { return residency_; }
+
     // ---- inspection (dump, tests) -----------------------------------------------------------
     [[nodiscard]] const std::map<params::FileKey, std::vector<document::FileRecord>>& raw_files() const { return raw_files_; }
     [[nodiscard]] const std::map<params::FileKey, std::vector<float>>& frame_times() const { return frame_times_; }
@@ -135,7 +140,10 @@ public:
     [[nodiscard]] const std::vector<PictureProblem>& picture_problems() const { return picture_problems_; }
 
 private:
+    // `records` are the key's raw files (their bytes stay while the manager lives).
     void make_frames(const params::FileKey& key, const std::vector<document::FileRecord>& records);
+    // The residency is told that the list's frames were handed out.
+    const TextureList& handed_out(const TextureList& list);
     void note_picture_problem(const ds_string& name, std::span<const std::byte> bytes);
     // What an effect or a mesh is made from.
     struct MadeOnce {
@@ -160,6 +168,8 @@ private:
     std::map<platform::Guid, TextureRecord> painted_textures_;
     std::map<params::FileKey, std::shared_ptr<gfx::Effect>> effects_;  // null: tried and failed
     std::map<params::FileKey, std::shared_ptr<gfx::Mesh>> meshes_;     // null: tried and failed
+    // After every table holding bytes: its worker reads them until it is joined.
+    stage::PictureResidency residency_;
     TextureCache cache_;
     std::vector<PictureProblem> picture_problems_;
     gfx::Device* device_ = nullptr;  // the device current when the manager was made
