@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "gfx/media_diagnostics.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
@@ -521,6 +522,9 @@ void CD3DScreensaver::pace_frame(float seconds)
 {
     last_frame_seconds_ = seconds;
     if (!adaptive_.frame(absolute_time_, seconds)) return;
+    gfx::report_media_problem("frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) +
+                                                  " ms; drawing at " + std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) +
+                                                  "% of the screen's width and height");
     for (std::uint32_t i = 0; i < units_.size() && !error_; ++i) {
         select_unit(i);
         units_[i].render_scale = adaptive_.scale();

@@ -1,5 +1,6 @@
 #include "gfx/dds.h"
 #include "gfx/image_normal_map.h"
+#include "gfx/media_diagnostics.h"
 #include "gfx/image_texture.h"
 #include "gfx/media_pictures.h"
 
