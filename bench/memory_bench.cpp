@@ -101,7 +101,7 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
     }
 }
 // One document per process: resident memory does not go back to zero between runs, so run
-// each with --benchmark_filter=.../5$, .../14$, .../50$.
+// each with --benchmark_filter=/5/, /14/ or /50/.
 BENCHMARK(BM_ResidentMemoryOverTwoCycles)->Arg(5)->Arg(14)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
