@@ -287,6 +287,12 @@ void Effect::on_lost_device()
     if (in_begin_) (void)end();
     for (auto& technique : passes_)
         for (CompiledPass& pass : technique) pass.program.reset();
+    // A default-pool texture set as a parameter (a render target the scene was drawn into)
+    // would keep the device from being reset: it cannot outlive the reset anyway, and its
+    // user sets it again each frame.
+    for (Param& param : params_) {
+        if (param.texture && param.texture->pool() == Pool::Default) param.texture.reset();
+    }
 }
 
 void Effect::on_reset_device()
