@@ -13,8 +13,9 @@
 // set and end restores them; end also puts the device back on its fixed-function pipeline.
 // Textures stay bound to their stages after end.
 //
-// on_lost_device releases the GL programs, on_reset_device builds them again; between the two
-// begin_pass fails and nothing is drawn.
+// on_lost_device releases the GL programs (and lets go of default-pool textures set as
+// parameters, which would keep the device from being reset), on_reset_device builds the
+// programs again; between the two begin_pass fails and nothing is drawn.
 //
 // Parameters keep their values across techniques and frames (one effect is shared by every
 // user of its file, who sets what it needs before each draw). set_* and the pass calls
