@@ -22,12 +22,7 @@ Texture::Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t he
 {
     const detail::FormatInfo& info = *detail::format_info(format);
     core.bind_texture_for_setup(gl_name_);
-    for (std::uint32_t level = 0; level < levels_; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(info.gl_internal),
-                     static_cast<GLsizei>(level_extent(width_, level)), static_cast<GLsizei>(level_extent(height_, level)), 0,
-                     info.gl_format != 0 ? info.gl_format : GL_BGRA, info.gl_type != 0 ? info.gl_type : GL_UNSIGNED_BYTE,
-                     nullptr);
-    }
+    specify_levels(true);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
     if (info.swizzle[3] != 0) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
@@ -42,6 +37,49 @@ Texture::~Texture()
         core()->make_current();
         release_gl();
     }
+}
+
+void Texture::specify_levels(bool with_storage)
+{
+    // The caller has bound the texture for setup. A level of size 0 holds no storage: that is
+    // how GL lets go of a texture's memory while the name stays valid.
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    for (std::uint32_t level = 0; level < levels_; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(info.gl_internal),
+                     with_storage ? static_cast<GLsizei>(level_extent(width_, level)) : 0,
+                     with_storage ? static_cast<GLsizei>(level_extent(height_, level)) : 0, 0,
+                     info.gl_format != 0 ? info.gl_format : GL_BGRA, info.gl_type != 0 ? info.gl_type : GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+}
+
+void Texture::discard_contents()
+{
+    if (core() == nullptr || shadow_.empty() || locked_level_ >= 0) return;
+    core()->make_current();
+    core()->bind_texture_for_setup(gl_name_);
+    specify_levels(false);
+    std::vector<std::byte>().swap(shadow_);
+}
+
+platform::Result Texture::restore_contents(std::vector<std::byte>&& levels)
+{
+    if (core() == nullptr) return platform::results::device_lost;
+    if ((usage() & usage::render_target) != 0 || locked_level_ >= 0 || levels.size() != level_offset(levels_)) {
+        return platform::results::invalid_call;
+    }
+    core()->make_current();
+    if (shadow_.empty()) {
+        core()->bind_texture_for_setup(gl_name_);
+        specify_levels(true);
+    }
+    shadow_ = std::move(levels);
+    for (std::uint32_t level = 0; level < levels_; ++level) {
+        const auto w = static_cast<std::int32_t>(level_extent(width_, level));
+        const auto h = static_cast<std::int32_t>(level_extent(height_, level));
+        upload_level(level, Rect{0, 0, w, h});
+    }
+    return platform::results::ok;
 }
 
 void Texture::release_gl() noexcept
@@ -118,6 +156,12 @@ platform::Result Texture::unlock_rect(std::uint32_t level)
     locked_level_ = -1;
     if (core() == nullptr) return platform::results::device_lost;
     if (locked_read_only_) return platform::results::ok;
+    upload_level(level, locked_rect_);
+    return platform::results::ok;
+}
+
+void Texture::upload_level(std::uint32_t level, const Rect& r)
+{
     const detail::FormatInfo& info = *detail::format_info(format_);
     const std::uint32_t w = level_extent(width_, level);
     const std::uint32_t h = level_extent(height_, level);
@@ -129,13 +173,11 @@ platform::Result Texture::unlock_rect(std::uint32_t level)
         core()->upload_texture(gl_name_, level, Rect{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
                                GL_BGRA, GL_UNSIGNED_BYTE, pixels.data(), w);
     } else {
-        const Rect& r = locked_rect_;
         const std::byte* first = base + static_cast<std::size_t>(r.top) * level_pitch(level) +
                                  static_cast<std::size_t>(r.left) * info.bytes_per_pixel;
         core()->upload_texture(gl_name_, level, r, info.gl_format, info.gl_type, first, w);
     }
     if ((usage() & usage::autogen_mipmap) != 0 && level == 0 && levels_ > 1) core()->generate_mipmaps(gl_name_);
-    return platform::results::ok;
 }
 
 }  // namespace gfx

@@ -10,6 +10,11 @@
 // A8 samples as (0, 0, 0, a), L8 as (l, l, l, 1), X formats as alpha 1, V8U8 and V16U16 as
 // signed (du, dv) in -1..1.
 //
+// A lockable texture can let go of its contents (both copies) and keep its description, so a
+// picture that is off screen costs nothing while whoever holds the texture keeps holding it;
+// refilling it (gfx/image_texture.h) brings the same texture back with its levels. Sampling a
+// texture without contents gives black.
+//
 // Not provided: cube and volume textures, sRGB, dirty-region tracking beyond the last lock.
 //
 // Depends on gfx/resource.h, gfx/surface.h. Threading: the device's thread.
@@ -49,11 +54,25 @@ public:
     // Uploads the locked part (and regenerates the mip chain of an automatic-mipmap texture).
     platform::Result unlock_rect(std::uint32_t level);
 
+    // Frees the main-memory copy and the GL storage of every level; the texture keeps its size,
+    // format and levels. Locking fails until the contents are back. Nothing for render targets.
+    void discard_contents();
+    // Takes `levels` (every level back to back, in the layout lock_rect gives, as many bytes as
+    // the texture's levels hold) as the texture's contents and uploads them. invalid_call when
+    // the size is wrong, while locked, or for a render target.
+    platform::Result restore_contents(std::vector<std::byte>&& levels);
+    [[nodiscard]] bool has_contents() const { return !shadow_.empty(); }
+    // Bytes of every level back to back: what restore_contents takes.
+    [[nodiscard]] std::size_t contents_size() const { return level_offset(levels_); }
+
     // GL side, for the device.
     [[nodiscard]] unsigned gl_name() const { return gl_name_; }
 
 private:
     void release_gl() noexcept override;
+    // Gives every level GL storage of its size (no contents), or none at all.
+    void specify_levels(bool with_storage);
+    void upload_level(std::uint32_t level, const Rect& rect);  // a rectangle of the main-memory copy
     [[nodiscard]] std::size_t level_offset(std::uint32_t level) const;
     [[nodiscard]] std::size_t level_size(std::uint32_t level) const;
     [[nodiscard]] std::uint32_t level_pitch(std::uint32_t level) const;

@@ -140,6 +140,13 @@ void DS_FlameLight::release_device_objects()
     DS_2D_Light::release_device_objects();
 }
 
+void DS_FlameLight::hand_over_scene_targets(DS_2D_Light& next)
+{
+    // As at a reset: the haze effect must not keep a texture of the pair it no longer draws.
+    if (distortion_effect_ != nullptr) distortion_effect_->set_texture("SceneTex", nullptr);
+    DS_2D_Light::hand_over_scene_targets(next);
+}
+
 void DS_FlameLight::update(float time)
 {
     fire_->advance(time);

@@ -132,6 +132,7 @@ void Effect::on_lost_device()
 {
     if (in_begin_) (void)end();
     techniques_->on_lost_device();
+    params_.release_default_pool_textures();
 }
 
 void Effect::on_reset_device()

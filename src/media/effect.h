@@ -19,8 +19,9 @@
 // parameters() is the whole parameter model with D3DX's getters and setters by handle
 // (media/effect_parameters.h).
 //
-// on_lost_device releases the GL programs, on_reset_device builds them again; between the two
-// begin_pass of a text effect fails and nothing is drawn.
+// on_lost_device releases the GL programs (and lets go of default-pool textures set as
+// parameters, which would keep the device from being reset), on_reset_device builds them again;
+// between the two begin_pass of a text effect fails and nothing is drawn.
 //
 // Parameters keep their values across techniques and frames (one effect is shared by every
 // user of its file, who sets what it needs before each draw). set_* and the pass calls

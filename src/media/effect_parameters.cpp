@@ -446,4 +446,11 @@ const std::vector<std::uint32_t>* EffectParameters::shader(Handle param, std::ui
     return object < objects_.size() ? &objects_[object].shader : nullptr;
 }
 
+void EffectParameters::release_default_pool_textures()
+{
+    for (EffectObject& object : objects_) {
+        if (object.texture && object.texture->pool() == gfx::Pool::Default) object.texture.reset();
+    }
+}
+
 }  // namespace media

@@ -154,6 +154,10 @@ public:
     platform::Result get_string(Handle param, std::string_view& out) const;
     platform::Result set_texture(Handle param, std::shared_ptr<gfx::Texture> texture);
     [[nodiscard]] gfx::Texture* texture(Handle param) const;
+    // Lets go of default-pool textures set as parameters (render targets the scene was drawn
+    // into): they would keep the device from being reset, cannot outlive the reset anyway, and
+    // their users set them again each frame.
+    void release_default_pool_textures();
     // The object number element `element` of an object parameter holds (0, no object, when
     // there is none), and how many objects there are.
     [[nodiscard]] std::uint32_t object_of(Handle param, std::uint32_t element = 0) const;

@@ -136,44 +136,83 @@ std::optional<Image> texture_levels(Image&& picture, const TextureLoadOptions& o
     return result;
 }
 
-Result upload(gfx::Device& device, const Image& image, const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out)
+// Every level back to back, rows packed: the layout of a texture's main-memory copy. A level
+// holding fewer bytes than its size leaves the rest zero.
+std::vector<std::byte> packed_levels(const Image& image)
 {
-    std::shared_ptr<gfx::Texture> texture;
-    const auto levels = static_cast<std::uint32_t>(image.levels.size());
-    if (const Result r = device.create_texture(image.width(), image.height(), levels, options.usage,
-                                               device_format(image.format), options.pool, texture);
-        platform::failed(r))
-        return r;
-    for (std::uint32_t i = 0; i < levels; ++i)
-        if (const Result r = write_level(*texture, i, image.levels[i]); platform::failed(r)) return r;
-    out = std::move(texture);
-    return results::ok;
+    std::size_t total = 0;
+    for (const ImageLevel& level : image.levels) total += static_cast<std::size_t>(level_size(image.format, level.width, level.height));
+    std::vector<std::byte> out(total);
+    std::size_t at = 0;
+    for (const ImageLevel& level : image.levels) {
+        const auto size = static_cast<std::size_t>(level_size(image.format, level.width, level.height));
+        std::memcpy(out.data() + at, level.bytes.data(), std::min(size, level.bytes.size()));
+        at += size;
+    }
+    return out;
 }
 
 }  // namespace
 
 // --- 3. Entry points ------------------------------------------------------------------------------
 
-Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes,
-                                          const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out,
-                                          ImageInfo* info)
+Result prepare_texture(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options, const gfx::Caps& caps,
+                       PreparedTexture& out)
 {
-    out.reset();
+    out = PreparedTexture{};
     std::string error;
     auto decoded = decode_image(bytes, error);
     if (!decoded) {
         core::report_media_problem("picture", error);
         return invalid_data;
     }
-    if (info) *info = decoded->info;
-    auto levels = texture_levels(std::move(decoded->image), options, device.caps(), error);
+    out.info = decoded->info;
+    auto levels = texture_levels(std::move(decoded->image), options, caps, error);
     if (!levels) {
         core::report_media_problem("picture", error);
         return invalid_data;
     }
-    const Result r = upload(device, *levels, options, out);
-    if (platform::failed(r)) core::report_media_problem("picture", "the device refused the texture");
-    return r;
+    out.width = levels->width();
+    out.height = levels->height();
+    out.levels = static_cast<std::uint32_t>(levels->levels.size());
+    out.format = device_format(levels->format);
+    out.contents = packed_levels(*levels);
+    return results::ok;
+}
+
+Result create_prepared_texture(gfx::Device& device, PreparedTexture&& prepared, const TextureLoadOptions& options,
+                               std::shared_ptr<gfx::Texture>& out)
+{
+    out.reset();
+    std::shared_ptr<gfx::Texture> texture;
+    Result r = device.create_texture(prepared.width, prepared.height, prepared.levels, options.usage, prepared.format,
+                                     options.pool, texture);
+    if (platform::succeeded(r)) r = texture->restore_contents(std::move(prepared.contents));
+    if (platform::failed(r)) {
+        report_media_problem("picture", "the device refused the texture");
+        return r;
+    }
+    out = std::move(texture);
+    return results::ok;
+}
+
+Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared)
+{
+    if (texture.width() != prepared.width || texture.height() != prepared.height || texture.level_count() != prepared.levels ||
+        texture.format() != prepared.format)
+        return results::invalid_call;
+    return texture.restore_contents(std::move(prepared.contents));
+}
+
+Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes,
+                                          const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out,
+                                          ImageInfo* info)
+{
+    out.reset();
+    PreparedTexture prepared;
+    if (const Result r = prepare_texture(bytes, options, device.caps(), prepared); platform::failed(r)) return r;
+    if (info) *info = prepared.info;
+    return create_prepared_texture(device, std::move(prepared), options, out);
 }
 
 Result create_texture_from_file(gfx::Device& device, const std::filesystem::path& path, const TextureLoadOptions& options,

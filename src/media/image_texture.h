@@ -49,6 +49,28 @@ struct TextureLoadOptions {
 platform::Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes,
                                                     const TextureLoadOptions& options,
                                                     std::shared_ptr<gfx::Texture>& out, ImageInfo* info = nullptr);
+// A picture decoded and brought to the levels of its texture, in main memory: what
+// create_texture_from_file_in_memory does before it touches the device, so that it can run on
+// another thread (decoding and resampling are the slow part; the upload is a copy).
+struct PreparedTexture {
+    ImageInfo info;                    // the picture's own description
+    std::uint32_t width = 0;           // of the texture's top level, pixels
+    std::uint32_t height = 0;
+    std::uint32_t levels = 0;
+    gfx::Format format = gfx::Format::Unknown;
+    std::vector<std::byte> contents;   // every level back to back (gfx::Texture::restore_contents)
+};
+// Decodes and sizes a picture for a texture as create_texture_from_file_in_memory would with
+// these options and capabilities. Touches no device: any thread. invalid_data for a picture
+// that cannot be decoded or converted (reported with VISTALOOM_VERBOSE).
+platform::Result prepare_texture(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options, const gfx::Caps& caps,
+                                 PreparedTexture& out);
+// Makes the texture of a prepared picture (device thread); `prepared.contents` is taken.
+platform::Result create_prepared_texture(gfx::Device& device, PreparedTexture&& prepared, const TextureLoadOptions& options,
+                                         std::shared_ptr<gfx::Texture>& out);
+// Gives a texture that let go of its contents the contents of a picture prepared for it (same
+// size, format and levels); invalid_call when the shapes differ. `prepared.contents` is taken.
+platform::Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared);
 // D3DXCreateTextureFromFileExW: the same from a file (at most 256 MiB).
 platform::Result create_texture_from_file(gfx::Device& device, const std::filesystem::path& path,
                                           const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out,

@@ -2,6 +2,7 @@
 
 #include "document/ds_iof_r.h"
 #include "document/ds_string.h"
+#include "gfx/device.h"
 #include "media/effect.h"
 #include "media/effect_binary_reader.h"
 #include "media/mesh.h"
@@ -47,11 +48,22 @@ void write_file_records(DS_IOF_Virtual& out, const std::vector<document::FileRec
 
 }  // namespace
 
+namespace {
+gfx::Caps caps_of_current_device()
+{
+    const gfx::Device* device = resources::current_device();
+    return device != nullptr ? device->caps() : gfx::Caps{};
+}
+}  // namespace
+
 DS_DocResManager::DS_DocResManager()
-    : cache_([] {
-          auto sources = resources::loading_resource_sources();
-          return sources ? sources : resources::ResourceSources::program_only();
-      }()),
+    : residency_(caps_of_current_device()),
+      cache_(
+          [] {
+              auto sources = resources::loading_resource_sources();
+              return sources ? sources : resources::ResourceSources::program_only();
+          }(),
+          residency_),
       device_(resources::current_device())
 {
 }
@@ -78,9 +90,10 @@ void DS_DocResManager::read(document::RecordReader& in, std::int32_t version)
     });
     // 2. Every picture becomes its frames, in key order.
     for (auto& [key, records] : image_files) {
-        raw_files_[key] = records;
+        std::vector<document::FileRecord>& raw = raw_files_[key];
+        raw = std::move(records);
         image_keys_[key] = true;
-        make_frames(key, records);
+        make_frames(key, raw);
     }
     // 3. Effects and meshes: kept as files until first asked for.
     if (version != 1) {
@@ -136,7 +149,7 @@ void DS_DocResManager::make_frames(const params::FileKey& key, const std::vector
     list = TextureList{};
     list.frames.resize(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const TextureRecord made = cache_.create_from_record(device_, records[i]);
+        const TextureRecord made = cache_.create_from_record(device_, records[i], true);
         if (device_ != nullptr && !made.texture && !records[i].data.empty()) {
             note_picture_problem(records[i].file_name.empty() ? key.name : records[i].file_name, records[i].data);
         }
@@ -163,6 +176,12 @@ bool DS_DocResManager::is_image_key(const params::FileKey& key) const
     return it != image_keys_.end() && it->second;
 }
 
+const TextureList& DS_DocResManager::handed_out(const TextureList& list)
+{
+    for (const auto& frame : list.frames) residency_.note_use(frame.get());
+    return list;
+}
+
 const TextureList& DS_DocResManager::textures(const params::FileKey& key)
 {
     TextureList& list = textures_[key];
@@ -177,7 +196,7 @@ const TextureList& DS_DocResManager::textures(const params::FileKey& key)
         list.height = made.height;
         list.aspect = made.aspect;
     }
-    return list;
+    return handed_out(list);
 }
 
 TextureRecord DS_DocResManager::first_texture(const TextureList& list)
@@ -213,7 +232,7 @@ bool DS_DocResManager::read_picture_archive(std::span<const std::byte> bytes, st
 const TextureList& DS_DocResManager::animated_module_picture(const params::FileKey& key)
 {
     TextureList& list = textures_[key];
-    if (!list.frames.empty()) return list;
+    if (!list.frames.empty()) return handed_out(list);
     // The resource is a small archive in the document's own stream format; one that cannot be
     // read leaves the next source to answer.
     std::vector<float> times;
@@ -225,22 +244,25 @@ const TextureList& DS_DocResManager::animated_module_picture(const params::FileK
     }
     if (!found) return list;
     list.frame_times = std::move(times);
-    for (const document::FileRecord& record : records) {
-        const TextureRecord made = cache_.create_from_record(device_, record);
+    auto& raw = raw_files_[key];
+    const std::size_t first = raw.size();
+    raw.insert(raw.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    for (std::size_t i = first; i < raw.size(); ++i) {
+        const TextureRecord made = cache_.create_from_record(device_, raw[i], true);
         list.frames.push_back(made.texture);
         list.width = made.width;
         list.height = made.height;
         list.aspect = made.aspect;
     }
-    auto& raw = raw_files_[key];
-    raw.insert(raw.end(), records.begin(), records.end());
-    return list;
+    return handed_out(list);
 }
 
-TextureRecord DS_DocResManager::painted_image_texture(const platform::Guid& guid) const
+TextureRecord DS_DocResManager::painted_image_texture(const platform::Guid& guid)
 {
     auto it = painted_textures_.find(guid);
-    return it == painted_textures_.end() ? TextureRecord{} : it->second;
+    if (it == painted_textures_.end()) return {};
+    residency_.note_use(it->second.texture.get());
+    return it->second;
 }
 
 TextureRecord DS_DocResManager::program_texture(std::uint32_t resource_id) { return cache_.program_texture(device_, resource_id); }
@@ -252,13 +274,14 @@ params::FileKey DS_DocResManager::add_animated_image(const std::vector<document:
     TextureList& list = textures_[key];
     if (list.frames.empty()) {
         auto& raw = raw_files_[key];
-        for (const document::FileRecord& record : records) {
-            const TextureRecord made = cache_.create_from_record(device_, record);
+        const std::size_t first = raw.size();
+        raw.insert(raw.end(), records.begin(), records.end());
+        for (std::size_t i = first; i < raw.size(); ++i) {
+            const TextureRecord made = cache_.create_from_record(device_, raw[i], true);
             list.frames.push_back(made.texture);
             list.width = made.width;
             list.height = made.height;
             list.aspect = made.aspect;
-            raw.push_back(record);
         }
         image_keys_[key] = true;
         list.frame_times = delays;
@@ -275,9 +298,10 @@ params::FileKey DS_DocResManager::add_still_image(const document::FileRecord& re
 {
     params::FileKey key = params::FileKey::from_record(record);
     auto& raw = raw_files_[key];
-    if (raw.empty()) raw.push_back(record);
+    const bool kept = raw.empty();
+    if (kept) raw.push_back(record);
     image_keys_[key] = true;
-    const TextureRecord made = cache_.create_from_record(device_, record);
+    const TextureRecord made = kept ? cache_.create_from_record(device_, raw.back(), true) : cache_.create_from_record(device_, record);
     TextureList& list = textures_[key];
     list = TextureList{};
     list.frames.assign(1, made.texture);
@@ -289,6 +313,7 @@ params::FileKey DS_DocResManager::add_still_image(const document::FileRecord& re
 
 void DS_DocResManager::add_image_entry(const params::FileKey& key, std::vector<document::FileRecord> records)
 {
+    for (const auto& frame : textures_[key].frames) residency_.forget(frame.get());
     raw_files_[key] = std::move(records);
     image_keys_[key] = true;
     make_frames(key, raw_files_[key]);
@@ -301,9 +326,13 @@ void DS_DocResManager::add_other_entry(const params::FileKey& key, std::vector<d
 
 void DS_DocResManager::set_frame_times(const params::FileKey& key, std::vector<float> times) { frame_times_[key] = std::move(times); }
 
-void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImage image)
+void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImage added)
 {
+    // Made from the manager's own copy, whose bytes stay for the picture to be made again.
+    if (auto it = painted_textures_.find(guid); it != painted_textures_.end()) residency_.forget(it->second.texture.get());
+    PaintedImage& image = painted_images_[guid] = std::move(added);
     const resources::LoadedPicture picture = resources::load_picture(device_, image.image.data);
+    residency_.track(picture.texture, image.image.data);
     if (device_ != nullptr && !picture.texture && !image.image.data.empty()) {
         note_picture_problem(image.image.name.empty() ? image.name : image.image.name, image.image.data);
     }
@@ -313,7 +342,6 @@ void DS_DocResManager::add_painted_image(const platform::Guid& guid, PaintedImag
     made.height = picture.height;
     made.aspect = picture.width != 0 ? static_cast<float>(picture.height) / static_cast<float>(picture.width) : 1.0f;
     painted_textures_[guid] = made;
-    painted_images_[guid] = std::move(image);
 }
 
 std::uint32_t DS_DocResManager::module_id(const params::FileKey& key) { return static_cast<std::uint32_t>(key.stamp & 0xFFFFFFFF); }

@@ -30,6 +30,7 @@
 #include "document/stream_values.h"
 #include "params/file_key.h"
 #include "platform/guid.h"
+#include "resources/picture_residency.h"
 #include "resources/texture_cache.h"
 
 namespace gfx {
@@ -91,7 +92,7 @@ public:
     [[nodiscard]] static bool read_picture_archive(std::span<const std::byte> bytes, std::vector<float>& times,
                                                    std::vector<document::FileRecord>& records);
     // The texture of a painted image, made at load; an unknown GUID gives an empty record.
-    [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid) const;
+    [[nodiscard]] TextureRecord painted_image_texture(const platform::Guid& guid);
     // A texture made from one file record, by its bytes, its path or its module's resource
     // (as the key tables make theirs), without adding it to any key.
     TextureRecord texture_from_record(const document::FileRecord& record);
@@ -125,6 +126,10 @@ public:
     void on_lost_device();
     void on_reset_device();
 
+    // ---- which pictures hold their pixels --------------------------------------------------
+    // The slide show holds, releases and prefetches its slides' pictures here.
+    [[nodiscard]] resources::PictureResidency& residency() { return residency_; }
+
     // ---- inspection (dump, tests) -----------------------------------------------------------
     [[nodiscard]] const std::map<params::FileKey, std::vector<document::FileRecord>>& raw_files() const { return raw_files_; }
     [[nodiscard]] const std::map<params::FileKey, std::vector<float>>& frame_times() const { return frame_times_; }
@@ -138,7 +143,10 @@ public:
     [[nodiscard]] const std::vector<PictureProblem>& picture_problems() const { return picture_problems_; }
 
 private:
+    // `records` are the key's raw files (their bytes stay while the manager lives).
     void make_frames(const params::FileKey& key, const std::vector<document::FileRecord>& records);
+    // The residency is told that the list's frames were handed out.
+    const TextureList& handed_out(const TextureList& list);
     void note_picture_problem(const ds_string& name, std::span<const std::byte> bytes);
     // What an effect or a mesh is made from.
     struct MadeOnce {
@@ -163,6 +171,8 @@ private:
     std::map<platform::Guid, TextureRecord> painted_textures_;
     std::map<params::FileKey, std::shared_ptr<media::Effect>> effects_;  // null: tried and failed
     std::map<params::FileKey, std::shared_ptr<media::Mesh>> meshes_;     // null: tried and failed
+    // After every table holding bytes: its worker reads them until it is joined.
+    resources::PictureResidency residency_;
     TextureCache cache_;
     std::vector<PictureProblem> picture_problems_;
     gfx::Device* device_ = nullptr;  // the device current when the manager was made

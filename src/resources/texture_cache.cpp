@@ -1,7 +1,6 @@
 #include "resources/texture_cache.h"
 
-
-#include "resources/picture_loader.h"
+#include "resources/picture_residency.h"
 
 namespace {
 
@@ -15,13 +14,13 @@ TextureRecord record_of(const resources::LoadedPicture& picture)
     return r;
 }
 
-// The first of `candidates` that makes a texture; the last one tried when none does.
-resources::LoadedPicture first_picture(gfx::Device* device, const resources::ResourceCandidates& candidates,
-                                   resources::MipChain mips = resources::MipChain::Single)
+// The first of `candidates` that makes a texture with `load`; the last one tried when none does.
+template <class Load>
+resources::LoadedPicture first_picture(gfx::Device* device, const resources::ResourceCandidates& candidates, Load load)
 {
     resources::LoadedPicture picture;
     for (const auto& bytes : candidates) {
-        picture = resources::load_picture(device, bytes, mips);
+        picture = load(bytes);
         if (picture.texture || (device == nullptr && picture.width != 0)) break;
     }
     return picture;
@@ -29,15 +28,25 @@ resources::LoadedPicture first_picture(gfx::Device* device, const resources::Res
 
 }  // namespace
 
-TextureCache::TextureCache(std::shared_ptr<resources::ResourceSources> sources) : sources_(std::move(sources)) {}
+TextureCache::TextureCache(std::shared_ptr<resources::ResourceSources> sources, resources::PictureResidency& residency)
+    : sources_(std::move(sources)), residency_(residency)
+{
+}
 TextureCache::~TextureCache() = default;
 
-TextureRecord TextureCache::create_from_record(gfx::Device* device, const document::FileRecord& record)
+resources::LoadedPicture TextureCache::load(gfx::Device* device, std::span<const std::byte> bytes, bool bytes_stay)
+{
+    resources::LoadedPicture picture = resources::load_picture(device, bytes);
+    if (bytes_stay) residency_.track(picture.texture, bytes);
+    return picture;
+}
+
+TextureRecord TextureCache::create_from_record(gfx::Device* device, const document::FileRecord& record, bool record_stays)
 {
     // A record that carries its own picture is made fresh (not cached), unless it is the
     // document's copy of a module resource, which the module tables below share. Keying such
     // a record by its name would let unnamed pictures take each other's textures.
-    if (!record.data.empty() && (!record.file_name.empty() || record.module.empty())) return record_of(resources::load_picture(device, record.data));
+    if (!record.data.empty() && (!record.file_name.empty() || record.module.empty())) return record_of(load(device, record.data, record_stays));
     if (!record.file_name.empty()) {
         if (auto it = by_path_.find(record.file_name); it != by_path_.end()) return it->second;
         TextureRecord made = record_of(resources::load_picture_file(device, document::to_utf8(record.file_name)));
@@ -49,17 +58,19 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
     if (const platform::ResourceModule* m = sources_->module(record.module)) {
         const auto key = std::make_pair(m, id);
         if (auto it = by_module_.find(key); it != by_module_.end()) return it->second;
-        resources::LoadedPicture picture = resources::load_picture(device, m->find(dds, static_cast<std::uint32_t>(id)));
-        if (!picture.texture) picture = resources::load_picture(device, record.data);
+        resources::LoadedPicture picture = load(device, m->find(dds, static_cast<std::uint32_t>(id)), true);
+        if (!picture.texture) picture = load(device, record.data, record_stays);
         TextureRecord made = record_of(picture);
         if (device != nullptr) by_module_[key] = made;
         return made;
     }
     const auto key = std::make_pair(record.module, id);
     if (auto it = by_module_name_.find(key); it != by_module_name_.end()) return it->second;
-    resources::LoadedPicture picture = resources::load_picture(device, record.data);
+    resources::LoadedPicture picture = load(device, record.data, record_stays);
     // Without the module, the program's own resources answer its keys.
-    if (!picture.texture) picture = first_picture(device, sources_->own(dds, static_cast<std::uint32_t>(id)));
+    if (!picture.texture)
+        picture = first_picture(device, sources_->own(dds, static_cast<std::uint32_t>(id)),
+                                [&](std::span<const std::byte> bytes) { return load(device, bytes, true); });
     if (!picture.texture) {
         // The size reported for a module picture that could not be made.
         picture.width = 800;
@@ -74,7 +85,9 @@ TextureRecord TextureCache::program_texture(gfx::Device* device, std::uint32_t r
 {
     if (auto it = by_program_id_.find(resource_id); it != by_program_id_.end()) return it->second;
     const resources::ResourceCandidates candidates = sources_->own(platform::resource_types::dds, resource_id);
-    TextureRecord made = candidates.empty() ? TextureRecord{} : record_of(first_picture(device, candidates, resources::MipChain::Full));
+    TextureRecord made = candidates.empty() ? TextureRecord{} : record_of(first_picture(device, candidates, [&](std::span<const std::byte> bytes) {
+                            return resources::load_picture(device, bytes, resources::MipChain::Full);
+                        }));
     if (device != nullptr) by_program_id_[resource_id] = made;
     return made;
 }

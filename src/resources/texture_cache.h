@@ -7,9 +7,13 @@
 // resources. Modules and the program's own resources come from the manager's resource sources
 // (resources/resource_sources.h); most machines have no module file, and then the document's
 // copies and the program's own resources (a played saver's, then ours) answer.
+// Pictures made from bytes that stay put (the manager's own copies of the document's files,
+// module files, the program's resources) are handed to the picture residency
+// (resources/picture_residency.h), which lets them go of their pixels while no slide shows them.
 // What it does not do: share anything between managers (a manager's textures belong to the
 // device of its unit), or keep pictures the document embeds (those are made fresh).
-// Depends on document/stream_values.h, resources/resource_sources.h, resources/picture_loader.h.
+// Depends on document/stream_values.h, stage/resource_sources.h, stage/picture_loader.h,
+// resources/picture_residency.h.
 // Threading: the render thread only.
 #pragma once
 
@@ -23,7 +27,12 @@
 #include <vector>
 
 #include "document/stream_values.h"
+#include "resources/picture_loader.h"
 #include "resources/resource_sources.h"
+
+namespace stage {
+class PictureResidency;
+}
 
 namespace gfx {
 class Device;
@@ -40,21 +49,28 @@ struct TextureRecord {
 
 class TextureCache {
 public:
-    // `sources` answers module keys and the program's own pictures; never null.
-    explicit TextureCache(std::shared_ptr<resources::ResourceSources> sources);
+    // `sources` answers module keys and the program's own pictures; never null. `residency`
+    // (which must outlive the cache) tracks the pictures whose bytes stay put.
+    TextureCache(std::shared_ptr<resources::ResourceSources> sources, resources::PictureResidency& residency);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     // A texture for `record` on `device` (null device: records the size only when it can).
-    TextureRecord create_from_record(gfx::Device* device, const document::FileRecord& record);
+    // `record_stays` says the record's bytes outlive the texture unchanged (the manager's own
+    // copies): only then can its picture be let go of and made again from them.
+    TextureRecord create_from_record(gfx::Device* device, const document::FileRecord& record, bool record_stays = false);
     // Picture "DDS"/id of the program's own resources with a full mip chain.
     TextureRecord program_texture(gfx::Device* device, std::uint32_t resource_id);
 
     [[nodiscard]] resources::ResourceSources& sources() const { return *sources_; }
 
 private:
+    // load_picture, with the picture handed to the residency when its bytes stay put.
+    resources::LoadedPicture load(gfx::Device* device, std::span<const std::byte> bytes, bool bytes_stay);
+
     std::shared_ptr<resources::ResourceSources> sources_;
+    resources::PictureResidency& residency_;
     std::map<ds_string, TextureRecord> by_path_;
     std::map<std::pair<const platform::ResourceModule*, std::int32_t>, TextureRecord> by_module_;
     std::map<std::pair<ds_string, std::int32_t>, TextureRecord> by_module_name_;

@@ -146,6 +146,14 @@ void DS_2D_Light::release_device_objects()
     if (DS_DocResManager* manager = resources::current_resource_manager()) manager->on_lost_device();
 }
 
+void DS_2D_Light::hand_over_scene_targets(DS_2D_Light& next)
+{
+    if (&next == this) return;
+    background_texture_ = nullptr;
+    next.background_texture_ = nullptr;
+    next.pair_.take(pair_);
+}
+
 void DS_2D_Light::finish()
 {
     const scene::View2D& view = scene::shared_view();

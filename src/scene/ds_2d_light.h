@@ -67,6 +67,9 @@ public:
     // Base render states, the resource manager's reset, the render-target pair.
     virtual void restore_device_objects();
     virtual void release_device_objects();
+    // The slide stops being shown and `next`'s starts: the screen-sized targets, which every
+    // slide needs alike, go to `next` instead of staying with a slide that is not drawn.
+    virtual void hand_over_scene_targets(DS_2D_Light& next);
     // Fit mode: the four border bars.
     virtual void finish();
     virtual void draw_own_picture();

@@ -7,6 +7,8 @@
 #include "params/field_reader.h"
 #include "params/field_writer.h"
 #include "resources/current.h"
+#include "resources/doc_res_manager.h"
+#include "resources/picture_residency.h"
 
 namespace {
 constexpr std::size_t min_record = document::RecordReader::kFrameBytes;
@@ -32,9 +34,27 @@ void DS_SlideShow_Light::fields(params::FieldList& f)
             }});
 }
 
+namespace {
+resources::PictureResidency* current_residency()
+{
+    DS_DocResManager* manager = resources::current_resource_manager();
+    return manager != nullptr ? &manager->residency() : nullptr;
+}
+}  // namespace
+
 void DS_SlideShow_Light::prepare_after_loading()
 {
-    for (const auto& slide : slides_) slide->prepare_after_loading();
+    // One slide's pictures at a time: each holds its pixels while its slide is prepared (a
+    // layer may read them then), and only the first slide's stay.
+    resources::PictureResidency* residency = current_residency();
+    for (std::uint32_t i = 0; i < slides_.size(); ++i) {
+        if (residency != nullptr) residency->hold(i);
+        {
+            const resources::SlotInUse in_use(residency, i);
+            slides_[i]->prepare_after_loading();
+        }
+        if (residency != nullptr && i != 0) residency->release(i);
+    }
 }
 
 void DS_SlideShow_Light::set_picture_position(std::int32_t mode)
@@ -44,15 +64,39 @@ void DS_SlideShow_Light::set_picture_position(std::int32_t mode)
     }
 }
 
-void DS_SlideShow_Light::activate(DS_SlideContainer& slide)
+void DS_SlideShow_Light::activate(std::uint32_t index, int previous)
 {
-    if (!slide.layer) return;
-    if (gfx::Device* device = resources::current_device()) {
-        const gfx::SurfaceDesc bb = device->back_buffer_desc();
-        if (bb.width != 0) slide.layer->set_size(static_cast<std::int32_t>(bb.width), static_cast<std::int32_t>(bb.height));
+    DS_SlideContainer& slide = *slides_[index];
+    DS_SlideContainer* before = previous >= 0 && static_cast<std::uint32_t>(previous) != index ? slides_[static_cast<std::size_t>(previous)].get() : nullptr;
+    resources::PictureResidency* residency = current_residency();
+    // Whatever the worker has not brought back yet is made now: the slide shows complete.
+    if (residency != nullptr) residency->hold(index);
+    if (slide.layer) {
+        if (before != nullptr && before->layer) before->layer->hand_over_scene_targets(*slide.layer);
+        if (gfx::Device* device = resources::current_device()) {
+            const gfx::SurfaceDesc bb = device->back_buffer_desc();
+            if (bb.width != 0) slide.layer->set_size(static_cast<std::int32_t>(bb.width), static_cast<std::int32_t>(bb.height));
+        }
+        slide.layer->reset_activation_state();
+        const resources::SlotInUse in_use(residency, index);
+        slide.layer->restore_device_objects();
     }
-    slide.layer->reset_activation_state();
-    slide.layer->restore_device_objects();
+    if (residency == nullptr) return;
+    if (before != nullptr) residency->release(static_cast<std::uint32_t>(previous));
+    if (slides_.size() >= 2 && next_slide_ != index) residency->prefetch(next_slide_);
+}
+
+void DS_SlideShow_Light::follow_back_buffer_size(DS_2D_Light& layer)
+{
+    gfx::Device* device = resources::current_device();
+    if (device == nullptr) return;
+    const gfx::SurfaceDesc bb = device->back_buffer_desc();
+    const auto w = static_cast<std::int32_t>(bb.width);
+    const auto h = static_cast<std::int32_t>(bb.height);
+    if (w == 0 || (w == layer.width() && h == layer.height())) return;
+    layer.set_size(w, h);
+    const std::uint32_t colour = fade_quad_[0].colour;
+    fade_quad_ = stage::make_screen_quad(0, 0, static_cast<float>(w), static_cast<float>(h), colour);
 }
 
 void DS_SlideShow_Light::advance(float time)
@@ -62,7 +106,7 @@ void DS_SlideShow_Light::advance(float time)
         current_ = slides_.front();
         current_index_ = 0;
         slide_start_ = time - static_cast<float>(current_->fade_in.value());
-        activate(*current_);
+        activate(0, -1);
         float w = 1, h = 1;
         if (gfx::Device* device = resources::current_device()) {
             const gfx::SurfaceDesc bb = device->back_buffer_desc();
@@ -73,11 +117,15 @@ void DS_SlideShow_Light::advance(float time)
     } else if (slides_.size() >= 2) {
         const std::uint32_t cycle = current_->fade_in.value() + current_->display_time.value() + current_->fade_out.value();
         if (time - slide_start_ > static_cast<float>(cycle)) {
+            const int previous = current_index_;
             current_index_ = static_cast<int>(next_slide_);
             current_ = slides_[next_slide_];
             slide_start_ = time;
             next_slide_ = next_slide_ + 1 >= slides_.size() ? 0 : next_slide_ + 1;
-            activate(*current_);
+            activate(static_cast<std::uint32_t>(current_index_), previous);
+        } else if (resources::PictureResidency* residency = current_residency()) {
+            // The next slide's pictures, decoded on the worker, go up one a frame.
+            (void)residency->upload_next();
         }
         const auto in = static_cast<float>(current_->fade_in.value());
         const auto shown = static_cast<float>(current_->display_time.value());
@@ -124,6 +172,16 @@ void DS_SlideShow_Light::release_device_objects()
 
 void DS_SlideShow_Light::restore_device_objects()
 {
-    if (current_ && current_->layer) current_->layer->restore_device_objects();
-    for (const auto& slide : slides_) slide->restore_object_device_objects();
+    // Each slide claims what its objects ask for again, so that a reset leaves every slide's
+    // pictures with the slide they belong to.
+    resources::PictureResidency* residency = current_residency();
+    if (current_ && current_->layer) {
+        const resources::SlotInUse in_use(residency, static_cast<std::uint32_t>(current_index_));
+        current_->layer->restore_device_objects();
+        follow_back_buffer_size(*current_->layer);
+    }
+    for (std::uint32_t i = 0; i < slides_.size(); ++i) {
+        const resources::SlotInUse in_use(residency, i);
+        slides_[i]->restore_object_device_objects();
+    }
 }

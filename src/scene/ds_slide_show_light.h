@@ -6,6 +6,10 @@
 // objects that read the scene drawn so far), the layer's finish (fit-mode bars) and the fade
 // quad. The first slide starts fully visible; a single slide is shown forever, never faded.
 // It also holds the document's sound files for the sound playlist.
+// Memory follows what is shown: the pictures of a slide hold their pixels while it is prepared
+// and while it is shown; when a slide starts, the next one's pictures are decoded ahead on the
+// resource manager's worker and uploaded a picture a frame, and the slide before lets its
+// pictures go and hands its screen-sized targets to the new one (resources/picture_residency.h).
 // What it does not do: clear the screen (the layer covers it) or play sound.
 // advance() and draw() allocate nothing after the first frame and never throw.
 // Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
@@ -61,7 +65,11 @@ public:
     [[nodiscard]] float slide_start() const { return slide_start_; }
 
 private:
-    void activate(DS_SlideContainer& slide);
+    // After a reset to another back-buffer size (the shell draws smaller on a slow renderer):
+    // the shown layer and the fade quad take the new size.
+    void follow_back_buffer_size(DS_2D_Light& layer);
+    // Makes slide `index` the one shown; `previous` is the index of the one shown before, or -1.
+    void activate(std::uint32_t index, int previous);
 
     std::shared_ptr<DS_SlideContainer> current_;
     std::vector<std::shared_ptr<DS_SlideContainer>> slides_;

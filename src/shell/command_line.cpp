@@ -118,6 +118,8 @@ LaunchOptions parse_arguments(std::span<const char* const> args, const char* xsc
             options.embed_root = true;
         } else if (arg == "--mute" || arg == "-mute") {
             options.mute = true;
+        } else if (arg == "--full-resolution" || arg == "-full-resolution") {
+            options.full_resolution = true;
         } else if (arg == "--volume" || arg == "-volume") {
             int volume = -1;
             const std::string_view text = has_next ? std::string_view(args[++i]) : std::string_view();
@@ -194,7 +196,7 @@ std::string usage_text(std::string_view program)
     std::string text;
     text += "Usage: ";
     text += program;
-    text += " [MODE] [--document FILE] [--picture-position P] [--volume N] [--mute]\n"
+    text += " [MODE] [--document FILE] [--picture-position P] [--volume N] [--mute] [--full-resolution]\n"
             "\n"
             "Modes (the screen-saver switches; '-' for '/', and ':' or a blank before an ID, work too):\n"
             "  /s            run the screen saver full screen on every monitor\n"
@@ -215,6 +217,9 @@ std::string usage_text(std::string_view program)
             "                   place the pictures so for this run (default: the stored setting)\n"
             "  --volume N       sound volume 0 to 100 for this run (default: the stored setting)\n"
             "  --mute           no sound for this run\n"
+            "  --full-resolution\n"
+            "                   always draw at the screen's full resolution; without it, a software\n"
+            "                   renderer draws smaller (down to half) while frames run late\n"
             "  --help           show this text\n"
             "  --version        show the version\n"
             "\n"

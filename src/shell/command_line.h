@@ -46,6 +46,9 @@ struct LaunchOptions {
     std::optional<std::int32_t> picture_position;
     std::optional<std::int32_t> volume;
     bool mute = false;
+    // --full-resolution: draw at the window's full size even where the renderer is software
+    // (where the saver otherwise lowers the resolution while frames run late).
+    bool full_resolution = false;
     std::string error;         // non-empty when the command line cannot be used; says why
 
     [[nodiscard]] bool hosted() const { return embed_window.has_value() || embed_root; }

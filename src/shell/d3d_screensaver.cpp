@@ -1,5 +1,8 @@
 #include "shell/d3d_screensaver.h"
 
+#include <chrono>
+
+#include "core/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
@@ -15,6 +18,7 @@
 #include "shell/status_box.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace shell {
 
@@ -245,7 +249,10 @@ void CD3DScreensaver::run_loop_pass()
         shut_down();
         return;
     }
-    platform::sleep_milliseconds(idle_sleep_ms);
+    // Paced frames sleep what is left of the idle time after the frame before: a software
+    // renderer's frame is long enough without a full sleep on top of it.
+    const auto busy_ms = static_cast<std::uint32_t>(last_frame_seconds_ * 1000.0f);
+    platform::sleep_milliseconds(adaptive_.enabled() ? std::max(1u, idle_sleep_ms - std::min(busy_ms, idle_sleep_ms)) : idle_sleep_ms);
     if (finished_ || platform::TerminationSignals::requested()) return;
     if (error_) {
         run_error_step();
@@ -466,8 +473,63 @@ void CD3DScreensaver::after_devices()
             if (platform::failed(r)) set_error(ERR_OBJECTS);
         }
         BuildDeviceDescriptions();
+        choose_frame_pacing();
     }
     mouse_moves_.clear_count();
+}
+
+void CD3DScreensaver::choose_frame_pacing()
+{
+    bool software = !units_.empty();
+    for (const ScreenDevice& unit : units_) software = software && unit.device_type == gfx::DeviceKind::Software;
+    std::optional<std::uint32_t> setting;
+    if (!registry_path_.empty()) setting = settings().read_dword(registry_path_, "AdaptiveResolution");
+    adaptive_ = AdaptiveResolution(software && !options_.full_resolution && setting.value_or(1) != 0);
+}
+
+gfx::PresentParameters CD3DScreensaver::scaled_present(const ScreenDevice& unit) const
+{
+    gfx::PresentParameters pp = unit.present;
+    if (unit.render_scale >= 1.0f || unit.device_window == nullptr) return pp;
+    // 0 stands for the window's own size, which is what is scaled then.
+    const auto full_width = pp.back_buffer_width != 0 ? pp.back_buffer_width : static_cast<std::uint32_t>(unit.device_window->width());
+    const auto full_height = pp.back_buffer_height != 0 ? pp.back_buffer_height : static_cast<std::uint32_t>(unit.device_window->height());
+    pp.back_buffer_width = std::max(1u, static_cast<std::uint32_t>(static_cast<float>(full_width) * unit.render_scale + 0.5f));
+    pp.back_buffer_height = std::max(1u, static_cast<std::uint32_t>(static_cast<float>(full_height) * unit.render_scale + 0.5f));
+    return pp;
+}
+
+bool CD3DScreensaver::reset_unit(ScreenDevice& unit)
+{
+    if (unit.objects_restored) {
+        (void)ReleaseUnitObjects();
+        unit.objects_restored = false;
+    }
+    Result r = unit.device->reset(scaled_present(unit));
+    if (platform::succeeded(r)) r = RestoreUnitObjects();
+    if (platform::failed(r)) {
+        // The error code stays as it was; the error step takes over next pass. The unit is not
+        // drawn with objects that were never restored.
+        error_ = true;
+        return false;
+    }
+    unit.objects_restored = true;
+    current_back_buffer_ = unit.device->back_buffer();
+    return true;
+}
+
+void CD3DScreensaver::pace_frame(float seconds)
+{
+    last_frame_seconds_ = seconds;
+    if (!adaptive_.frame(absolute_time_, seconds)) return;
+    core::report_media_problem("frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) +
+                                                  " ms; drawing at " + std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) +
+                                                  "% of the screen's width and height");
+    for (std::uint32_t i = 0; i < units_.size() && !error_; ++i) {
+        select_unit(i);
+        units_[i].render_scale = adaptive_.scale();
+        if (!reset_unit(units_[i])) return;
+    }
 }
 
 void CD3DScreensaver::select_unit(std::uint32_t index)
@@ -506,6 +568,13 @@ void CD3DScreensaver::release_all_units()
 
 void CD3DScreensaver::run_frame_step()
 {
+    const auto started = std::chrono::steady_clock::now();
+    run_units_frame();
+    if (!error_) pace_frame(std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count());
+}
+
+void CD3DScreensaver::run_units_frame()
+{
     const SaverTimer::Reading reading = timer_.read();
     absolute_time_ = reading.absolute;
     elapsed_time_ = reading.elapsed;
@@ -521,20 +590,7 @@ void CD3DScreensaver::run_frame_step()
         if (level == results::device_lost) return;  // nothing is drawn or presented this frame
         if (level == results::device_not_reset) {
             if (windowed() && d3d_) adapters_[unit.adapter].desktop_mode = d3d_->adapter_display_mode(unit.adapter);
-            if (unit.objects_restored) {
-                (void)ReleaseUnitObjects();
-                unit.objects_restored = false;
-            }
-            Result r = unit.device->reset(unit.present);
-            if (platform::succeeded(r)) r = RestoreUnitObjects();
-            if (platform::failed(r)) {
-                // The error code stays as it was; the error step takes over next pass. The unit
-                // is not drawn with objects that were never restored.
-                error_ = true;
-                return;
-            }
-            unit.objects_restored = true;
-            current_back_buffer_ = unit.device->back_buffer();
+            if (!reset_unit(unit)) return;
         }
         (void)RenderUnit();
     }

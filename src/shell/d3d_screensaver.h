@@ -14,6 +14,12 @@
 // on a Direct3D (shell/direct3d.h) the ShellPlatform creates. It does not draw scenes, play
 // sound or show the settings dialog; the application does.
 //
+// Frame pacing: where every device in use renders in software, the scene is drawn into a
+// smaller back buffer while frames run past their budget (shell/adaptive_resolution.h; the
+// device scales it up to the window with filtering), and the idle sleep before a frame counts
+// the time the frame before took. --full-resolution and the setting "AdaptiveResolution" = 0
+// turn that off; hardware renderers never use it.
+//
 // Ending: input (full screen), closing the window (preview and test), the host destroying an
 // embedded window, and SIGTERM/SIGINT in every mode all go through one shutdown: release every
 // unit's objects and device, ShutDownScene, leave the loop.
@@ -24,6 +30,7 @@
 #include "platform/events.h"
 #include "platform/result.h"
 #include "platform/window.h"
+#include "shell/adaptive_resolution.h"
 #include "shell/adapter_enumeration.h"
 #include "shell/adapter_record.h"
 #include "shell/command_line.h"
@@ -66,6 +73,7 @@ struct ScreenDevice {
     bool objects_restored = false;   // RestoreUnitObjects succeeded, no release since
     std::string description;         // see describe_device
     std::string frame_rate_text;
+    float render_scale = 1.0f;       // of the back buffer, against `present` (adaptive resolution)
 };
 
 // What the shell runs on. The executable passes the live SDL pieces; tests pass fixed display
@@ -123,7 +131,7 @@ public:
     // BeforeDevices is returned: the loop does not run and RunMode shows it in a message box.
     platform::Result start_render_loop();
     void run_loop_pass();              // one event, or sleep 30 ms and one frame / error step
-    void run_frame_step();
+    void run_frame_step();             // the units' frame, then the frame pacing
     void run_error_step();
     void EndSaver();                   // input ended the saver (full screen, test)
     void shut_down();                  // the one shutdown every ending goes through
@@ -184,6 +192,17 @@ private:
     [[nodiscard]] AcceptDeviceFn accept_device_hook();
     void after_devices();
     void select_unit(std::uint32_t index);
+    // Releases the unit's objects, resets its device at its render scale and restores them;
+    // false (with the error flag set) when that failed.
+    bool reset_unit(ScreenDevice& unit);
+    // Advances, draws and presents every unit.
+    void run_units_frame();
+    // The unit's present parameters with the back buffer at its render scale.
+    [[nodiscard]] gfx::PresentParameters scaled_present(const ScreenDevice& unit) const;
+    // Turns adaptive resolution on when every unit renders in software and nothing said no.
+    void choose_frame_pacing();
+    // After a frame that took `seconds`: a new render scale resets every unit to it.
+    void pace_frame(float seconds);
     void release_all_units();
     void paint_status_box(SaverMonitor& monitor, const platform::WindowRect& old_box, bool whole);
     [[nodiscard]] platform::WindowRect status_bounds(const SaverMonitor& monitor) const;
@@ -207,6 +226,8 @@ private:
     std::unique_ptr<platform::SettingsStore> settings_;
 
     SaverTimer timer_;
+    AdaptiveResolution adaptive_{false};
+    float last_frame_seconds_ = 0.0f;  // how long the last frame took, for the idle sleep
     MouseMoves mouse_moves_;
     std::uint32_t last_error_step_ms_ = 0;
     std::uint32_t frames_since_rate_ = 0;

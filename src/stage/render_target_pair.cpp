@@ -9,6 +9,10 @@ RenderTargetPair::~RenderTargetPair() = default;
 
 platform::Result RenderTargetPair::create(gfx::Device& device, std::uint32_t width, std::uint32_t height)
 {
+    if (valid() && width_ == width && height_ == height) {
+        current_ = 0;
+        return platform::results::ok;
+    }
     release();
     for (int i = 0; i < 2; ++i) {
         const platform::Result r = device.create_texture(width, height, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8,
@@ -32,6 +36,18 @@ void RenderTargetPair::release()
     surfaces_ = {};
     textures_ = {};
     width_ = height_ = 0;
+}
+
+void RenderTargetPair::take(RenderTargetPair& other)
+{
+    if (&other == this) return;
+    release();
+    textures_ = std::move(other.textures_);
+    surfaces_ = std::move(other.surfaces_);
+    width_ = other.width_;
+    height_ = other.height_;
+    current_ = 0;
+    other.release();
 }
 
 void RenderTargetPair::begin(gfx::Device& device)

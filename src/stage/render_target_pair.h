@@ -6,7 +6,8 @@
 // so far. begin() and end() save and restore the device's render target and depth surface.
 // What it does not do: decide when to switch (the slide's draw loop does).
 // Both textures are default-pool A8R8G8B8 render targets with one level: release() them
-// before a device reset and create() them again after it.
+// before a device reset and create() them again after it. A layer that stops being shown
+// hands its pair to the next one (take()).
 // Depends on gfx (device, textures, surfaces). Threading: the render thread only. begin, next
 // and end allocate nothing.
 #pragma once
@@ -32,8 +33,12 @@ public:
     RenderTargetPair(const RenderTargetPair&) = delete;
     RenderTargetPair& operator=(const RenderTargetPair&) = delete;
 
+    // Makes both textures; a pair that has them at this size already keeps them (every slide's
+    // layer needs the same pair, and a slide change must not make it anew).
     platform::Result create(gfx::Device& device, std::uint32_t width, std::uint32_t height);
     void release();
+    // Takes `other`'s textures (this pair's own go), leaving `other` without any.
+    void take(RenderTargetPair& other);
     [[nodiscard]] bool valid() const { return textures_[0] != nullptr && textures_[1] != nullptr; }
 
     // Saves the device's target and depth surface, then targets the current texture with no

@@ -222,7 +222,8 @@ bool XvfbSession::focus_window(const std::string& title, std::chrono::millisecon
 
 pid_t XvfbSession::start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
 {
-    std::vector<std::string> argv = {VISTALOOM_EXE};
+    // Screenshots are probed pixel by pixel: the saver draws at full size whatever the machine.
+    std::vector<std::string> argv = {VISTALOOM_EXE, "--full-resolution"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::map<std::string, std::string> extra = {{"DISPLAY", name_},
                                                 {"XDG_CONFIG_HOME", config_home_.string()},

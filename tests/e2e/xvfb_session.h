@@ -58,7 +58,8 @@ public:
     // (there is no window manager to do that); false when none appeared within the limit.
     bool focus_window(const std::string& title, std::chrono::milliseconds limit);
 
-    // Starts the saver with `args` and extra environment entries; returns its pid.
+    // Starts the saver with `args` (and --full-resolution, so frames are drawn at full size on
+    // any machine) and extra environment entries; returns its pid.
     pid_t start_saver(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
     // Waits for `pid` to end; its exit status, or empty when it is still running at the end.
     std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit);

@@ -1,5 +1,6 @@
 #include "media/dds.h"
 #include "media/image_normal_map.h"
+#include "core/diagnostics.h"
 #include "media/image_texture.h"
 #include "media/media_pictures.h"
 
@@ -35,6 +36,38 @@ std::vector<std::uint8_t> level_bytes(gfx::Texture& texture, std::uint32_t level
 }
 
 using TextureFromFile = HeadlessDeviceTest;
+
+TEST_F(TextureFromFile, APreparedPictureRefillsATextureThatLetGoOfItsContents)
+{
+    const auto png = media_test::encode_png(media_test::rgba_pattern(6, 5, 40), 6, 5, 4);
+    const auto other = media_test::encode_png(media_test::rgba_pattern(7, 5, 40), 7, 5, 4);
+    media::TextureLoadOptions options;
+    options.levels = media::d3dx_default;
+    std::shared_ptr<gfx::Texture> texture;
+    ASSERT_EQ(media::create_texture_from_file_in_memory(device(), png, options, texture), results::ok);
+    std::vector<std::vector<std::uint8_t>> made;
+    for (std::uint32_t level = 0; level < texture->level_count(); ++level) made.push_back(level_bytes(*texture, level));
+
+    texture->discard_contents();
+    EXPECT_FALSE(texture->has_contents());
+    gfx::LockedRect locked;
+    EXPECT_EQ(texture->lock_rect(0, locked), results::invalid_call) << "nothing to lock while the contents are gone";
+
+    gfx::PreparedTexture wrong;
+    ASSERT_EQ(gfx::prepare_texture(other, options, device().caps(), wrong), results::ok);
+    EXPECT_EQ(gfx::refill_texture(*texture, std::move(wrong)), results::invalid_call) << "another shape";
+    gfx::PreparedTexture prepared;
+    ASSERT_EQ(gfx::prepare_texture(png, options, device().caps(), prepared), results::ok);
+    EXPECT_EQ(prepared.info.width, 6u);
+    ASSERT_EQ(gfx::refill_texture(*texture, std::move(prepared)), results::ok);
+    ASSERT_TRUE(texture->has_contents());
+    for (std::uint32_t level = 0; level < texture->level_count(); ++level)
+        EXPECT_EQ(level_bytes(*texture, level), made[level]) << "level " << level;
+
+    gfx::PreparedTexture broken;
+    const std::vector<std::uint8_t> cut(png.begin(), png.begin() + 20);
+    EXPECT_EQ(gfx::prepare_texture(cut, options, device().caps(), broken), media::invalid_data);
+}
 
 TEST_F(TextureFromFile, KeepsThePictureSizeAndReportsIt)
 {

@@ -115,7 +115,10 @@ TEST(LaunchOptions, LinuxOptionsAreTakenOutBeforeTheSwitches)
     EXPECT_TRUE(sound.mute);
     EXPECT_EQ(sound.switches.mode, SaverMode::Test);
     const LaunchOptions plain = parse({"/s"});
-    EXPECT_FALSE(plain.picture_position || plain.volume || plain.mute);
+    EXPECT_FALSE(plain.picture_position || plain.volume || plain.mute || plain.full_resolution);
+    const LaunchOptions full = parse({"--full-resolution", "/s"});
+    EXPECT_TRUE(full.full_resolution);
+    EXPECT_EQ(full.switches.mode, SaverMode::FullScreen);
 }
 
 TEST(LaunchOptions, PreviewDrawsIntoTheWindowAfterPInEitherBase)

@@ -1,0 +1,167 @@
+// Frame pacing of the embedded scene at 1920 x 1080, headless: every slide change with the
+// frames around it, and each slide's frame rate once it has settled. Arg 0 draws at full
+// resolution as the saver always did; arg 1 lets the shell's adaptive resolution
+// (shell/adaptive_resolution.h) lower the scale while frames run late, as the saver does on a
+// software renderer. The two are each other's baseline. One iteration plays the whole cycle.
+//
+// Counters: frames drawn; median, 90th percentile and worst frame (ms of advance, draw,
+// present and finish); a histogram of frame times; `worst_change_ratio`, the slowest frame
+// within two frames of a slide change over the median of the frames around that change (the
+// goal is at most 1.5); `slideNN_fps`, the rate the saver's loop gives each slide once settled
+// (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
+// pacing); `lowest_fps`. Headless frames are not scaled up to a window: the upscale a saver's
+// present adds (a filtered blit) is not in these times.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/scene_record.h"
+#include "gfx/device.h"
+#include "scene/ds_slide_show_light.h"
+#include "scene/scene_document.h"
+#include "resources/current.h"
+#if __has_include("shell/adaptive_resolution.h")
+#include "shell/adaptive_resolution.h"
+#define VISTALOOM_HAS_ADAPTIVE 1
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t width = 1920, height = 1080;
+constexpr float step = 1.0f / 30.0f;
+
+struct Player {
+    std::unique_ptr<gfx::Device> device;
+    app::SceneRecord record;
+    gfx::PresentParameters present;
+
+    Player()
+    {
+        present.back_buffer_width = width;
+        present.back_buffer_height = height;
+        (void)gfx::Device::create_headless(present, device);
+        record.load(*device, scene::embedded_document(), 2);
+        record.select(*device);
+    }
+    ~Player()
+    {
+        record = app::SceneRecord();
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
+    }
+    // One frame at show time `t`; its wall time in seconds.
+    double frame(float t)
+    {
+        const auto start = Clock::now();
+        record.render(*device, t);
+        (void)device->present();
+        glFinish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // The shell's reset to another back-buffer size.
+    void rescale(float scale)
+    {
+        record.release_device_objects();
+        gfx::PresentParameters p = present;
+        p.back_buffer_width = static_cast<std::uint32_t>(static_cast<float>(width) * scale + 0.5f);
+        p.back_buffer_height = static_cast<std::uint32_t>(static_cast<float>(height) * scale + 0.5f);
+        (void)device->reset(p);
+        record.restore_device_objects();
+    }
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void BM_EmbeddedSceneFramePacing(benchmark::State& state)
+{
+    const bool adaptive_on = state.range(0) != 0;
+#ifndef VISTALOOM_HAS_ADAPTIVE
+    if (adaptive_on) {
+        state.SkipWithError("this build has no adaptive resolution");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        Player player;
+        const auto& slides = player.record.show()->slides();
+#ifdef VISTALOOM_HAS_ADAPTIVE
+        shell::AdaptiveResolution adaptive(adaptive_on);
+#endif
+        const auto wall_start = Clock::now();
+        std::vector<double> all;
+        double worst_ratio = 0;
+        double lowest_fps = 1e9;
+        float t = 0;
+        // Show time of each slide's start: the first slide starts fully faded in.
+        float change = slides.empty() ? 0.0f : -static_cast<float>(slides[0]->fade_in.value());
+        for (std::size_t i = 0; i < slides.size(); ++i) {
+            const auto& slide = *slides[i];
+            const float cycle = static_cast<float>(slide.fade_in.value() + slide.display_time.value() + slide.fade_out.value());
+            // From half a second before the change to three seconds after it.
+            std::vector<double> around;   // frames within the window, in order
+            std::size_t change_frame = 0;
+            std::vector<double> settled;  // 1.5 s to 3 s after the change
+            for (; t < change + 3.0f; t += step) {
+                if (t < change - 0.5f) {
+                    player.record.advance(t);  // between windows: the show moves on, nothing drawn
+                    continue;
+                }
+                const double seconds = player.frame(t);
+#ifdef VISTALOOM_HAS_ADAPTIVE
+                const float now = std::chrono::duration<float>(Clock::now() - wall_start).count();
+                if (adaptive.frame(now, static_cast<float>(seconds))) player.rescale(adaptive.scale());
+#endif
+                if (player.record.show()->current_index() == static_cast<int>(i) && change_frame == 0 && i != 0)
+                    change_frame = around.size();
+                around.push_back(seconds);
+                all.push_back(seconds);
+                if (t > change + 1.5f) settled.push_back(seconds);
+            }
+            if (i != 0 && change_frame != 0) {
+                const double median = percentile(around, 0.5);
+                double worst = 0;
+                for (std::size_t k = change_frame >= 2 ? change_frame - 2 : 0; k < std::min(around.size(), change_frame + 3); ++k)
+                    worst = std::max(worst, around[k]);
+                worst_ratio = std::max(worst_ratio, worst / median);
+            }
+            const double work = percentile(settled, 0.5);
+            // The saver's loop: a full 30 ms sleep before every frame, or what is left of it
+            // after the frame before when pacing.
+            const double period = adaptive_on ? std::max(0.030, work + 0.001) : work + 0.030;
+            const double fps = 1.0 / period;
+            char name[32];
+            std::snprintf(name, sizeof name, "slide%02zu_fps", i);
+            state.counters[name] = fps;
+            lowest_fps = std::min(lowest_fps, fps);
+            change += cycle;
+        }
+        state.counters["frames"] = static_cast<double>(all.size());
+        state.counters["median_ms"] = percentile(all, 0.5) * 1000;
+        state.counters["p90_ms"] = percentile(all, 0.9) * 1000;
+        state.counters["worst_ms"] = percentile(all, 1.0) * 1000;
+        state.counters["worst_change_ratio"] = worst_ratio;
+        state.counters["lowest_fps"] = lowest_fps;
+        for (const double limit : {20.0, 40.0, 60.0, 100.0}) {
+            const auto n = std::count_if(all.begin(), all.end(), [&](double s) { return s * 1000 <= limit; });
+            char name[32];
+            std::snprintf(name, sizeof name, "frames_le_%03.0fms", limit);
+            state.counters[name] = static_cast<double>(n);
+        }
+        state.counters["frames_gt_100ms"] =
+            static_cast<double>(std::count_if(all.begin(), all.end(), [](double s) { return s > 0.1; }));
+    }
+}
+BENCHMARK(BM_EmbeddedSceneFramePacing)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

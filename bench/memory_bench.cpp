@@ -1,0 +1,107 @@
+// Resident memory of a document played headless at 1920 x 1080 through two whole cycles: one
+// frame at the start and one in the middle of every slide (each slide is activated and drawn,
+// whatever the machine's speed), VmRSS read from /proc/self/status after each. Arg: the number of slides,
+// 5, 14 or 50; 14 is the embedded scene, the others are read from
+// $VISTALOOM_BENCH_DOCUMENTS/slides_N.vld (scripts/memory-figures.sh writes them: the embedded
+// slides repeated, each copy with pictures of its own). The baseline beside it is the same
+// count of slides at load: what a document costs before anything is shown.
+//
+// Counters (MiB): after_load, after_first_cycle, after_second_cycle, peak (VmHWM), and
+// growth_second_cycle_pct, the growth over the second cycle (what an hour of cycles adds to).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scene_record.h"
+#include "gfx/device.h"
+#include "scene/ds_slide_show_light.h"
+#include "scene/scene_document.h"
+#include "resources/current.h"
+
+namespace {
+
+double status_mib(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field) + 1, nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+std::vector<std::byte> document_of(std::int64_t slides)
+{
+    if (slides == 14) {
+        const auto embedded = scene::embedded_document();
+        return {embedded.begin(), embedded.end()};
+    }
+    const char* folder = std::getenv("VISTALOOM_BENCH_DOCUMENTS");
+    if (folder == nullptr) return {};
+    std::ifstream in(std::string(folder) + "/slides_" + std::to_string(slides) + ".vld", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> out(bytes.size());
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
+}
+
+void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
+{
+    const std::vector<std::byte> document = document_of(state.range(0));
+    if (document.empty()) {
+        state.SkipWithError("set VISTALOOM_BENCH_DOCUMENTS to the folder of slides_5.vld and slides_50.vld");
+        return;
+    }
+    for (auto _ : state) {
+        gfx::PresentParameters p;
+        p.back_buffer_width = 1920;
+        p.back_buffer_height = 1080;
+        std::unique_ptr<gfx::Device> device;
+        (void)gfx::Device::create_headless(p, device);
+        app::SceneRecord record;
+        record.load(*device, document, 2);
+        record.select(*device);
+        const double after_load = status_mib("VmRSS:");
+        double after_cycle[2] = {0, 0};
+        float start = 0;
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            for (const auto& slide : record.show()->slides()) {
+                const float length = static_cast<float>(slide->fade_in.value() + slide->display_time.value() + slide->fade_out.value());
+                // The slide show steps a quarter second at a time through the slide (the next
+                // slide's pictures go up meanwhile) and draws the change and the middle.
+                for (float t = 0.05f; t < length; t += 0.25f) {
+                    if (t < 0.1f || (t < length / 2 && t + 0.25f >= length / 2)) {
+                        record.render(*device, start + t);
+                        (void)device->present();
+                    } else {
+                        record.advance(start + t);
+                    }
+                }
+                glFinish();
+                start += length + 0.05f;
+            }
+            after_cycle[cycle] = status_mib("VmRSS:");
+        }
+        state.counters["after_load_mib"] = after_load;
+        state.counters["after_first_cycle_mib"] = after_cycle[0];
+        state.counters["after_second_cycle_mib"] = after_cycle[1];
+        state.counters["peak_mib"] = status_mib("VmHWM:");
+        state.counters["growth_second_cycle_pct"] = (after_cycle[1] - after_cycle[0]) / after_cycle[0] * 100.0;
+        record = app::SceneRecord();
+        resources::set_current_device(nullptr);
+        resources::set_current_resource_manager(nullptr);
+    }
+}
+// One document per process: resident memory does not go back to zero between runs, so run
+// each with --benchmark_filter=/5/, /14/ or /50/.
+BENCHMARK(BM_ResidentMemoryOverTwoCycles)->Arg(5)->Arg(14)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

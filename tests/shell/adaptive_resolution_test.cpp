@@ -1,0 +1,72 @@
+// The render scale of a slow renderer: down when frames run late, up with headroom, never
+// below half, at most once a second.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/adaptive_resolution.h"
+
+namespace {
+
+using shell::AdaptiveResolution;
+
+// Frames of `seconds` each, back to back from `start`, for `duration` seconds; every scale
+// change with the time it happened.
+struct Change {
+    float time;
+    float scale;
+};
+std::vector<Change> play(AdaptiveResolution& adaptive, float start, float duration, float seconds)
+{
+    std::vector<Change> changes;
+    for (float t = start + seconds; t <= start + duration; t += seconds) {
+        if (adaptive.frame(t, seconds)) changes.push_back({t, adaptive.scale()});
+    }
+    return changes;
+}
+
+TEST(AdaptiveResolution, LateFramesLowerTheScaleOnceASecondDownToHalf)
+{
+    AdaptiveResolution adaptive(true);
+    // 100 ms frames: a quarter of the pixels would take 25 ms, so the floor is reached.
+    const auto changes = play(adaptive, 0.0f, 10.0f, 0.100f);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_LT(changes.front().scale, 1.0f);
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_GE(changes[i].time - changes[i - 1].time, 1.0f - 1e-3f) << "at most one change a second";
+        EXPECT_LE(changes[i].scale, changes[i - 1].scale);
+    }
+    EXPECT_FLOAT_EQ(adaptive.scale(), 0.5f) << "never below half, however late";
+}
+
+TEST(AdaptiveResolution, HeadroomBringsTheScaleBackAndAFittingScaleStays)
+{
+    AdaptiveResolution adaptive(true);
+    (void)play(adaptive, 0.0f, 3.0f, 0.080f);
+    const float low = adaptive.scale();
+    ASSERT_LT(low, 1.0f);
+    // Quick frames: the scale climbs back to 1 and stays there.
+    (void)play(adaptive, 3.0f, 20.0f, 0.010f);
+    EXPECT_FLOAT_EQ(adaptive.scale(), 1.0f);
+    // Frames inside the budget but without headroom change nothing.
+    AdaptiveResolution steady(true);
+    EXPECT_TRUE(play(steady, 0.0f, 10.0f, 0.035f).empty());
+}
+
+TEST(AdaptiveResolution, OneSlowFrameInASecondOfQuickOnesIsNoReason)
+{
+    AdaptiveResolution adaptive(true);
+    (void)play(adaptive, 0.0f, 0.5f, 0.020f);
+    EXPECT_FALSE(adaptive.frame(0.75f, 0.250f)) << "a slide change's frame";
+    EXPECT_TRUE(play(adaptive, 0.75f, 3.0f, 0.020f).empty());
+    EXPECT_FLOAT_EQ(adaptive.scale(), 1.0f);
+}
+
+TEST(AdaptiveResolution, DisabledKeepsFullResolution)
+{
+    AdaptiveResolution adaptive(false);
+    EXPECT_TRUE(play(adaptive, 0.0f, 5.0f, 0.200f).empty());
+    EXPECT_FLOAT_EQ(adaptive.scale(), 1.0f);
+}
+
+}  // namespace
