@@ -52,7 +52,8 @@ inline std::vector<std::byte> tga_gradient_mask(std::uint32_t w, std::uint32_t h
     out[16] = std::byte{32};
     out[17] = std::byte{0x28};
     for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(255 - y * 255 / h);
+        for (std::uint32_t x = 0; x < w; ++x)
+            out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(255 - y * 255 / h);
     return out;
 }
 

@@ -310,9 +310,13 @@ void main() { o = texture(tex, t) * c; })");
     const float k = static_cast<float>(h) / static_cast<float>(picture_h);
     std::vector<RawSprite> still, rain;
     add_quad(still, 0.76f * static_cast<float>(w), 0.18f * static_cast<float>(h), 85 * k, 85 * k, 0xE6FFFFFFu);
-    for (int i = 0; i < 10; ++i) add_quad(still, static_cast<float>(w) * (0.1f + 0.08f * static_cast<float>(i)), 0.7f * static_cast<float>(h), 400 * k, 400 * k, 0x4C664A3Au);
+    for (int i = 0; i < 10; ++i)
+        add_quad(still, static_cast<float>(w) * (0.1f + 0.08f * static_cast<float>(i)), 0.7f * static_cast<float>(h), 400 * k, 400 * k,
+                 0x4C664A3Au);
     add_quad(still, 0.6f * static_cast<float>(w), 0.15f * static_cast<float>(h), 140 * k, 280 * k, 0xFFFFB8B0u);
-    for (int i = 0; i < 350; ++i) add_quad(rain, static_cast<float>((i * 7919) % static_cast<int>(w)), static_cast<float>((i * 104729) % static_cast<int>(h)), 12 * k, 49 * k, 0x66EEDDCCu);
+    for (int i = 0; i < 350; ++i)
+        add_quad(rain, static_cast<float>((i * 7919) % static_cast<int>(w)), static_cast<float>((i * 104729) % static_cast<int>(h)), 12 * k,
+                 49 * k, 0x66EEDDCCu);
     std::vector<std::uint16_t> indices;
     for (std::uint16_t q = 0; q < 400; ++q) {
         for (const std::uint16_t c : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<std::uint16_t>(q * 4 + c));

@@ -130,7 +130,8 @@ void main() { o = vec4(mix(texture(scene, t).rgb, texture(scene, t - shift).rgb,
         std::uint32_t seed = 7;
         for (auto& p : pixels) p = (seed = seed * 214013u + 2531011u) | 0x80000000u;
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -153,8 +154,12 @@ void main() { o = vec4(mix(texture(scene, t).rgb, texture(scene, t - shift).rgb,
     std::vector<std::uint16_t> indices(static_cast<std::size_t>(largest) * 6);
     for (std::uint32_t j = 0; j < largest; ++j) {
         const auto b = static_cast<std::uint16_t>(4 * j);
-        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                       static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3)};
+        const std::uint16_t quad[6] = {b,
+                                       static_cast<std::uint16_t>(b + 1),
+                                       static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 1),
+                                       static_cast<std::uint16_t>(b + 3)};
         std::memcpy(&indices[static_cast<std::size_t>(j) * 6], quad, sizeof quad);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
@@ -165,7 +170,8 @@ void main() { o = vec4(mix(texture(scene, t).rgb, texture(scene, t - shift).rgb,
     glGenTextures(1, &scene_copy);
     texture(mask, 480, 270);
     texture(scene_copy, screen_w, screen_h);
-    const DX_V::PCT picture[4] = {{0, ph, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {pw, ph, 0, 0xFFFFFFFFu, 1, 1}, {pw, 0, 0, 0xFFFFFFFFu, 1, 0}};
+    const DX_V::PCT picture[4] = {
+        {0, ph, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {pw, ph, 0, 0xFFFFFFFFu, 1, 1}, {pw, 0, 0, 0xFFFFFFFFu, 1, 0}};
     glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof picture, picture, GL_STATIC_DRAW);
     auto attributes = [] {

@@ -109,7 +109,7 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
             const auto& slide = *slides[i];
             const float cycle = static_cast<float>(slide.fade_in.value() + slide.display_time.value() + slide.fade_out.value());
             // From half a second before the change to three seconds after it.
-            std::vector<double> around;   // frames within the window, in order
+            std::vector<double> around;  // frames within the window, in order
             std::size_t change_frame = 0;
             std::vector<double> settled;  // 1.5 s to 3 s after the change
             for (; t < change + 3.0f; t += step) {
@@ -158,8 +158,7 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
             std::snprintf(name, sizeof name, "frames_le_%03.0fms", limit);
             state.counters[name] = static_cast<double>(n);
         }
-        state.counters["frames_gt_100ms"] =
-            static_cast<double>(std::count_if(all.begin(), all.end(), [](double s) { return s > 0.1; }));
+        state.counters["frames_gt_100ms"] = static_cast<double>(std::count_if(all.begin(), all.end(), [](double s) { return s > 0.1; }));
     }
 }
 BENCHMARK(BM_EmbeddedSceneFramePacing)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

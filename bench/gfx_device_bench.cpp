@@ -63,7 +63,8 @@ std::shared_ptr<gfx::Texture> noise_texture(gfx::Device& device, std::uint32_t w
     (void)texture->lock_rect(0, locked);
     std::uint32_t seed = 1;
     for (std::uint32_t y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch));
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch));
         for (std::uint32_t x = 0; x < w; ++x) {
             seed = seed * 214013u + 2531011u;
             row[x] = 0x80000000u | (seed >> 8);
@@ -106,8 +107,12 @@ std::vector<std::uint16_t> sprite_indices()
     std::vector<std::uint16_t> indices(sprite_count * 6);
     for (std::uint32_t j = 0; j < sprite_count; ++j) {
         const auto b = static_cast<std::uint16_t>((4 * j) & 0xFFFF);
-        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                       static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3)};
+        const std::uint16_t quad[6] = {b,
+                                       static_cast<std::uint16_t>(b + 1),
+                                       static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 1),
+                                       static_cast<std::uint16_t>(b + 3)};
         std::memcpy(&indices[j * 6], quad, sizeof quad);
     }
     return indices;
@@ -124,8 +129,10 @@ void run_full_screen_pass(benchmark::State& state, gfx::Device& device)
     device.set_fvf(gfx::fvf::rhw_dt);
     const float w = screen_w - 0.5f;
     const float h = screen_h - 0.5f;
-    const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
-                            {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
+    const RhwTex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+                            {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                            {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1},
+                            {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
     for (auto _ : state) {
         (void)device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(RhwTex));
         glFinish();
@@ -182,7 +189,7 @@ void BM_Sprites_Device(benchmark::State& state)
     std::shared_ptr<gfx::VertexBuffer> vb;
     std::shared_ptr<gfx::IndexBuffer> ib;
     (void)device->create_vertex_buffer(sprite_count * 4 * sizeof(Sprite), gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::pct,
-                                 gfx::Pool::Managed, vb);
+                                       gfx::Pool::Managed, vb);
     const std::vector<std::uint16_t> indices = sprite_indices();
     (void)device->create_index_buffer(static_cast<std::uint32_t>(indices.size() * 2), 0, gfx::Format::Index16, gfx::Pool::Managed, ib);
     void* data = nullptr;
@@ -190,8 +197,7 @@ void BM_Sprites_Device(benchmark::State& state)
     std::memcpy(data, indices.data(), indices.size() * 2);
     (void)ib->unlock();
     // The layers' 2D view: target pixels, y down.
-    device->set_transform(gfx::TransformType::Projection,
-                          core::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
+    device->set_transform(gfx::TransformType::Projection, core::matrix_ortho_off_center_lh(0, screen_w, screen_h, 0, -5000, 5000));
     device->set_transform(gfx::TransformType::View, core::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
     device->set_render_state(gfx::RenderState::Lighting, 0);
     device->set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
@@ -273,7 +279,8 @@ std::shared_ptr<gfx::VertexBuffer> unit_quad_buffer(gfx::Device& device)
     (void)device.create_vertex_buffer(4 * sizeof(Sprite), 0, gfx::fvf::pct, gfx::Pool::Managed, vb);
     void* data = nullptr;
     (void)vb->lock(0, 0, &data);
-    const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
+    const Sprite quad[4] = {
+        {0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     std::memcpy(data, quad, sizeof quad);
     (void)vb->unlock();
     return vb;
@@ -318,7 +325,8 @@ void main() { gl_Position = m * vec4(pos, 1.0); c = color; t = uv; })",
                                   raw_fs);
     glUseProgram(raw.program);
     const GLint m = glGetUniformLocation(raw.program, "m");
-    const Sprite quad[4] = {{0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
+    const Sprite quad[4] = {
+        {0, 1, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 1, 0, 0xFFFFFFFFu, 1, 1}, {1, 0, 0, 0xFFFFFFFFu, 1, 0}};
     glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Sprite), nullptr);
@@ -344,8 +352,7 @@ BENCHMARK(BM_DrawCall_RawGL);
 
 // vs_2_0: oPos = v0 x (c0..c3 as columns), colour and coordinates passed on.
 constexpr std::uint32_t transform_vs[] = {
-    0xfffe0200,
-    0x0200001f, 0x80000000, 0x900f0000,              // dcl_position v0
+    0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,  // dcl_position v0
     0x0200001f, 0x8000000a, 0x900f0001,              // dcl_color v1
     0x0200001f, 0x80000005, 0x900f0002,              // dcl_texcoord v2
     0x03000014, 0xc00f0000, 0x90e40000, 0xa0e40000,  // m4x4 oPos, v0, c0
@@ -355,8 +362,7 @@ constexpr std::uint32_t transform_vs[] = {
 };
 // ps_2_0: the texture times the colour, as raw_fs.
 constexpr std::uint32_t modulate_ps[] = {
-    0xffff0200,
-    0x0200001f, 0x80000000, 0xb00f0000,              // dcl t0
+    0xffff0200, 0x0200001f, 0x80000000, 0xb00f0000,  // dcl t0
     0x0200001f, 0x80000000, 0x900f0000,              // dcl v0
     0x0200001f, 0x90000000, 0xa00f0800,              // dcl_2d s0
     0x03000042, 0x800f0000, 0xb0e40000, 0xa0e40800,  // texld r0, t0, s0
@@ -423,8 +429,8 @@ std::vector<std::uint32_t> long_vertex_shader()
         const std::uint32_t a = 0x80e40000u | ((i + 7) % 8);
         const std::uint32_t c = 0xa0e40000u | (i % 32);
         switch (i % 3) {
-        case 0: tokens.insert(tokens.end(), {0x04000004u, dst, a, c, a}); break;   // mad
-        case 1: tokens.insert(tokens.end(), {0x03000009u, dst, a, c}); break;      // dp4
+        case 0: tokens.insert(tokens.end(), {0x04000004u, dst, a, c, a}); break;  // mad
+        case 1: tokens.insert(tokens.end(), {0x03000009u, dst, a, c}); break;     // dp4
         default: tokens.insert(tokens.end(), {0x03000005u, dst, a, c}); break;    // mul
         }
     }
@@ -439,8 +445,7 @@ void BM_Translate200Instructions(benchmark::State& state)
         gfx::shader::Bytecode code;
         std::string diagnostic;
         gfx::detail::ShaderTranslation translation;
-        if (!gfx::shader::read_bytecode(tokens, code, diagnostic) ||
-            !gfx::detail::translate_to_glsl(code, translation, diagnostic)) {
+        if (!gfx::shader::read_bytecode(tokens, code, diagnostic) || !gfx::detail::translate_to_glsl(code, translation, diagnostic)) {
             std::abort();
         }
         benchmark::DoNotOptimize(translation.glsl.data());

@@ -162,13 +162,15 @@ const std::string& mesh_text()
 {
     static const std::string text = [] {
         constexpr int n = 51;
-        std::string s = "xof 0303txt 0032\nFrame Dome {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n Mesh {\n";
+        std::string s =
+            "xof 0303txt 0032\nFrame Dome {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n "
+            "Mesh {\n";
         s += std::to_string(n * n) + ";\n";
         char line[128];
         for (int i = 0; i < n * n; ++i) {
             const double u = (i % n) / double(n - 1), v = (i / n) / double(n - 1);
-            std::snprintf(line, sizeof line, "%.6f;%.6f;%.6f;%s\n", u * 2 - 1, std::sin(u * 3.14159) * std::sin(v * 3.14159),
-                          v * 2 - 1, i + 1 < n * n ? "," : ";");
+            std::snprintf(line, sizeof line, "%.6f;%.6f;%.6f;%s\n", u * 2 - 1, std::sin(u * 3.14159) * std::sin(v * 3.14159), v * 2 - 1,
+                          i + 1 < n * n ? "," : ";");
             s += line;
         }
         s += std::to_string((n - 1) * (n - 1) * 2) + ";\n";
@@ -182,8 +184,7 @@ const std::string& mesh_text()
             }
         s += "  MeshTextureCoords {\n" + std::to_string(n * n) + ";\n";
         for (int i = 0; i < n * n; ++i) {
-            std::snprintf(line, sizeof line, "%.6f;%.6f;%s\n", (i % n) / double(n - 1), (i / n) / double(n - 1),
-                          i + 1 < n * n ? "," : ";");
+            std::snprintf(line, sizeof line, "%.6f;%.6f;%s\n", (i % n) / double(n - 1), (i / n) / double(n - 1), i + 1 < n * n ? "," : ";");
             s += line;
         }
         s += "  }\n }\n}\n";

@@ -52,9 +52,8 @@ public:
         return d == gfx::Format::D16;
     }
     bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override { return true; }
-    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t,
-                                   const gfx::PresentParameters& p, platform::Window*,
-                                   std::unique_ptr<shell::SaverDevice>& device) override
+    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t, const gfx::PresentParameters& p,
+                                   platform::Window*, std::unique_ptr<shell::SaverDevice>& device) override
     {
         if (!draw_) {
             device = std::make_unique<NullDevice>();

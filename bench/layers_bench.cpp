@@ -143,7 +143,8 @@ void picture_texture(GLuint name)
 {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(screen_w) * screen_h);
     for (std::uint32_t y = 0; y < screen_h; ++y)
-        for (std::uint32_t x = 0; x < screen_w; ++x) pixels[y * screen_w + x] = 0xFF000000u | ((x * 255 / screen_w) << 16) | ((y * 255 / screen_h) << 8) | 0x60u;
+        for (std::uint32_t x = 0; x < screen_w; ++x)
+            pixels[y * screen_w + x] = 0xFF000000u | ((x * 255 / screen_w) << 16) | ((y * 255 / screen_h) << 8) | 0x60u;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screen_w, screen_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -254,7 +255,8 @@ void main() { o = texture(tex, t) * c; })");
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
     const float w = screen_w, h = screen_h;
-    const stage::TexturedScreenVertex picture[4] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFFu, 1, 0}, {0, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
+    const stage::TexturedScreenVertex picture[4] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFFu, 1, 0}, {0, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}};
     glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof picture, picture, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
@@ -276,7 +278,8 @@ void main() { o = texture(tex, t) * c; })");
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glEnable(GL_BLEND);
         glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(layers::ScreenSpriteBatch::Quad)), quads.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(layers::ScreenSpriteBatch::Quad)), quads.data(),
+                     GL_STREAM_DRAW);
         attributes();
         glBindTexture(GL_TEXTURE_2D, glyphs);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);

@@ -175,7 +175,8 @@ void main() { o = texture(tex, t); })");
     auto texture = [](GLuint name, std::uint32_t w, std::uint32_t h, std::uint32_t argb) {
         const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, argb);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -183,7 +184,8 @@ void main() { o = texture(tex, t); })");
     texture(raw.texture, screen_w, screen_h, 0xFF203040u);
     texture(leaf_texture, 64, 32, 0xFFE08020u);
     // The picture: a quad in clip space with the mesh's vertex layout.
-    const media::MeshVertex quad[4] = {{-1, -1, 0.5f, 0, 0, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0, 0, 0}, {1, -1, 0.5f, 0, 0, 0, 1, 1}, {1, 1, 0.5f, 0, 0, 0, 1, 0}};
+    const media::MeshVertex quad[4] = {
+        {-1, -1, 0.5f, 0, 0, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0, 0, 0}, {1, -1, 0.5f, 0, 0, 0, 1, 1}, {1, 1, 0.5f, 0, 0, 0, 1, 0}};
     glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, mesh_vbo);

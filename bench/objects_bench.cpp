@@ -32,7 +32,8 @@ std::vector<std::byte> rain_document()
     DS_SlideShow_Light show;
     DS_DocResManager resources;
     const params::FileKey picture{u"picture.bmp", 1}, drop{u"drop.bmp", 1};
-    for (const auto& [key, bytes] : {std::pair{picture, bench::bmp(screen_w, screen_h, 0x203040)}, std::pair{drop, bench::bmp(8, 32, 0xC0D0FF)}}) {
+    for (const auto& [key, bytes] :
+         {std::pair{picture, bench::bmp(screen_w, screen_h, 0x203040)}, std::pair{drop, bench::bmp(8, 32, 0xC0D0FF)}}) {
         document::FileRecord record;
         record.file_name = key.name;
         record.data = bytes;
@@ -146,7 +147,8 @@ void main() { o = texture(tex, t) * c; })");
     auto texture = [](GLuint name, std::uint32_t w, std::uint32_t h, std::uint32_t argb) {
         const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, argb);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -159,14 +161,19 @@ void main() { o = texture(tex, t) * c; })");
     std::vector<std::uint16_t> indices(drop_count * 6);
     for (std::uint32_t j = 0; j < drop_count; ++j) {
         const std::uint16_t b = static_cast<std::uint16_t>(4 * j);
-        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                       static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3)};
+        const std::uint16_t quad[6] = {b,
+                                       static_cast<std::uint16_t>(b + 1),
+                                       static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 2),
+                                       static_cast<std::uint16_t>(b + 1),
+                                       static_cast<std::uint16_t>(b + 3)};
         std::memcpy(&indices[j * 6], quad, sizeof quad);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     const float w = screen_w, h = screen_h;
-    const DX_V::PCT picture[4] = {{0, h, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {w, h, 0, 0xFFFFFFFFu, 1, 1}, {w, 0, 0, 0xFFFFFFFFu, 1, 0}};
+    const DX_V::PCT picture[4] = {
+        {0, h, 0, 0xFFFFFFFFu, 0, 1}, {0, 0, 0, 0xFFFFFFFFu, 0, 0}, {w, h, 0, 0xFFFFFFFFu, 1, 1}, {w, 0, 0, 0xFFFFFFFFu, 1, 0}};
     glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof picture, picture, GL_STATIC_DRAW);
     auto attributes = [] {

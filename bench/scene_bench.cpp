@@ -25,7 +25,8 @@ struct Scene {
     std::unique_ptr<gfx::Device> device;
     app::SceneRecord record;
 
-    Scene(std::uint32_t width, std::uint32_t height) {
+    Scene(std::uint32_t width, std::uint32_t height)
+    {
         gfx::PresentParameters p;
         p.back_buffer_width = width;
         p.back_buffer_height = height;
@@ -36,25 +37,24 @@ struct Scene {
         for (const auto& slide : record.show()->slides()) slide->objects.clear();
         record.show()->advance(0);
     }
-    ~Scene() {
+    ~Scene()
+    {
         record = app::SceneRecord();
         resources::set_current_device(nullptr);
         resources::set_current_resource_manager(nullptr);
     }
-    [[nodiscard]] const gfx::Texture* picture() const {
+    [[nodiscard]] const gfx::Texture* picture() const
+    {
         const auto& slide = record.show()->current_slide();
         return slide && slide->layer ? slide->layer->full_screen_quad().picture.texture.get() : nullptr;
     }
 };
 
-std::uint32_t width_of(const benchmark::State& state) {
-    return static_cast<std::uint32_t>(state.range(0));
-}
-std::uint32_t height_of(const benchmark::State& state) {
-    return static_cast<std::uint32_t>(state.range(1));
-}
+std::uint32_t width_of(const benchmark::State& state) { return static_cast<std::uint32_t>(state.range(0)); }
+std::uint32_t height_of(const benchmark::State& state) { return static_cast<std::uint32_t>(state.range(1)); }
 
-void BM_SlideUpdate(benchmark::State& state) {
+void BM_SlideUpdate(benchmark::State& state)
+{
     Scene s(width_of(state), height_of(state));
     float t = 0;
     for (auto _ : state) {
@@ -66,7 +66,8 @@ BENCHMARK(BM_SlideUpdate)->Args({1920, 1080});
 
 // A whole frame of the picture slide: the camera moves, the slide draws, the frame is
 // presented and finished.
-void BM_PictureSlideFrame(benchmark::State& state) {
+void BM_PictureSlideFrame(benchmark::State& state)
+{
     Scene s(width_of(state), height_of(state));
     float t = 0;
     for (auto _ : state) {
@@ -77,18 +78,15 @@ void BM_PictureSlideFrame(benchmark::State& state) {
         (void)s.device->present();
         glFinish();
     }
-    state.counters["gl_calls_per_frame"] = benchmark::Counter(static_cast<double>(s.device->stats().gl_calls),
-                                                              benchmark::Counter::kAvgIterations);
+    state.counters["gl_calls_per_frame"] =
+        benchmark::Counter(static_cast<double>(s.device->stats().gl_calls), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PictureSlideFrame)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PictureSlideFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: a bare GL program clears a target of the frame's size and draws a picture of
 // the slide's picture size over all of it, linearly filtered.
-void BM_RawGlClearAndPicture(benchmark::State& state) {
+void BM_RawGlClearAndPicture(benchmark::State& state)
+{
     const std::uint32_t w = width_of(state);
     const std::uint32_t h = height_of(state);
     Scene s(w, h);  // for its context and the picture's size only
@@ -128,10 +126,6 @@ void BM_RawGlClearAndPicture(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_RawGlClearAndPicture)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_RawGlClearAndPicture)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The idle cost of the saver's loop: processor time per second of wall time while it draws an
 // empty scene (clear and present on one 1280 x 720 device), the same loop with a device that
-// draws nothing (the shell's own share), and the bare 30 ms sleep the loop is built on. Both report cpu_ms_per_s: milliseconds of processor time (all threads of
-// the process, the GL driver's included) per second.
+// draws nothing (the shell's own share), and the bare 30 ms sleep the loop is built on. Both report cpu_ms_per_s: milliseconds of processor
+// time (all threads of the process, the GL driver's included) per second.
 #include "headless_direct3d.h"
 
 #include "gfx/device.h"
@@ -33,10 +33,7 @@ using bench::HeadlessDirect3D;
 
 class EmptyScene final : public CD3DScreensaver {
 public:
-    EmptyScene(ShellPlatform platform, bool depth) : CD3DScreensaver(std::move(platform))
-    {
-        preferences_.use_depth_buffer = depth;
-    }
+    EmptyScene(ShellPlatform platform, bool depth) : CD3DScreensaver(std::move(platform)) { preferences_.use_depth_buffer = depth; }
     platform::Result RenderUnit() override
     {
         gfx::Device* device = current_device_->gfx();
@@ -48,10 +45,7 @@ public:
     }
 };
 
-void report(benchmark::State& state, double cpu, double wall)
-{
-    state.counters["cpu_ms_per_s"] = benchmark::Counter(1000.0 * cpu / wall);
-}
+void report(benchmark::State& state, double cpu, double wall) { state.counters["cpu_ms_per_s"] = benchmark::Counter(1000.0 * cpu / wall); }
 
 void BM_BareSleep30ms(benchmark::State& state)
 {

@@ -61,8 +61,8 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
     } else {
         ::setenv("VISTALOOM_AUDIO_SINK", "none", 1);
     }
-    platform::StaticDisplays displays({platform::DisplayInfo{"headless", "", true, false, {0, 0, 1280, 720},
-                                                             bench::headless_screen, {bench::headless_screen}}});
+    platform::StaticDisplays displays(
+        {platform::DisplayInfo{"headless", "", true, false, {0, 0, 1280, 720}, bench::headless_screen, {bench::headless_screen}}});
     platform::SyntheticEventSource events;
     double first = -1.0;
     for (auto _ : state) {
@@ -92,7 +92,15 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
     state.counters["first_ms"] = 1000.0 * first;
     ::unsetenv("VISTALOOM_AUDIO_SINK");
 }
-BENCHMARK(BM_StartUpToFirstFrame)->ArgName("sound")->Arg(0)->Arg(1)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StartUpToFirstFrame)
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 void BM_PlaybackCpu(benchmark::State& state)
 {
@@ -122,8 +130,7 @@ void BM_PlaybackCpu(benchmark::State& state)
             rusage before{}, after{};
             getrusage(RUSAGE_SELF, &before);
             (void)graph->play_file(file);
-            while (graph->fetch_event(std::chrono::milliseconds(100)) == audio::no_event) {
-            }
+            while (graph->fetch_event(std::chrono::milliseconds(100)) == audio::no_event) {}
             getrusage(RUSAGE_SELF, &after);
             cpu += cpu_seconds(after) - cpu_seconds(before);
         }

@@ -24,9 +24,8 @@
 
 int main(int argc, char** argv)
 {
-    const shell::LaunchOptions options =
-        shell::parse_arguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
-                               std::getenv("XSCREENSAVER_WINDOW"));
+    const shell::LaunchOptions options = shell::parse_arguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                                                                std::getenv("XSCREENSAVER_WINDOW"));
     if (!options.error.empty()) {
         std::fprintf(stderr, "vistaloom: %s\n\n%s", options.error.c_str(), shell::usage_text("vistaloom").c_str());
         return 2;
@@ -55,8 +54,7 @@ int main(int argc, char** argv)
     // Modes with a loop end through the saver's own shutdown on SIGTERM/SIGINT; the others
     // (settings, password, r, n) hold nothing that needs it and keep the default action.
     const shell::SaverMode mode = options.switches.mode;
-    const bool has_loop =
-        mode == shell::SaverMode::Preview || mode == shell::SaverMode::FullScreen || mode == shell::SaverMode::Test;
+    const bool has_loop = mode == shell::SaverMode::Preview || mode == shell::SaverMode::FullScreen || mode == shell::SaverMode::Test;
     std::optional<platform::TerminationSignals> signals;
     if (has_loop) signals.emplace();
     try {

@@ -11,8 +11,8 @@ constexpr std::string_view volume_name = "SoundVolume";
 constexpr std::string_view mute_name = "MuteSound";
 
 // The stored value when it lies in [low, high], else `fallback`.
-std::int32_t read_in_range(const platform::SettingsStore& store, std::string_view key, std::string_view name,
-                           std::uint32_t low, std::uint32_t high, std::int32_t fallback)
+std::int32_t read_in_range(const platform::SettingsStore& store, std::string_view key, std::string_view name, std::uint32_t low,
+                           std::uint32_t high, std::int32_t fallback)
 {
     const auto value = store.read_dword(key, name);
     return value && *value >= low && *value <= high ? static_cast<std::int32_t>(*value) : fallback;

@@ -19,7 +19,6 @@ namespace app {
 
 namespace {
 
-
 std::string string_resource(std::uint32_t id) { return platform::program_resources().string(id); }
 
 // ---- 1. Sound dialog ----------------------------------------------------------------------
@@ -42,10 +41,11 @@ void run_sound_dialog(GtkWindow* owner, SettingsDialogModel& settings)
             gtk_scale_add_mark(GTK_SCALE(scale), tick, GTK_POS_RIGHT, nullptr);
         }
         gtk_range_set_value(range, model.slider_position());
-        g_signal_connect(scale, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer m) {
-                             static_cast<SoundDialogModel*>(m)->set_slider_position(static_cast<std::int32_t>(gtk_range_get_value(r) + 0.5));
-                         }),
-                         &model);
+        g_signal_connect(
+            scale, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer m) {
+                static_cast<SoundDialogModel*>(m)->set_slider_position(static_cast<std::int32_t>(gtk_range_get_value(r) + 0.5));
+            }),
+            &model);
         gtk_widget_grab_focus(scale);
     }
     if (mute != nullptr) {
@@ -113,7 +113,8 @@ public:
                              this);
         }
         if (GtkWidget* help = ui_.widget("help_button")) {
-            g_signal_connect(help, "clicked", G_CALLBACK(+[](GtkButton*, gpointer v) { static_cast<DisplayDialogView*>(v)->show_help(); }), this);
+            g_signal_connect(help, "clicked", G_CALLBACK(+[](GtkButton*, gpointer v) { static_cast<DisplayDialogView*>(v)->show_help(); }),
+                             this);
         }
         refresh();
     }
@@ -170,8 +171,8 @@ private:
 
     void show_help()
     {
-        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui_.dialog()), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
-                                                "%s", string_resource(model_.help_text()).c_str());
+        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui_.dialog()), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                                string_resource(model_.help_text()).c_str());
         gtk_window_set_title(GTK_WINDOW(box), model_.help_caption().c_str());
         gtk_dialog_run(GTK_DIALOG(box));
         gtk_widget_destroy(box);

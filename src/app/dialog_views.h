@@ -26,8 +26,8 @@ struct SettingsDialogContext {
     std::vector<shell::AdapterRecord>* adapters = nullptr;
     bool* reverse_order = nullptr;
     bool one_screen_only = false;
-    std::string title;         // the caption
-    std::string website;       // the product's address, without the query
+    std::string title;                // the caption
+    std::string website;              // the product's address, without the query
     std::uint64_t parent_window = 0;  // X11 window id; 0 = none
 };
 

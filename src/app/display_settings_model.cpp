@@ -23,25 +23,26 @@ std::string fill_numbers(const std::string& format, std::initializer_list<long> 
     return out;
 }
 
-bool eight_bits_per_channel(gfx::Format f)
-{
-    return f == gfx::Format::R8G8B8 || f == gfx::Format::A8R8G8B8 || f == gfx::Format::X8R8G8B8;
-}
+bool eight_bits_per_channel(gfx::Format f) { return f == gfx::Format::R8G8B8 || f == gfx::Format::A8R8G8B8 || f == gfx::Format::X8R8G8B8; }
 
 }  // namespace
 
 std::string format_mode(const std::string& format, const shell::ModeEntry& mode)
 {
-    return fill_numbers(format, {static_cast<long>(mode.width), static_cast<long>(mode.height),
-                                 eight_bits_per_channel(mode.format) ? 32L : 16L});
+    return fill_numbers(format,
+                        {static_cast<long>(mode.width), static_cast<long>(mode.height), eight_bits_per_channel(mode.format) ? 32L : 16L});
 }
 
-DisplaySettingsModel::DisplaySettingsModel(const std::vector<shell::SaverMonitor>& monitors,
-                                           std::vector<shell::AdapterRecord>& adapters, bool& reverse_order,
-                                           bool one_screen_only, DisplayTexts texts)
-    : monitors_(monitors), adapters_(adapters), reverse_order_(reverse_order), one_screen_only_(one_screen_only),
-      texts_(std::move(texts)), tabbed_(adapters.size() >= 2 && !one_screen_only && !monitors.empty()),
-      saved_adapters_(adapters), saved_reverse_order_(reverse_order)
+DisplaySettingsModel::DisplaySettingsModel(const std::vector<shell::SaverMonitor>& monitors, std::vector<shell::AdapterRecord>& adapters,
+                                           bool& reverse_order, bool one_screen_only, DisplayTexts texts)
+    : monitors_(monitors),
+      adapters_(adapters),
+      reverse_order_(reverse_order),
+      one_screen_only_(one_screen_only),
+      texts_(std::move(texts)),
+      tabbed_(adapters.size() >= 2 && !one_screen_only && !monitors.empty()),
+      saved_adapters_(adapters),
+      saved_reverse_order_(reverse_order)
 {
     // The single form has no choice between the saver and nothing: a "leave black" stored by
     // the tabbed form (another monitor layout, or one screen only at the time) would grey out
@@ -120,8 +121,8 @@ DisplayView DisplaySettingsModel::view() const
             for (std::size_t i = 0; i < kind->modes.size(); ++i) {
                 const shell::ModeEntry& mode = kind->modes[i];
                 v.modes.push_back(format_mode(texts_.mode_format, mode));
-                if (v.selected_mode == 0 && a->chosen_width != 0 && mode.width == a->chosen_width &&
-                    mode.height == a->chosen_height && mode.format == a->chosen_format) {
+                if (v.selected_mode == 0 && a->chosen_width != 0 && mode.width == a->chosen_width && mode.height == a->chosen_height &&
+                    mode.format == a->chosen_format) {
                     v.selected_mode = i + 1;
                 }
             }

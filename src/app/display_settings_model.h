@@ -47,8 +47,8 @@ struct DisplayView {
 class DisplaySettingsModel {
 public:
     // `adapters` and `reverse_order` are edited in place; they must outlive the model.
-    DisplaySettingsModel(const std::vector<shell::SaverMonitor>& monitors, std::vector<shell::AdapterRecord>& adapters,
-                         bool& reverse_order, bool one_screen_only, DisplayTexts texts = {});
+    DisplaySettingsModel(const std::vector<shell::SaverMonitor>& monitors, std::vector<shell::AdapterRecord>& adapters, bool& reverse_order,
+                         bool one_screen_only, DisplayTexts texts = {});
 
     // The dialog with a tab per monitor (and the reverse-order check box), or the single one.
     [[nodiscard]] bool tabbed() const { return tabbed_; }

@@ -78,9 +78,9 @@ void CRivavScreensaver::HandleMediaEvent(std::int32_t /*code*/)
 
 platform::Result CRivavScreensaver::ShowSettingsDialog()
 {
-    SettingsDialogModel model(settings(), registry_path_,
-                              {[this](platform::SettingsStore&) { (void)write_settings(); },
-                               [this](const platform::SettingsStore&) { read_settings(); }});
+    SettingsDialogModel model(
+        settings(), registry_path_,
+        {[this](platform::SettingsStore&) { (void)write_settings(); }, [this](const platform::SettingsStore&) { read_settings(); }});
     SettingsDialogContext context;
     context.model = &model;
     context.monitors = &monitors_;
@@ -164,8 +164,8 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
     } catch (const platform::FileError& e) {
         report_media_error(e.what());  // names the file already
     } catch (const std::exception& e) {
-        report_media_error("cannot play " + (document_.empty() ? std::string("the built-in scene") : "'" + document_ + "'") +
-                           ": " + e.what());
+        report_media_error("cannot play " + (document_.empty() ? std::string("the built-in scene") : "'" + document_ + "'") + ": " +
+                           e.what());
     }
     return platform::results::ok;
 }

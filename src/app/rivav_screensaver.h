@@ -40,7 +40,7 @@ namespace app {
 
 class CRivavScreensaver final : public shell::CD3DScreensaver {
 public:
-    static constexpr std::size_t scene_slots = 10;  // one more than the shell's most units
+    static constexpr std::size_t scene_slots = 10;         // one more than the shell's most units
     static constexpr std::uint32_t website_string = 1001;  // the product's web address
 
     explicit CRivavScreensaver(shell::ShellPlatform platform);
@@ -82,7 +82,7 @@ private:
     SceneRecord* current_scene_ = nullptr;
     std::unique_ptr<audio::SoundGraph> sound_graph_;  // before the playlist, which points at it
     SoundPlaylist playlist_{nullptr, {}};
-    SceneRecord* sound_scene_ = nullptr;  // the scene whose list plays
+    SceneRecord* sound_scene_ = nullptr;           // the scene whose list plays
     std::uint64_t dialog_parent_ = 0;              // /c:ID, the window the dialog belongs to
     std::optional<std::int32_t> volume_override_;  // --volume
     bool mute_override_ = false;                   // --mute

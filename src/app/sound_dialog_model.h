@@ -21,8 +21,7 @@ public:
     static constexpr std::int32_t slider_max = 100;
     static constexpr std::int32_t tick_frequency = 10;
 
-    explicit SoundDialogModel(const SoundSettings& stored)
-        : position_(slider_max - std::clamp(stored.volume, 0, 100)), muted_(stored.muted)
+    explicit SoundDialogModel(const SoundSettings& stored) : position_(slider_max - std::clamp(stored.volume, 0, 100)), muted_(stored.muted)
     {
     }
 

@@ -43,7 +43,7 @@ struct SoundTrack {
 // One scene's list and where it stands.
 struct SoundTracks {
     std::vector<SoundTrack> tracks;
-    std::size_t position = 0;          // the next track to start
+    std::size_t position = 0;           // the next track to start
     std::size_t failures_in_a_row = 0;  // tracks that could not be played since the last good one
 };
 

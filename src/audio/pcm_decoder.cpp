@@ -43,10 +43,10 @@ PcmSound decode_pcm(const std::filesystem::path& file, double max_seconds, std::
         return fail(text);
     }
     // The file's name goes in as a property, never into the pipeline's text.
-    std::unique_ptr<GstElement, GstUnref> pipeline(gst_parse_launch(
-        "filesrc name=source ! decodebin ! audioconvert ! audioresample ! "
-        "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! appsink name=sink sync=false",
-        &error));
+    std::unique_ptr<GstElement, GstUnref> pipeline(
+        gst_parse_launch("filesrc name=source ! decodebin ! audioconvert ! audioresample ! "
+                         "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! appsink name=sink sync=false",
+                         &error));
     if (error != nullptr) {
         std::string text = std::string("GStreamer lacks an element for decoding sound: ") + error->message;
         g_error_free(error);

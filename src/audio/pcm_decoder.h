@@ -20,15 +20,12 @@
 
 namespace audio {
 
-inline constexpr int pcm_rate = 44100;    // samples a second, per channel
-inline constexpr int pcm_channels = 2;    // interleaved left, right
+inline constexpr int pcm_rate = 44100;  // samples a second, per channel
+inline constexpr int pcm_channels = 2;  // interleaved left, right
 
 struct PcmSound {
     std::vector<std::int16_t> samples;  // interleaved; size is a multiple of pcm_channels
-    [[nodiscard]] double seconds() const
-    {
-        return static_cast<double>(samples.size()) / (pcm_rate * pcm_channels);
-    }
+    [[nodiscard]] double seconds() const { return static_cast<double>(samples.size()) / (pcm_rate * pcm_channels); }
 };
 
 // The decoded sound of `file`, at most `max_seconds` long; empty with `why` set when the file

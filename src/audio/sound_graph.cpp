@@ -102,8 +102,8 @@ bool SoundGraph::play_file(const std::filesystem::path& file)
     if (file == current_ && error_text_.empty()) {
         GstState state = GST_STATE_NULL;
         if (gst_element_get_state(playbin_, &state, nullptr, 0) == GST_STATE_CHANGE_SUCCESS && state == GST_STATE_PLAYING &&
-            gst_element_seek_simple(playbin_, GST_FORMAT_TIME,
-                                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0)) {
+            gst_element_seek_simple(playbin_, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                    0)) {
             return true;
         }
     }
@@ -148,9 +148,8 @@ bool SoundGraph::muted() const
 std::int32_t SoundGraph::fetch_event(std::chrono::milliseconds wait)
 {
     const auto types = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
-    GstMessage* message = wait.count() > 0
-                              ? gst_bus_timed_pop_filtered(bus_, static_cast<GstClockTime>(wait.count()) * GST_MSECOND, types)
-                              : gst_bus_pop_filtered(bus_, types);
+    GstMessage* message = wait.count() > 0 ? gst_bus_timed_pop_filtered(bus_, static_cast<GstClockTime>(wait.count()) * GST_MSECOND, types)
+                                           : gst_bus_pop_filtered(bus_, types);
     if (message == nullptr) return no_event;
     std::int32_t code = event_complete;
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {

@@ -54,8 +54,7 @@ bool has_error(GstBus* bus)
 
 }  // namespace
 
-std::unique_ptr<VideoEncoder> VideoEncoder::create(std::uint32_t width, std::uint32_t height, int fps, bool with_sound,
-                                                   std::string* why)
+std::unique_ptr<VideoEncoder> VideoEncoder::create(std::uint32_t width, std::uint32_t height, int fps, bool with_sound, std::string* why)
 {
     auto fail = [why](std::string text) {
         if (why != nullptr) *why = std::move(text);

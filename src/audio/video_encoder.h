@@ -46,7 +46,7 @@ private:
     GstElement* pipeline_ = nullptr;
     GstElement* video_ = nullptr;  // app sources
     GstElement* sound_ = nullptr;
-    GstElement* sink_ = nullptr;   // app sink collecting the file
+    GstElement* sink_ = nullptr;  // app sink collecting the file
     std::uint32_t width_ = 0, height_ = 0;
     int fps_ = 0;
     std::uint64_t frames_ = 0;

@@ -23,7 +23,8 @@ void DS_BackgroundCopy::fields(params::FieldList& f)
     f.base<DS_FX_Constructor>(*this);
 }
 
-std::array<float, 2> DS_BackgroundCopy::offset(std::uint32_t width, std::uint32_t height) const {
+std::array<float, 2> DS_BackgroundCopy::offset(std::uint32_t width, std::uint32_t height) const
+{
     float x = static_cast<float>(shift.anchor_x.value()) / static_cast<float>(width);
     float y = static_cast<float>(shift.anchor_y.value()) / static_cast<float>(height);
     if (wrap_y.value() != 0) y += 1;
@@ -31,7 +32,8 @@ std::array<float, 2> DS_BackgroundCopy::offset(std::uint32_t width, std::uint32_
     return {x, y};
 }
 
-void DS_BackgroundCopy::draw(DS_ABRender& layer) {
+void DS_BackgroundCopy::draw(DS_ABRender& layer)
+{
     const std::uint32_t w = layer.picture_width(), h = layer.picture_height();
     if (w == 0 || h == 0) return;
     const std::array<float, 2> xy = offset(w, h);

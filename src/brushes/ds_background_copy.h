@@ -30,9 +30,7 @@ public:
     void describe(params::FieldVisitor& fields) override;
     // The record's fields in wire order: read, write and describe all visit this list.
     void fields(params::FieldList& f);
-    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
-        return std::make_unique<DS_BackgroundCopy>(*this);
-    }
+    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_BackgroundCopy>(*this); }
 
     void draw(DS_ABRender& layer) override;
     // "offset" over a `width` x `height` picture: the shift in picture widths and heights.

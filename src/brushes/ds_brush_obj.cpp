@@ -15,10 +15,11 @@ DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> brush) : DS_ABObj(nu
     if (!brush_->can_draw() && resources::current_device() != nullptr && core::media_verbose()) {
         const std::string what = "brush '" + document::to_utf8(brush_->name) + "'";
         const params::FileKey& effect = brush_->effect_file.key();
-        core::report_media_problem(what, brush_->mask_texture_missing()
-                                             ? "no painted mask " + document::to_utf8(platform::guid_to_text(brush_->mask_key)) + "; it draws nothing"
-                                             : "effect '" + document::to_utf8(effect.name) + "' " + std::to_string(effect.stamp) +
-                                                   " could not be made; it draws nothing");
+        core::report_media_problem(
+            what, brush_->mask_texture_missing()
+                      ? "no painted mask " + document::to_utf8(platform::guid_to_text(brush_->mask_key)) + "; it draws nothing"
+                      : "effect '" + document::to_utf8(effect.name) + "' " + std::to_string(effect.stamp) +
+                            " could not be made; it draws nothing");
     }
 }
 

@@ -34,8 +34,8 @@ public:
 
 protected:
     // The kind's speed and effect as DS_FX_Constructor takes them; the amplitude's default.
-    DS_DirectionBased(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id,
-                      std::uint32_t amplitude_value, float amplitude_scale);
+    DS_DirectionBased(std::uint32_t speed_value, float speed_scale, std::int32_t effect_id, std::uint32_t amplitude_value,
+                      float amplitude_scale);
     // Copies every value and binds the copy's own controller, then recomputes the direction.
     DS_DirectionBased(const DS_DirectionBased& other);
 

@@ -97,14 +97,17 @@ void DS_FireFX::build_grid()
     for (std::uint32_t r = 0; r < kCells; ++r) {
         for (std::uint32_t c = 0; c < kCells; ++c) {
             const auto a = static_cast<std::uint16_t>(r * grid_side + c);
-            for (const std::uint32_t offset : {0u, 1u, grid_side, grid_side, 1u, grid_side + 1}) indices[k++] = static_cast<std::uint16_t>(a + offset);
+            for (const std::uint32_t offset : {0u, 1u, grid_side, grid_side, 1u, grid_side + 1})
+                indices[k++] = static_cast<std::uint16_t>(a + offset);
         }
     }
     constexpr auto vertex_bytes = static_cast<std::uint32_t>(sizeof(vertices));
     constexpr auto index_bytes = static_cast<std::uint32_t>(sizeof(indices));
     void* data = nullptr;
-    if (platform::failed(device->create_vertex_buffer(vertex_bytes, gfx::usage::write_only, gfx::fvf::pt, gfx::Pool::Managed, grid_vertices_)) ||
-        platform::failed(device->create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Managed, grid_indices_))) {
+    if (platform::failed(
+            device->create_vertex_buffer(vertex_bytes, gfx::usage::write_only, gfx::fvf::pt, gfx::Pool::Managed, grid_vertices_)) ||
+        platform::failed(
+            device->create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Managed, grid_indices_))) {
         grid_vertices_.reset();
         grid_indices_.reset();
         return;
@@ -117,8 +120,8 @@ void DS_FireFX::build_grid()
         std::memcpy(data, indices.data(), index_bytes);
         (void)grid_indices_->unlock();
     }
-    grid_ = {grid_vertices_.get(), grid_indices_.get(), gfx::fvf::pt, sizeof(stage::PictureVertex), kVertices, kTriangles,
-             core::Matrix::identity()};
+    grid_ = {grid_vertices_.get(), grid_indices_.get(),     gfx::fvf::pt, sizeof(stage::PictureVertex), kVertices,
+             kTriangles,           core::Matrix::identity()};
 }
 
 void DS_FireFX::load_device_resources(std::shared_ptr<gfx::Texture> mask)

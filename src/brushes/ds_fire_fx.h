@@ -57,15 +57,15 @@ public:
     [[nodiscard]] std::array<stage::PictureVertex, grid_side * grid_side> grid_vertices() const;
     [[nodiscard]] const stage::IndexedMesh& grid() const { return grid_; }
 
-    MediaQuad area;                                   // the quad the flames cover
-    MediaColor colour_a{0x00FFFF};                    // tips (yellow)
-    MediaColor colour_b{0x0000FF};                    // base (red)
-    MediaParamT<std::int32_t> reserved_a{0};          // stored and written, never consulted
-    DS_ImageFileLink pattern_image;                   // resource_ids::fire_pattern
-    DS_ImageFileLink noise_image;                     // resource_ids::fire_noise
-    MediaParamT<std::int32_t> reserved_b{0};          // stored and written, never consulted
-    UINTSclaleTo<float> density{100, 0.01f, -1.0f};   // 0.0
-    UINTSclaleTo<float> brightness{15, 0.02f, 0.0f};  // 0.3
+    MediaQuad area;                                       // the quad the flames cover
+    MediaColor colour_a{0x00FFFF};                        // tips (yellow)
+    MediaColor colour_b{0x0000FF};                        // base (red)
+    MediaParamT<std::int32_t> reserved_a{0};              // stored and written, never consulted
+    DS_ImageFileLink pattern_image;                       // resource_ids::fire_pattern
+    DS_ImageFileLink noise_image;                         // resource_ids::fire_noise
+    MediaParamT<std::int32_t> reserved_b{0};              // stored and written, never consulted
+    UINTSclaleTo<float> density{100, 0.01f, -1.0f};       // 0.0
+    UINTSclaleTo<float> brightness{15, 0.02f, 0.0f};      // 0.3
     UINTSclaleTo<float> pattern_scale{100, 0.01f, 0.0f};  // divides the grid's u
 
 private:

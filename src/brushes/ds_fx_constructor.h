@@ -75,13 +75,13 @@ public:
     // The brush time: seconds of the speed clock.
     [[nodiscard]] float brush_time() const { return speed.phase(); }
 
-    MediaSpeedParam speed;                       // brush-time rate, set by each kind
-    MediaParamT<std::int32_t> technique_flag{0};  // 0 "Main", else "MainFX" (reads the scene)
-    DS_HLSLEffectFile effect_file;               // the authoring module and the kind's id
-    UINTSclaleTo<float> size{50, 0.02f, 0.0f};   // output 1.0; divides "Scale"
+    MediaSpeedParam speed;                           // brush-time rate, set by each kind
+    MediaParamT<std::int32_t> technique_flag{0};     // 0 "Main", else "MainFX" (reads the scene)
+    DS_HLSLEffectFile effect_file;                   // the authoring module and the kind's id
+    UINTSclaleTo<float> size{50, 0.02f, 0.0f};       // output 1.0; divides "Scale"
     platform::Guid mask_key = platform::new_guid();  // the painted mask's key
-    ds_string reserved_text;                     // stored and written, never consulted
-    bool reserved_flag = true;                   // stored and written, never consulted
+    ds_string reserved_text;                         // stored and written, never consulted
+    bool reserved_flag = true;                       // stored and written, never consulted
 
 protected:
     // `speed_value` x `speed_scale` is the kind's default rate; `effect_id` its effect.
@@ -95,6 +95,6 @@ protected:
     [[nodiscard]] const std::shared_ptr<gfx::Texture>& mask_texture() const { return mask_texture_; }
 
 private:
-    std::shared_ptr<media::Effect> effect_;         // shared by every brush of the same file
+    std::shared_ptr<media::Effect> effect_;       // shared by every brush of the same file
     std::shared_ptr<gfx::Texture> mask_texture_;  // shared with the resource manager
 };

@@ -22,7 +22,8 @@ void DS_MoveFX::fields(params::FieldList& f)
     f.base<DS_DirectionBased>(*this);
 }
 
-void DS_MoveFX::advance(float time) {
+void DS_MoveFX::advance(float time)
+{
     DS_DirectionBased::advance(time);
     const float t = brush_time();
     const float k = mode.value() == 1 ? brushes::smooth_noise(50 * t, 75, 0.5f, 1) : std::sin(t);
@@ -30,7 +31,8 @@ void DS_MoveFX::advance(float time) {
     shift = {direction[0] * b, direction[1] * b};
 }
 
-void DS_MoveFX::draw(DS_ABRender& layer) {
+void DS_MoveFX::draw(DS_ABRender& layer)
+{
     effect().set_float_array("Direction", shift.data(), 2);
     feed_and_draw(layer);
 }

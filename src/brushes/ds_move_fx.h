@@ -28,9 +28,7 @@ public:
     void describe(params::FieldVisitor& fields) override;
     // The record's fields in wire order: read, write and describe all visit this list.
     void fields(params::FieldList& f);
-    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
-        return std::make_unique<DS_MoveFX>(*this);
-    }
+    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_MoveFX>(*this); }
 
     // The base advance, then the shift of this moment.
     void advance(float time) override;

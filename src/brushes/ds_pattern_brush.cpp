@@ -35,7 +35,8 @@ void DS_PatternBrush::fields(params::FieldList& f)
     f.base<DS_FX_Constructor>(*this);
 }
 
-void DS_PatternBrush::load_device_resources(std::shared_ptr<gfx::Texture> mask) {
+void DS_PatternBrush::load_device_resources(std::shared_ptr<gfx::Texture> mask)
+{
     DS_FX_Constructor::load_device_resources(std::move(mask));
     frames.clear();
     frame_durations.clear();
@@ -44,8 +45,7 @@ void DS_PatternBrush::load_device_resources(std::shared_ptr<gfx::Texture> mask) 
     DS_DocResManager* resources = resources::current_resource_manager();
     if (resources == nullptr) return;
     const params::FileKey& key = pattern_image.key();
-    const TextureList& list =
-        key.is_module() ? resources->animated_module_picture(key) : resources->textures(key);
+    const TextureList& list = key.is_module() ? resources->animated_module_picture(key) : resources->textures(key);
     frames = list.frames;
     frame_durations = list.frame_times;
     // A list whose frames could not be made on this device has nothing to draw.
@@ -58,7 +58,8 @@ void DS_PatternBrush::load_device_resources(std::shared_ptr<gfx::Texture> mask) 
     if (frame_durations.size() > frames.size()) frame_durations.resize(frames.size());
 }
 
-void DS_PatternBrush::advance(float time) {
+void DS_PatternBrush::advance(float time)
+{
     DS_FX_Constructor::advance(time);
     const float t = brush_time();
     if (t - frame_start < 0) frame_start = t;
@@ -68,7 +69,8 @@ void DS_PatternBrush::advance(float time) {
     }
 }
 
-std::array<float, 4> DS_PatternBrush::coordinate_transform(std::uint32_t width, std::uint32_t height) {
+std::array<float, 4> DS_PatternBrush::coordinate_transform(std::uint32_t width, std::uint32_t height)
+{
     const float z = zoom.output();
     horizontal_repeat = static_cast<float>(width) / (static_cast<float>(image_width) * z);
     vertical_repeat = static_cast<float>(height) / (static_cast<float>(image_height) * z);
@@ -79,12 +81,12 @@ std::array<float, 4> DS_PatternBrush::coordinate_transform(std::uint32_t width, 
     return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1]};
 }
 
-void DS_PatternBrush::draw(DS_ABRender& layer) {
+void DS_PatternBrush::draw(DS_ABRender& layer)
+{
     if (image_height == 0) return;
     media::Effect& fx = effect();
     if (!frames.empty()) fx.set_texture("Pattern", frames[frame_index]);
-    const std::array<float, 4> transform =
-        coordinate_transform(layer.picture_width(), layer.picture_height());
+    const std::array<float, 4> transform = coordinate_transform(layer.picture_width(), layer.picture_height());
     const float scale[2] = {static_cast<float>(image_width) / static_cast<float>(image_height), 1.0f};
     const float offset[2] = {offset_x.output(), offset_y.output()};
     fx.set_float_array("scale", scale, 2);
@@ -97,8 +99,4 @@ void DS_PatternBrushC::read(document::RecordReader& in, std::int32_t version) { 
 
 void DS_PatternBrushC::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_PatternBrushC", current_version, *this); }
 
-void DS_PatternBrushC::fields(params::FieldList& f)
-{
-    f.base<DS_PatternBrush>(*this);
-}
-
+void DS_PatternBrushC::fields(params::FieldList& f) { f.base<DS_PatternBrush>(*this); }

@@ -31,9 +31,7 @@ public:
     void describe(params::FieldVisitor& fields) override;
     // The record's fields in wire order: read, write and describe all visit this list.
     void fields(params::FieldList& f);
-    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
-        return std::make_unique<DS_PatternBrush>(*this);
-    }
+    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_PatternBrush>(*this); }
 
     // The base step, then the pattern's frames: from an animated module picture when the
     // image names the resource module (".dll", in any case, as the resource manager reads
@@ -73,7 +71,5 @@ public:
     void write(DS_IOF_Virtual& out) const override;
     // The record's fields in wire order: read, write and describe all visit this list.
     void fields(params::FieldList& f);
-    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override {
-        return std::make_unique<DS_PatternBrushC>(*this);
-    }
+    [[nodiscard]] std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<DS_PatternBrushC>(*this); }
 };

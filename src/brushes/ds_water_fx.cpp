@@ -12,7 +12,9 @@
 #include "resources/doc_res_manager.h"
 #include "core/resource_ids.h"
 
-DS_WaterFX::DS_WaterFX() : DS_FX_Constructor(50, 0.02f, core::resource_ids::water_effect), bump_image(params::FileKey::authoring_resource(core::resource_ids::water_bump))
+DS_WaterFX::DS_WaterFX()
+    : DS_FX_Constructor(50, 0.02f, core::resource_ids::water_effect),
+      bump_image(params::FileKey::authoring_resource(core::resource_ids::water_bump))
 {
     size.set_value(30);
     binder_.bind(angle, &DS_WaterFX::compute_direction);

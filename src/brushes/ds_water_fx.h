@@ -43,11 +43,11 @@ public:
     UINTSclaleTo<float> drift_divisor{20, 0.0005f, 0.001f};  // divides the drifting layer's speed
     MediaParamT<std::uint32_t> angle{40};                    // flow direction, degrees
     UINTSclaleTo<float> shadows{0, 0.01f, 0.0f};
-    UINTSclaleTo<float> light_height{0, 0.1f, 0.0f};         // z of the highlight direction
-    MediaColor colour{0xFFFFFF};                             // tint, 0x00BBGGRR
-    DS_ImageFileLink bump_image;                             // resource_ids::water_bump
-    std::array<float, 4> bump_transform{};                   // turning 2x2, per advance
-    std::array<float, 4> direction{};                        // (cos a, sin a, 0, 0)
+    UINTSclaleTo<float> light_height{0, 0.1f, 0.0f};  // z of the highlight direction
+    MediaColor colour{0xFFFFFF};                      // tint, 0x00BBGGRR
+    DS_ImageFileLink bump_image;                      // resource_ids::water_bump
+    std::array<float, 4> bump_transform{};            // turning 2x2, per advance
+    std::array<float, 4> direction{};                 // (cos a, sin a, 0, 0)
 
 private:
     void compute_direction();

@@ -35,9 +35,6 @@ void crt_skip(std::uint64_t draws)
     g_state = g_state * a + c;
 }
 
-float crt_uniform(float a, float b)
-{
-    return a + static_cast<float>(crt_rand()) / static_cast<float>(crt_rand_max) * (b - a);
-}
+float crt_uniform(float a, float b) { return a + static_cast<float>(crt_rand()) / static_cast<float>(crt_rand_max) * (b - a); }
 
 }  // namespace core

@@ -55,8 +55,7 @@ struct Matrix {
 
 // D3DXMatrixLookAtLH, D3DXMatrixOrthoOffCenterLH, D3DXMatrixPerspectiveFovLH (depth 0..1).
 [[nodiscard]] Matrix matrix_look_at_lh(const Vector3& eye, const Vector3& at, const Vector3& up);
-[[nodiscard]] Matrix matrix_ortho_off_center_lh(float left, float right, float bottom, float top,
-                                                float near_z, float far_z);
+[[nodiscard]] Matrix matrix_ortho_off_center_lh(float left, float right, float bottom, float top, float near_z, float far_z);
 [[nodiscard]] Matrix matrix_perspective_fov_lh(float fov_y, float aspect, float near_z, float far_z);
 
 // D3DXVec3TransformCoord: (x, y, z, 1) x M divided by the resulting w.

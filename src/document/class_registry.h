@@ -74,10 +74,7 @@ public:
     }
 
     // Adds or replaces the reader for `name`. `reader` must live as long as the process.
-    void add(std::u16string_view name, const IOF_Virtual_ReaderII<Base>& reader)
-    {
-        readers_.insert_or_assign(ds_string(name), &reader);
-    }
+    void add(std::u16string_view name, const IOF_Virtual_ReaderII<Base>& reader) { readers_.insert_or_assign(ds_string(name), &reader); }
 
     [[nodiscard]] const IOF_Virtual_ReaderII<Base>* find(std::u16string_view name) const
     {

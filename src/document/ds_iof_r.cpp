@@ -24,11 +24,17 @@ void DS_IOF_R<ResourceBuffer>::read_string(ds_string& target)
     std::uint64_t length = std::to_integer<std::uint8_t>(head[3]);
     if (length == 0xFF) {
         std::uint16_t length16 = 0;
-        if (const std::byte* at = buffer_->take(2)) std::memcpy(&length16, at, 2); else return;
+        if (const std::byte* at = buffer_->take(2))
+            std::memcpy(&length16, at, 2);
+        else
+            return;
         length = length16;
         if (length == 0xFFFF) {
             std::uint32_t length32 = 0;
-            if (const std::byte* at = buffer_->take(4)) std::memcpy(&length32, at, 4); else return;
+            if (const std::byte* at = buffer_->take(4))
+                std::memcpy(&length32, at, 4);
+            else
+                return;
             length = length32;
         }
     }

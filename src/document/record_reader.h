@@ -37,7 +37,8 @@ namespace document {
 // A class that can be read as a record: default constructible, with a non-virtual
 // read(RecordReader&, int32 version) member.
 template <class C>
-concept RecordClass = std::default_initializable<C> && requires(C& object, RecordReader& in, std::int32_t version) {
+concept RecordClass = std::default_initializable<C> && requires(C& object, RecordReader& in, std::int32_t version)
+{
     object.read(in, version);
 };
 

@@ -23,9 +23,9 @@ enum class DeviceKind : std::uint32_t {
 };
 
 struct AdapterInfo {
-    std::string description;   // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
-    std::string vendor;        // GL_VENDOR
-    std::string driver;        // GL_VERSION
+    std::string description;  // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
+    std::string vendor;       // GL_VENDOR
+    std::string driver;       // GL_VERSION
     DeviceKind kind = DeviceKind::Hardware;
     std::uint32_t max_texture_size = 0;  // pixels, per side
     bool clip_control = false;           // ARB_clip_control (required for a device)
@@ -36,7 +36,6 @@ struct AdapterInfo {
 
 // Probes the GL implementation on the given video driver. Fails (not_available) when no
 // OpenGL 3.3 core context with clip control can be made.
-platform::Result probe_adapter(AdapterInfo& out,
-                               platform::VideoDriver driver = platform::VideoDriver::Automatic);
+platform::Result probe_adapter(AdapterInfo& out, platform::VideoDriver driver = platform::VideoDriver::Automatic);
 
 }  // namespace gfx

@@ -9,8 +9,7 @@
 
 namespace gfx {
 
-Buffer::Buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Pool pool, unsigned gl_name,
-               unsigned gl_target)
+Buffer::Buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Pool pool, unsigned gl_name, unsigned gl_target)
     : Resource(core, pool, usage, false), bytes_(length), gl_name_(gl_name), gl_target_(gl_target)
 {
 }
@@ -69,14 +68,13 @@ platform::Result Buffer::unlock()
     return platform::results::ok;
 }
 
-VertexBuffer::VertexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
-                           Pool pool, unsigned gl_name)
+VertexBuffer::VertexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                           unsigned gl_name)
     : Buffer(core, length, usage, pool, gl_name, GL_ARRAY_BUFFER), fvf_(fvf)
 {
 }
 
-IndexBuffer::IndexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                         unsigned gl_name)
+IndexBuffer::IndexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Format format, Pool pool, unsigned gl_name)
     : Buffer(core, length, usage, pool, gl_name, GL_ELEMENT_ARRAY_BUFFER), format_(format)
 {
 }

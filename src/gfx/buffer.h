@@ -35,8 +35,7 @@ public:
 protected:
     // Called after the locked bytes were uploaded.
     virtual void on_unlock() {}
-    Buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Pool pool,
-           unsigned gl_name, unsigned gl_target);
+    Buffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Pool pool, unsigned gl_name, unsigned gl_target);
 
 private:
     void release_gl() noexcept override;
@@ -53,8 +52,7 @@ private:
 
 class VertexBuffer final : public Buffer {
 public:
-    VertexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage,
-                 std::uint32_t fvf, Pool pool, unsigned gl_name);
+    VertexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool, unsigned gl_name);
     [[nodiscard]] std::uint32_t fvf() const { return fvf_; }
 
 private:
@@ -63,8 +61,7 @@ private:
 
 class IndexBuffer final : public Buffer {
 public:
-    IndexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Format format,
-                Pool pool, unsigned gl_name);
+    IndexBuffer(detail::DeviceCore& core, std::uint32_t length, std::uint32_t usage, Format format, Pool pool, unsigned gl_name);
     [[nodiscard]] Format format() const { return format_; }
     // Highest index in the whole buffer (kept up to date at unlock), or in `count` indices
     // from `start`; the device refuses draws that would read past their vertices.

@@ -184,8 +184,7 @@ Result Device::end_scene()
     return results::ok;
 }
 
-Result Device::clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects,
-                     std::uint32_t rect_count)
+Result Device::clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects, std::uint32_t rect_count)
 {
     if ((rects == nullptr) != (rect_count == 0)) return results::invalid_call;
     return core_->clear(flags, color, z, stencil, rects, rect_count);
@@ -213,10 +212,7 @@ Result Device::get_back_buffer(std::shared_ptr<Surface>& out)
     return results::ok;
 }
 
-void Device::simulate_loss(bool resettable)
-{
-    core_->status = resettable ? results::device_not_reset : results::device_lost;
-}
+void Device::simulate_loss(bool resettable) { core_->status = resettable ? results::device_not_reset : results::device_lost; }
 
 void Device::make_resettable()
 {
@@ -225,8 +221,8 @@ void Device::make_resettable()
 
 // ---- resources -----------------------------------------------------------------------------
 
-Result Device::create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage_flags,
-                              Format format, Pool pool, std::shared_ptr<Texture>& out)
+Result Device::create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage_flags, Format format,
+                              Pool pool, std::shared_ptr<Texture>& out)
 {
     out.reset();
     const detail::FormatInfo* info = detail::format_info(format);
@@ -271,24 +267,23 @@ Result Device::create_render_target(std::uint32_t width, std::uint32_t height, F
 {
     out.reset();
     const detail::FormatInfo* info = detail::format_info(format);
-    if (info == nullptr || !info->render_target || width == 0 || height == 0 ||
-        width > core_->adapter.max_texture_size || height > core_->adapter.max_texture_size) {
+    if (info == nullptr || !info->render_target || width == 0 || height == 0 || width > core_->adapter.max_texture_size ||
+        height > core_->adapter.max_texture_size) {
         return results::invalid_call;
     }
     core_->make_current();
     GLuint name = 0;
     glGenTextures(1, &name);
     core_->bind_texture_for_setup(name);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->gl_internal), static_cast<GLsizei>(width),
-                 static_cast<GLsizei>(height), 0, info->gl_format, info->gl_type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->gl_internal), static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 info->gl_format, info->gl_type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     const SurfaceDesc desc{format, ResourceType::Surface, usage::render_target, Pool::Default, width, height};
     out = std::make_shared<Surface>(*core_, desc, name, false, false);
     return results::ok;
 }
 
-Result Device::create_depth_stencil_surface(std::uint32_t width, std::uint32_t height, Format format,
-                                            std::shared_ptr<Surface>& out)
+Result Device::create_depth_stencil_surface(std::uint32_t width, std::uint32_t height, Format format, std::shared_ptr<Surface>& out)
 {
     out.reset();
     const detail::FormatInfo* info = detail::format_info(format);
@@ -306,8 +301,8 @@ Result Device::create_depth_stencil_surface(std::uint32_t width, std::uint32_t h
     return results::ok;
 }
 
-Result Device::create_shader_program(std::string_view vertex, std::string_view fragment,
-                                     std::shared_ptr<ShaderProgram>& out, std::string* log)
+Result Device::create_shader_program(std::string_view vertex, std::string_view fragment, std::shared_ptr<ShaderProgram>& out,
+                                     std::string* log)
 {
     out.reset();
     if (fragment.empty()) return results::invalid_call;
@@ -398,8 +393,7 @@ Result Device::set_viewport(const Viewport& viewport)
 {
     const Surface& target = *core_->state.render_target;
     // In 64 bits: a large x or y must not wrap the sum back inside the target.
-    if (viewport.width == 0 || viewport.height == 0 ||
-        std::uint64_t{viewport.x} + viewport.width > target.width() ||
+    if (viewport.width == 0 || viewport.height == 0 || std::uint64_t{viewport.x} + viewport.width > target.width() ||
         std::uint64_t{viewport.y} + viewport.height > target.height()) {
         return results::invalid_call;
     }
@@ -617,8 +611,7 @@ Result Device::draw_primitive(PrimitiveType type, std::uint32_t start_vertex, st
 }
 
 Result Device::draw_indexed_primitive(PrimitiveType type, std::int32_t base_vertex_index, std::uint32_t /*min_vertex_index*/,
-                                      std::uint32_t /*num_vertices*/, std::uint32_t start_index,
-                                      std::uint32_t primitive_count)
+                                      std::uint32_t /*num_vertices*/, std::uint32_t start_index, std::uint32_t primitive_count)
 {
     return core_->draw(type, primitive_count, start_index, true, base_vertex_index, nullptr, 0, nullptr, Format::Unknown, 0);
 }
@@ -632,15 +625,14 @@ Result Device::draw_primitive_up(PrimitiveType type, std::uint32_t primitive_cou
 }
 
 Result Device::draw_indexed_primitive_up(PrimitiveType type, std::uint32_t min_vertex_index, std::uint32_t num_vertices,
-                                         std::uint32_t primitive_count, const void* indices, Format index_format,
-                                         const void* vertices, std::uint32_t stride)
+                                         std::uint32_t primitive_count, const void* indices, Format index_format, const void* vertices,
+                                         std::uint32_t stride)
 {
-    if (vertices == nullptr || indices == nullptr || stride == 0 ||
-        (index_format != Format::Index16 && index_format != Format::Index32)) {
+    if (vertices == nullptr || indices == nullptr || stride == 0 || (index_format != Format::Index16 && index_format != Format::Index32)) {
         return results::invalid_call;
     }
-    const Result r = core_->draw(type, primitive_count, 0, true, 0, vertices, stride, indices, index_format,
-                                 min_vertex_index + num_vertices);
+    const Result r =
+        core_->draw(type, primitive_count, 0, true, 0, vertices, stride, indices, index_format, min_vertex_index + num_vertices);
     core_->state.stream = nullptr;
     core_->state.indices = nullptr;
     return r;

@@ -68,8 +68,8 @@ inline constexpr std::uint32_t immediate = 0x80000000u;
 
 // Present parameters (D3DPRESENT_PARAMETERS).
 struct PresentParameters {
-    std::uint32_t back_buffer_width = 0;   // pixels; 0 takes the window's drawable width
-    std::uint32_t back_buffer_height = 0;  // pixels; 0 takes the window's drawable height
+    std::uint32_t back_buffer_width = 0;           // pixels; 0 takes the window's drawable width
+    std::uint32_t back_buffer_height = 0;          // pixels; 0 takes the window's drawable height
     Format back_buffer_format = Format::X8R8G8B8;  // A8R8G8B8 or X8R8G8B8
     std::uint32_t back_buffer_count = 1;
     SwapEffect swap_effect = SwapEffect::Discard;
@@ -84,15 +84,15 @@ struct PresentParameters {
 // Device capabilities (the subset of D3DCAPS9 the engine asks about).
 struct Caps {
     DeviceKind kind = DeviceKind::Hardware;
-    std::uint32_t max_texture_width = 0;          // pixels
-    std::uint32_t max_texture_height = 0;         // pixels
+    std::uint32_t max_texture_width = 0;   // pixels
+    std::uint32_t max_texture_height = 0;  // pixels
     std::uint32_t max_texture_blend_stages = 8;
     std::uint32_t max_simultaneous_textures = 8;
     std::uint32_t max_active_lights = 8;
     std::uint32_t max_primitive_count = 0xFFFFF;
     bool hardware_transform_and_lighting = true;  // false on the software kind
     bool pure_device = false;
-    bool bump_env_map = true;                     // texture op BumpEnvMap
+    bool bump_env_map = true;  // texture op BumpEnvMap
     bool separate_alpha_blend = true;
     bool non_pow2_textures = true;
 };
@@ -110,12 +110,12 @@ struct PixelImage {
 
 // Counters for tests and benchmarks.
 struct DeviceStats {
-    std::uint64_t draws = 0;             // draw calls that reached GL
-    std::uint64_t skipped_draws = 0;     // draws skipped (lost device, no program, bad arguments)
-    std::uint64_t programs_built = 0;    // fixed-function programs generated and linked
-    std::uint64_t program_switches = 0;  // glUseProgram calls
-    std::uint64_t cached_programs = 0;   // programs in the cache now
-    std::uint64_t gl_calls = 0;          // GL calls made for frames and draws (state, binds, draws)
+    std::uint64_t draws = 0;               // draw calls that reached GL
+    std::uint64_t skipped_draws = 0;       // draws skipped (lost device, no program, bad arguments)
+    std::uint64_t programs_built = 0;      // fixed-function programs generated and linked
+    std::uint64_t program_switches = 0;    // glUseProgram calls
+    std::uint64_t cached_programs = 0;     // programs in the cache now
+    std::uint64_t gl_calls = 0;            // GL calls made for frames and draws (state, binds, draws)
     std::uint64_t shaders_translated = 0;  // shader functions translated (repeats share one)
 };
 
@@ -123,12 +123,10 @@ class Device {
 public:
     // A device on `window` (which must outlive it). Fails with not_available when no suitable
     // GL context can be made, invalid_call for unsupported present parameters.
-    static platform::Result create(platform::Window& window, const PresentParameters& params,
-                                   std::unique_ptr<Device>& out);
+    static platform::Result create(platform::Window& window, const PresentParameters& params, std::unique_ptr<Device>& out);
     // A device on a hidden window of SDL's offscreen driver (no display needed), whose back
     // buffer is `params`' size (0 in either dimension is taken as 1).
-    static platform::Result create_headless(const PresentParameters& params,
-                                            std::unique_ptr<Device>& out);
+    static platform::Result create_headless(const PresentParameters& params, std::unique_ptr<Device>& out);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -143,8 +141,8 @@ public:
     platform::Result begin_scene();
     platform::Result end_scene();
     // Clears the current render target (viewport or rectangles), depth and stencil.
-    platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil,
-                           const Rect* rects = nullptr, std::uint32_t rect_count = 0);
+    platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects = nullptr,
+                           std::uint32_t rect_count = 0);
     // Shows the frame: swaps the window's buffers (copying the back buffer on first when it is
     // off-screen); a headless device's frame stays in its back buffer. device_lost while lost.
     platform::Result present();
@@ -167,21 +165,17 @@ public:
 
     // ---- resources -----------------------------------------------------------------------
     // levels 0: the full chain down to 1x1. Render-target textures must be in the default pool.
-    platform::Result create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                                    std::uint32_t usage, Format format, Pool pool,
-                                    std::shared_ptr<Texture>& out);
-    platform::Result create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
-                                          Pool pool, std::shared_ptr<VertexBuffer>& out);
-    platform::Result create_index_buffer(std::uint32_t length, std::uint32_t usage, Format format,
-                                         Pool pool, std::shared_ptr<IndexBuffer>& out);
-    platform::Result create_render_target(std::uint32_t width, std::uint32_t height, Format format,
-                                          std::shared_ptr<Surface>& out);
-    platform::Result create_depth_stencil_surface(std::uint32_t width, std::uint32_t height,
-                                                  Format format, std::shared_ptr<Surface>& out);
+    platform::Result create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage, Format format,
+                                    Pool pool, std::shared_ptr<Texture>& out);
+    platform::Result create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                                          std::shared_ptr<VertexBuffer>& out);
+    platform::Result create_index_buffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
+                                         std::shared_ptr<IndexBuffer>& out);
+    platform::Result create_render_target(std::uint32_t width, std::uint32_t height, Format format, std::shared_ptr<Surface>& out);
+    platform::Result create_depth_stencil_surface(std::uint32_t width, std::uint32_t height, Format format, std::shared_ptr<Surface>& out);
     // Compiles and links a program (see gfx/shader_program.h). On failure the GL info log goes
     // to `log` when given and the result is fail.
-    platform::Result create_shader_program(std::string_view vertex, std::string_view fragment,
-                                           std::shared_ptr<ShaderProgram>& out,
+    platform::Result create_shader_program(std::string_view vertex, std::string_view fragment, std::shared_ptr<ShaderProgram>& out,
                                            std::string* log = nullptr);
 
     // ---- targets -------------------------------------------------------------------------
@@ -201,8 +195,7 @@ public:
     // changed); they cannot fail, and a state or stage out of range is ignored.
     void set_render_state(RenderState state, std::uint32_t value);
     [[nodiscard]] std::uint32_t render_state(RenderState state) const;
-    void set_texture_stage_state(std::uint32_t stage, TextureStageState state,
-                                             std::uint32_t value);
+    void set_texture_stage_state(std::uint32_t stage, TextureStageState state, std::uint32_t value);
     [[nodiscard]] std::uint32_t texture_stage_state(std::uint32_t stage, TextureStageState state) const;
     void set_sampler_state(std::uint32_t sampler, SamplerState state, std::uint32_t value);
     [[nodiscard]] std::uint32_t sampler_state(std::uint32_t sampler, SamplerState state) const;
@@ -222,8 +215,7 @@ public:
     void set_fvf(std::uint32_t fvf);
     [[nodiscard]] std::uint32_t fvf() const;
     // Stream 0 only. offset and stride in bytes.
-    platform::Result set_stream_source(std::uint32_t stream, VertexBuffer* buffer,
-                                       std::uint32_t offset, std::uint32_t stride);
+    platform::Result set_stream_source(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride);
     platform::Result set_indices(IndexBuffer* buffer);
     // A program in place of the fixed-function pipeline; null goes back to fixed function.
     // While one is set it is drawn with, whatever shaders are bound.
@@ -232,8 +224,7 @@ public:
     // ---- programmable shaders (Direct3D 9 bytecode) --------------------------------------
     // Elements in D3DVERTEXELEMENT9 numbers, up to an optional end marker; stream 0 only.
     // invalid_call for a list the device cannot draw.
-    platform::Result create_vertex_declaration(std::span<const VertexElement> elements,
-                                               std::shared_ptr<VertexDeclaration>& out);
+    platform::Result create_vertex_declaration(std::span<const VertexElement> elements, std::shared_ptr<VertexDeclaration>& out);
     // Wins over the FVF while set; null (or set_fvf) goes back to the FVF.
     void set_vertex_declaration(VertexDeclaration* declaration);
     [[nodiscard]] VertexDeclaration* vertex_declaration() const;
@@ -259,18 +250,14 @@ public:
     void set_pixel_shader_constant_b(std::uint32_t start, const std::int32_t* data, std::uint32_t bool_count);
 
     // ---- draws ---------------------------------------------------------------------------
-    platform::Result draw_primitive(PrimitiveType type, std::uint32_t start_vertex,
-                                    std::uint32_t primitive_count);
-    platform::Result draw_indexed_primitive(PrimitiveType type, std::int32_t base_vertex_index,
-                                            std::uint32_t min_vertex_index, std::uint32_t num_vertices,
-                                            std::uint32_t start_index, std::uint32_t primitive_count);
+    platform::Result draw_primitive(PrimitiveType type, std::uint32_t start_vertex, std::uint32_t primitive_count);
+    platform::Result draw_indexed_primitive(PrimitiveType type, std::int32_t base_vertex_index, std::uint32_t min_vertex_index,
+                                            std::uint32_t num_vertices, std::uint32_t start_index, std::uint32_t primitive_count);
     // Draws from user memory (small quads); the stream source is unset afterwards, as in
     // Direct3D 9.
-    platform::Result draw_primitive_up(PrimitiveType type, std::uint32_t primitive_count,
-                                       const void* vertices, std::uint32_t stride);
-    platform::Result draw_indexed_primitive_up(PrimitiveType type, std::uint32_t min_vertex_index,
-                                               std::uint32_t num_vertices, std::uint32_t primitive_count,
-                                               const void* indices, Format index_format,
+    platform::Result draw_primitive_up(PrimitiveType type, std::uint32_t primitive_count, const void* vertices, std::uint32_t stride);
+    platform::Result draw_indexed_primitive_up(PrimitiveType type, std::uint32_t min_vertex_index, std::uint32_t num_vertices,
+                                               std::uint32_t primitive_count, const void* indices, Format index_format,
                                                const void* vertices, std::uint32_t stride);
 
     // ---- read-back -----------------------------------------------------------------------

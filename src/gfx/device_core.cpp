@@ -103,17 +103,16 @@ GLint gl_address(std::uint32_t mode)
     case TextureAddress::Clamp: return GL_CLAMP_TO_EDGE;
     case TextureAddress::Border: return GL_CLAMP_TO_BORDER;
     case TextureAddress::MirrorOnce:
-        return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge")
-                   ? GL_MIRROR_CLAMP_TO_EDGE
-                   : GL_MIRRORED_REPEAT;
+        return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ? GL_MIRROR_CLAMP_TO_EDGE
+                                                                                                         : GL_MIRRORED_REPEAT;
     default: return GL_REPEAT;
     }
 }
 
 GLint gl_min_filter(std::uint32_t min, std::uint32_t mip)
 {
-    const bool linear = min == static_cast<std::uint32_t>(TextureFilter::Linear) ||
-                        min == static_cast<std::uint32_t>(TextureFilter::Anisotropic);
+    const bool linear =
+        min == static_cast<std::uint32_t>(TextureFilter::Linear) || min == static_cast<std::uint32_t>(TextureFilter::Anisotropic);
     switch (static_cast<TextureFilter>(mip)) {
     case TextureFilter::Point: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     case TextureFilter::Linear:
@@ -145,10 +144,9 @@ bool source_alpha_is_one(const DeviceState& state)
         return false;
     }
     const std::uint32_t op = state.tss(0, TextureStageState::AlphaOp);
-    const bool reads_texture = (op == static_cast<std::uint32_t>(TextureOp::SelectArg1) &&
-                                state.tss(0, TextureStageState::AlphaArg1) == ta::texture) ||
-                               (op == static_cast<std::uint32_t>(TextureOp::SelectArg2) &&
-                                state.tss(0, TextureStageState::AlphaArg2) == ta::texture);
+    const bool reads_texture =
+        (op == static_cast<std::uint32_t>(TextureOp::SelectArg1) && state.tss(0, TextureStageState::AlphaArg1) == ta::texture) ||
+        (op == static_cast<std::uint32_t>(TextureOp::SelectArg2) && state.tss(0, TextureStageState::AlphaArg2) == ta::texture);
     if (!reads_texture) return false;
     const FormatInfo* info = format_info(state.textures[0]->format());
     return info != nullptr && (info->alpha_ignored || info->swizzle[3] == GL_ONE || info->gl_internal == GL_RGB8);
@@ -156,8 +154,7 @@ bool source_alpha_is_one(const DeviceState& state)
 
 bool is_mirror(std::uint32_t mode)
 {
-    return mode == static_cast<std::uint32_t>(TextureAddress::Mirror) ||
-           mode == static_cast<std::uint32_t>(TextureAddress::MirrorOnce);
+    return mode == static_cast<std::uint32_t>(TextureAddress::Mirror) || mode == static_cast<std::uint32_t>(TextureAddress::MirrorOnce);
 }
 
 // Stages (bit i) whose mirrored addressing may be sampled as clamped to the edge: their
@@ -165,12 +162,11 @@ bool is_mirror(std::uint32_t mode)
 // the stage before), and every vertex drawn has them inside 0..1, so every sample, filtered or
 // not, reads the same texels either way. Software GL samples clamped coordinates on a much
 // faster path. Only small draws (a picture's quad) are looked at.
-std::uint32_t mirror_as_clamp(const DeviceState& state, const std::byte* vertices, std::uint32_t stride,
-                              std::uint32_t count)
+std::uint32_t mirror_as_clamp(const DeviceState& state, const std::byte* vertices, std::uint32_t stride, std::uint32_t count)
 {
     constexpr std::uint32_t most_vertices = 64;
-    if (state.program != nullptr || state.vertex_shader != nullptr || state.pixel_shader != nullptr ||
-        state.declaration != nullptr || vertices == nullptr || count == 0 || count > most_vertices) {
+    if (state.program != nullptr || state.vertex_shader != nullptr || state.pixel_shader != nullptr || state.declaration != nullptr ||
+        vertices == nullptr || count == 0 || count > most_vertices) {
         return 0;
     }
     const std::uint32_t code = state.fvf;
@@ -196,8 +192,7 @@ std::uint32_t mirror_as_clamp(const DeviceState& state, const std::byte* vertice
         if (!is_mirror(state.ss(i, SamplerState::AddressU)) && !is_mirror(state.ss(i, SamplerState::AddressV))) continue;
         const std::uint32_t index = state.tss(i, TextureStageState::TexCoordIndex);
         const std::uint32_t k = index & 7u;
-        if ((index >> 16) != 0 || state.tss(i, TextureStageState::TextureTransformFlags) != 0 || k >= sets ||
-            set_floats[k] < 2) {
+        if ((index >> 16) != 0 || state.tss(i, TextureStageState::TextureTransformFlags) != 0 || k >= sets || set_floats[k] < 2) {
             continue;
         }
         if (i > 0) {
@@ -261,8 +256,7 @@ void DeviceCore::release_gl() noexcept
     if (stream_ibo_ != 0) glDeleteBuffers(1, &stream_ibo_);
 }
 
-platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<platform::Window> owned,
-                                  const PresentParameters& present)
+platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<platform::Window> owned, const PresentParameters& present)
 {
     owned_window_ = std::move(owned);
     window_ = &window;
@@ -354,8 +348,8 @@ platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
                            window_->height() == static_cast<int>(p.back_buffer_height) &&
                            (p.back_buffer_format == Format::X8R8G8B8 || window_has(Format::A8R8G8B8)) &&
                            (depth_info == nullptr || window_has(p.auto_depth_stencil_format));
-    SurfaceDesc desc{p.back_buffer_format, ResourceType::Surface, usage::render_target, Pool::Default,
-                     p.back_buffer_width, p.back_buffer_height};
+    SurfaceDesc desc{p.back_buffer_format, ResourceType::Surface, usage::render_target,
+                     Pool::Default,        p.back_buffer_width,   p.back_buffer_height};
     GLuint color = 0;
     if (!on_window) {
         const FormatInfo& info = *format_info(p.back_buffer_format);
@@ -369,7 +363,7 @@ platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
     auto_depth.reset();
     if (depth_info != nullptr && on_window) {
         SurfaceDesc ddesc{p.auto_depth_stencil_format, ResourceType::Surface, usage::depth_stencil, Pool::Default,
-                          p.back_buffer_width, p.back_buffer_height};
+                          p.back_buffer_width,         p.back_buffer_height};
         auto_depth = std::make_shared<Surface>(*this, ddesc, 0, true, true);
     } else if (depth_info != nullptr) {
         GLuint rb = 0;
@@ -378,7 +372,7 @@ platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
         glRenderbufferStorage(GL_RENDERBUFFER, depth_info->gl_internal, static_cast<GLsizei>(p.back_buffer_width),
                               static_cast<GLsizei>(p.back_buffer_height));
         SurfaceDesc ddesc{p.auto_depth_stencil_format, ResourceType::Surface, usage::depth_stencil, Pool::Default,
-                          p.back_buffer_width, p.back_buffer_height};
+                          p.back_buffer_width,         p.back_buffer_height};
         auto_depth = std::make_shared<Surface>(*this, ddesc, rb, true, true);
     }
     params = p;
@@ -419,8 +413,8 @@ void DeviceCore::leave_window()
     GLuint color = 0;
     glGenTextures(1, &color);
     bind_texture_for_setup(color);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_info(back_buffer->format())->gl_internal), w, h, 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_info(back_buffer->format())->gl_internal), w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     GLuint depth = 0;
     if (depth_on_window) {
@@ -463,11 +457,12 @@ std::array<std::int32_t, 4> DeviceCore::gl_rect(std::int32_t x, std::int32_t y, 
 
 void DeviceCore::enable(GlState::Capability cap, bool on)
 {
-    static constexpr GLenum names[GlState::capability_count] = {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST,
-                                                                GL_SCISSOR_TEST};
+    static constexpr GLenum names[GlState::capability_count] = {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_SCISSOR_TEST};
     if (!GlState::update(gl_.enabled[cap], on ? 1u : 0u)) return;
-    if (on) gl(glEnable, names[cap]);
-    else gl(glDisable, names[cap]);
+    if (on)
+        gl(glEnable, names[cap]);
+    else
+        gl(glDisable, names[cap]);
 }
 
 // ---- resources -----------------------------------------------------------------------------
@@ -538,14 +533,14 @@ void DeviceCore::bind_texture_for_setup(unsigned name)
     gl_.textures[0] = name;
 }
 
-void DeviceCore::upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
-                                unsigned type, const void* pixels, std::uint32_t row_length)
+void DeviceCore::upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format, unsigned type, const void* pixels,
+                                std::uint32_t row_length)
 {
     context_.make_current();
     bind_texture_for_setup(name);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(row_length));
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, format, type, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, format,
+                    type, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
@@ -557,8 +552,8 @@ void DeviceCore::generate_mipmaps(unsigned name)
 
 // ---- frame ---------------------------------------------------------------------------------
 
-platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil,
-                                   const Rect* rects, std::uint32_t rect_count)
+platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects,
+                                   std::uint32_t rect_count)
 {
     if (status != platform::results::ok) return platform::results::ok;  // silently dropped while lost
     context_.make_current();
@@ -570,7 +565,8 @@ platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, st
             color_floats(color, c);
             gl(glClearColor, c[0], c[1], c[2], c[3]);
         }
-        if (GlState::update(gl_.color_mask, 0xFu)) gl(glColorMask, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE});
+        if (GlState::update(gl_.color_mask, 0xFu))
+            gl(glColorMask, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE});
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (state.depth_stencil != nullptr) {
@@ -590,8 +586,8 @@ platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, st
         // Clears cover the viewport, or the given rectangles inside it.
         enable(GlState::scissoring, true);
         const Viewport& vp = state.viewport;
-        const Rect whole{static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
-                         static_cast<std::int32_t>(vp.x + vp.width), static_cast<std::int32_t>(vp.y + vp.height)};
+        const Rect whole{static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y), static_cast<std::int32_t>(vp.x + vp.width),
+                         static_cast<std::int32_t>(vp.y + vp.height)};
         const std::uint32_t n = rects != nullptr ? rect_count : 1;
         for (std::uint32_t i = 0; i < n; ++i) {
             const Rect r = rects != nullptr ? rects[i] : whole;
@@ -620,16 +616,17 @@ platform::Result DeviceCore::present()
         const int width = window_->width();
         const int height = window_->height();
         gl(glBindFramebuffer, GLenum{GL_READ_FRAMEBUFFER}, read_fbo_);
-        gl(glFramebufferTexture2D, GLenum{GL_READ_FRAMEBUFFER}, GLenum{GL_COLOR_ATTACHMENT0}, GLenum{GL_TEXTURE_2D},
-           back_buffer->gl_name(), GLint{0});
+        gl(glFramebufferTexture2D, GLenum{GL_READ_FRAMEBUFFER}, GLenum{GL_COLOR_ATTACHMENT0}, GLenum{GL_TEXTURE_2D}, back_buffer->gl_name(),
+           GLint{0});
         bind_draw_framebuffer(0);
         enable(GlState::scissoring, false);
-        if (GlState::update(gl_.color_mask, 0xFu)) gl(glColorMask, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE});
+        if (GlState::update(gl_.color_mask, 0xFu))
+            gl(glColorMask, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE}, GLboolean{GL_TRUE});
         const auto bw = static_cast<GLint>(back_buffer->width());
         const auto bh = static_cast<GLint>(back_buffer->height());
         // Row 0 of the back buffer is its top; the window's row 0 is its bottom.
-        gl(glBlitFramebuffer, GLint{0}, GLint{0}, bw, bh, GLint{0}, GLint{height}, GLint{width}, GLint{0},
-           GLbitfield{GL_COLOR_BUFFER_BIT}, static_cast<GLenum>(bw == width && bh == height ? GL_NEAREST : GL_LINEAR));
+        gl(glBlitFramebuffer, GLint{0}, GLint{0}, bw, bh, GLint{0}, GLint{height}, GLint{width}, GLint{0}, GLbitfield{GL_COLOR_BUFFER_BIT},
+           static_cast<GLenum>(bw == width && bh == height ? GL_NEAREST : GL_LINEAR));
         dirty |= dirty::framebuffer | dirty::scissor | dirty::raster;
     }
     context_.swap();
@@ -691,8 +688,7 @@ platform::Result DeviceCore::read_pixels(const Surface& surface, PixelImage& out
     out.width = surface.width();
     out.height = surface.height();
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
-    glReadPixels(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 out.pixels.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(out.width), static_cast<GLsizei>(out.height), GL_BGRA, GL_UNSIGNED_BYTE, out.pixels.data());
     if (surface.is_window()) {
         // The window's rows run bottom to top.
         for (std::uint32_t y = 0; y < out.height / 2; ++y) {
@@ -710,10 +706,9 @@ platform::Result DeviceCore::read_pixels(const Surface& surface, PixelImage& out
 
 // ---- draw ----------------------------------------------------------------------------------
 
-platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_count, std::uint32_t start,
-                                  bool indexed, std::int32_t base_vertex, const void* user_vertices,
-                                  std::uint32_t user_stride, const void* user_indices, Format user_index_format,
-                                  std::uint32_t user_vertex_count)
+platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_count, std::uint32_t start, bool indexed,
+                                  std::int32_t base_vertex, const void* user_vertices, std::uint32_t user_stride, const void* user_indices,
+                                  Format user_index_format, std::uint32_t user_vertex_count)
 {
     // A refused draw is counted and reported; a dropped one (lost device, nothing to draw, no
     // program) is counted and succeeds, as Direct3D 9 lets it.
@@ -725,8 +720,7 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         ++stats.skipped_draws;
         return platform::results::ok;
     }
-    const std::uint32_t stride_needed =
-        state.declaration != nullptr ? state.declaration->bytes_read() : fvf_stride(state.fvf);
+    const std::uint32_t stride_needed = state.declaration != nullptr ? state.declaration->bytes_read() : fvf_stride(state.fvf);
     // Past the cap the vertex and index counts below could wrap around 32 bits.
     const std::uint32_t count = primitive_count <= caps.max_primitive_count ? vertex_count(type, primitive_count) : 0;
     if ((stride_needed == 0 && state.program == nullptr && state.vertex_shader == nullptr) || count == 0) return refuse();
@@ -755,8 +749,7 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
     // The last vertex needs only the bytes GL reads of it: the format's fields, or at least the
     // position that apply_vertex_input always sets up (a user program may draw with no format).
     const std::uint64_t vertex_read = std::max<std::uint32_t>(stride_needed, 12);
-    const std::uint64_t vertices_available =
-        stride != 0 && vertex_bytes >= vertex_read ? (vertex_bytes - vertex_read) / stride + 1 : 0;
+    const std::uint64_t vertices_available = stride != 0 && vertex_bytes >= vertex_read ? (vertex_bytes - vertex_read) / stride + 1 : 0;
 
     std::size_t index_offset = 0;
     if (indexed) {
@@ -804,8 +797,7 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
         const std::byte* first = nullptr;
         if (!indexed) {
             first = user_vertices != nullptr ? static_cast<const std::byte*>(user_vertices)
-                                             : state.stream->data() + state.stream_offset +
-                                                   static_cast<std::size_t>(start) * stride;
+                                             : state.stream->data() + state.stream_offset + static_cast<std::size_t>(start) * stride;
         }
         const std::uint32_t clamp = mirror_as_clamp(state, first, stride, count);
         sampler_dirty_ |= clamp ^ mirror_as_clamp_;
@@ -833,8 +825,8 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
     return platform::results::ok;
 }
 
-unsigned DeviceCore::stream_upload(unsigned& buffer, std::size_t& capacity, std::size_t& offset, const void* data,
-                                   std::size_t size, unsigned target)
+unsigned DeviceCore::stream_upload(unsigned& buffer, std::size_t& capacity, std::size_t& offset, const void* data, std::size_t size,
+                                   unsigned target)
 {
     if (target == GL_ELEMENT_ARRAY_BUFFER) {
         bind_element_buffer(buffer);
@@ -900,9 +892,7 @@ bool DeviceCore::select_program(GlProgram*& program, ProgramVariants::Variant*& 
             ProgramVariants::Variant& v = user->variants().get(key, user->has_vertex_stage());
             if (v.program.name == 0 && !v.program.failed) {
                 std::string log;
-                const std::string vertex = user->has_vertex_stage()
-                                               ? user->vertex_source()
-                                               : generate_vertex_shader(key);
+                const std::string vertex = user->has_vertex_stage() ? user->vertex_source() : generate_vertex_shader(key);
                 v.program.build(vertex, user->fragment_source(), &log);
                 if (v.program.failed) std::fprintf(stderr, "vistaloom: shader program failed to link: %s\n", log.c_str());
                 ++stats.programs_built;
@@ -956,8 +946,8 @@ void DeviceCore::update_derived()
             // Towards the light, in camera space (directions ignore the view's translation).
             const core::Vector3 d{l.direction.x, l.direction.y, l.direction.z};
             const core::Vector3 c{d.x * state.view.m[0][0] + d.y * state.view.m[1][0] + d.z * state.view.m[2][0],
-                            d.x * state.view.m[0][1] + d.y * state.view.m[1][1] + d.z * state.view.m[2][1],
-                            d.x * state.view.m[0][2] + d.y * state.view.m[1][2] + d.z * state.view.m[2][2]};
+                                  d.x * state.view.m[0][1] + d.y * state.view.m[1][1] + d.z * state.view.m[2][1],
+                                  d.x * state.view.m[0][2] + d.y * state.view.m[1][2] + d.z * state.view.m[2][2]};
             const core::Vector3 to_light = core::vec3_normalize({-c.x, -c.y, -c.z});
             const float dir[4] = {to_light.x, to_light.y, to_light.z, 0.0f};
             std::memcpy(&light_dir_[n * 4], dir, sizeof dir);
@@ -1024,8 +1014,7 @@ void DeviceCore::upload_uniforms(GlProgram& p)
         const Viewport& vp = state.viewport;
         if (p.viewport >= 0) {
             gl(glUniform4f, p.viewport, 2.0f / static_cast<float>(std::max(1u, vp.width)),
-                        2.0f / static_cast<float>(std::max(1u, vp.height)), static_cast<float>(vp.x),
-                        static_cast<float>(vp.y));
+               2.0f / static_cast<float>(std::max(1u, vp.height)), static_cast<float>(vp.x), static_cast<float>(vp.y));
         }
         if (p.raster >= 0) gl(glUniform2f, p.raster, raster_[0], raster_[1]);
         p.seen.viewport = versions.viewport;
@@ -1038,22 +1027,30 @@ void DeviceCore::upload_shader_uniforms(ShaderLink& link)
         const ShaderTranslation& t = state.vertex_shader->translation();
         const auto floats = static_cast<GLsizei>(t.float_constants);
         if (link.vs_floats >= 0) gl(glUniform4fv, link.vs_floats, floats, static_cast<const float*>(vs_constants.floats.data()));
-        if (link.vs_ints >= 0) gl(glUniform4iv, link.vs_ints, static_cast<GLsizei>(t.int_constants), static_cast<const GLint*>(vs_constants.ints.data()));
-        if (link.vs_bools >= 0) gl(glUniform1iv, link.vs_bools, static_cast<GLsizei>(t.bool_constants), static_cast<const GLint*>(vs_constants.bools.data()));
+        if (link.vs_ints >= 0)
+            gl(glUniform4iv, link.vs_ints, static_cast<GLsizei>(t.int_constants), static_cast<const GLint*>(vs_constants.ints.data()));
+        if (link.vs_bools >= 0)
+            gl(glUniform1iv, link.vs_bools, static_cast<GLsizei>(t.bool_constants), static_cast<const GLint*>(vs_constants.bools.data()));
         link.vs_seen = vs_constants.version;
     }
     if (link.ps_seen != ps_constants.version && state.pixel_shader != nullptr) {
         const ShaderTranslation& t = state.pixel_shader->translation();
-        if (link.ps_floats >= 0) gl(glUniform4fv, link.ps_floats, static_cast<GLsizei>(t.float_constants), static_cast<const float*>(ps_constants.floats.data()));
-        if (link.ps_ints >= 0) gl(glUniform4iv, link.ps_ints, static_cast<GLsizei>(t.int_constants), static_cast<const GLint*>(ps_constants.ints.data()));
-        if (link.ps_bools >= 0) gl(glUniform1iv, link.ps_bools, static_cast<GLsizei>(t.bool_constants), static_cast<const GLint*>(ps_constants.bools.data()));
+        if (link.ps_floats >= 0)
+            gl(glUniform4fv, link.ps_floats, static_cast<GLsizei>(t.float_constants),
+               static_cast<const float*>(ps_constants.floats.data()));
+        if (link.ps_ints >= 0)
+            gl(glUniform4iv, link.ps_ints, static_cast<GLsizei>(t.int_constants), static_cast<const GLint*>(ps_constants.ints.data()));
+        if (link.ps_bools >= 0)
+            gl(glUniform1iv, link.ps_bools, static_cast<GLsizei>(t.bool_constants), static_cast<const GLint*>(ps_constants.bools.data()));
         link.ps_seen = ps_constants.version;
     }
     // vPos and dsy count rows from the top: the window's rows run the other way.
     const std::uint64_t frag_pos = (static_cast<std::uint64_t>(target_height_) << 1) | (target_is_window_ ? 1u : 0u);
     if (link.frag_pos >= 0 && link.frag_pos_seen != frag_pos) {
-        if (target_is_window_) gl(glUniform2f, link.frag_pos, -1.0f, static_cast<float>(target_height_) - 0.5f);
-        else gl(glUniform2f, link.frag_pos, 1.0f, -0.5f);
+        if (target_is_window_)
+            gl(glUniform2f, link.frag_pos, -1.0f, static_cast<float>(target_height_) - 0.5f);
+        else
+            gl(glUniform2f, link.frag_pos, 1.0f, -0.5f);
         link.frag_pos_seen = frag_pos;
     }
     if (link.bump_luminance >= 0 && link.stage_seen != versions.stage_constants) {
@@ -1221,7 +1218,8 @@ void DeviceCore::apply_fixed_states()
             };
             // Two-sided mode: counter-clockwise triangles (GL front faces) take the CCW states.
             if (state.rs(RenderState::TwoSidedStencilMode) != 0) {
-                side(RenderState::CcwStencilFunc, RenderState::CcwStencilFail, RenderState::CcwStencilZFail, RenderState::CcwStencilPass, 0);
+                side(RenderState::CcwStencilFunc, RenderState::CcwStencilFail, RenderState::CcwStencilZFail, RenderState::CcwStencilPass,
+                     0);
             } else {
                 side(RenderState::StencilFunc, RenderState::StencilFail, RenderState::StencilZFail, RenderState::StencilPass, 0);
             }
@@ -1233,8 +1231,8 @@ void DeviceCore::apply_fixed_states()
     }
     if ((d & dirty::viewport) != 0) {
         const Viewport& vp = state.viewport;
-        const auto box = gl_rect(static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
-                                 static_cast<std::int32_t>(vp.width), static_cast<std::int32_t>(vp.height));
+        const auto box = gl_rect(static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y), static_cast<std::int32_t>(vp.width),
+                                 static_cast<std::int32_t>(vp.height));
         if (GlState::update(gl_.viewport, box)) gl(glViewport, box[0], box[1], box[2], box[3]);
         const std::array<std::uint32_t, 2> range{float_bits(vp.min_z), float_bits(vp.max_z)};
         if (GlState::update(gl_.depth_range, range)) gl(glDepthRange, static_cast<double>(vp.min_z), static_cast<double>(vp.max_z));
@@ -1300,8 +1298,8 @@ void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::
     constexpr std::uint32_t declared = 0xFFFFFFFEu;
     const VertexDeclaration* declaration = state.declaration;
     const std::uint32_t code = declaration != nullptr ? declared : state.fvf;
-    if (gl_.vertex_buffer == buffer && gl_.vertex_offset == offset && gl_.vertex_stride == stride &&
-        gl_.vertex_fvf == code && (dirty & dirty::vertex_input) == 0) {
+    if (gl_.vertex_buffer == buffer && gl_.vertex_offset == offset && gl_.vertex_stride == stride && gl_.vertex_fvf == code &&
+        (dirty & dirty::vertex_input) == 0) {
         return;
     }
     gl(glBindBuffer, GLenum{GL_ARRAY_BUFFER}, buffer);
@@ -1346,8 +1344,10 @@ void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::
     for (GLuint i = 0; i < static_cast<GLuint>(vertex_attribute_count); ++i) {
         const bool on = ((used >> i) & 1u) != 0;
         if (attributes_known_ && on == (((enabled_attributes_ >> i) & 1u) != 0)) continue;
-        if (on) gl(glEnableVertexAttribArray, i);
-        else gl(glDisableVertexAttribArray, i);
+        if (on)
+            gl(glEnableVertexAttribArray, i);
+        else
+            gl(glDisableVertexAttribArray, i);
     }
     enabled_attributes_ = used;
     attributes_known_ = true;

@@ -43,8 +43,7 @@ public:
     DeviceCore(const DeviceCore&) = delete;
     DeviceCore& operator=(const DeviceCore&) = delete;
 
-    platform::Result init(platform::Window& window, std::unique_ptr<platform::Window> owned,
-                          const PresentParameters& params);
+    platform::Result init(platform::Window& window, std::unique_ptr<platform::Window> owned, const PresentParameters& params);
 
     // ---- resources ----
     void add(Resource* resource) { resources_.push_back(resource); }
@@ -63,15 +62,14 @@ public:
         attributes_known_ = false;
     }
     // Uploads pixels into a texture level (rows top to bottom).
-    void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format,
-                        unsigned type, const void* pixels, std::uint32_t row_length);
+    void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format, unsigned type, const void* pixels,
+                        std::uint32_t row_length);
     void generate_mipmaps(unsigned name);
     void bind_texture_for_setup(unsigned name);
     [[nodiscard]] std::size_t live_default_pool_resources() const;
 
     // ---- frame ----
-    platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil,
-                           const Rect* rects, std::uint32_t rect_count);
+    platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects, std::uint32_t rect_count);
     platform::Result present();
     platform::Result reset(const PresentParameters& params);
     platform::Result read_pixels(const Surface& surface, PixelImage& out);
@@ -80,9 +78,8 @@ public:
     // ---- draws ----
     // Draws `count` vertices (or indices) of `type` from the vertex source given by the state
     // (or the stream buffer when `user_vertices` is set).
-    platform::Result draw(PrimitiveType type, std::uint32_t primitive_count, std::uint32_t start,
-                          bool indexed, std::int32_t base_vertex, const void* user_vertices,
-                          std::uint32_t user_stride, const void* user_indices, Format user_index_format,
+    platform::Result draw(PrimitiveType type, std::uint32_t primitive_count, std::uint32_t start, bool indexed, std::int32_t base_vertex,
+                          const void* user_vertices, std::uint32_t user_stride, const void* user_indices, Format user_index_format,
                           std::uint32_t user_vertex_count);
 
     // ---- data the facade reads and writes ----
@@ -129,8 +126,8 @@ private:
     void apply_textures(std::uint32_t units);
     void apply_vertex_input(unsigned buffer, std::uint32_t offset, std::uint32_t stride);
     void bind_element_buffer(unsigned buffer);
-    unsigned stream_upload(unsigned& buffer, std::size_t& capacity, std::size_t& offset,
-                           const void* data, std::size_t size, unsigned target);
+    unsigned stream_upload(unsigned& buffer, std::size_t& capacity, std::size_t& offset, const void* data, std::size_t size,
+                           unsigned target);
     void release_gl() noexcept;
 
     std::unique_ptr<platform::Window> owned_window_;  // headless devices own their window
@@ -160,13 +157,13 @@ private:
     // What GL has now, so unchanged state is not sent again.
     GlState gl_;
     std::uint32_t sampler_dirty_ = 0xFF;
-    std::uint32_t mirror_as_clamp_ = 0;  // bit i: stage i's mirrored addressing is sampled clamped
-    bool blend_is_identity_ = false;     // blending on, but the source alpha is 1: GL blends nothing
-    bool target_is_window_ = false;      // the bound colour target is the window's framebuffer
+    std::uint32_t mirror_as_clamp_ = 0;              // bit i: stage i's mirrored addressing is sampled clamped
+    bool blend_is_identity_ = false;                 // blending on, but the source alpha is 1: GL blends nothing
+    bool target_is_window_ = false;                  // the bound colour target is the window's framebuffer
     FillRule target_fill_rule_ = FillRule::Shifted;  // of our own targets, probed at creation
     FillRule window_fill_rule_ = FillRule::Shifted;  // of the window's framebuffer
     std::array<float, 2> raster_{0.5f, 1.0f};        // vl_raster: shift (pixels), clip-space y sign
-    std::uint32_t target_height_ = 0;    // pixels, of the bound colour target
+    std::uint32_t target_height_ = 0;                // pixels, of the bound colour target
 
     // Values derived from the transforms and lights, recomputed when their versions move.
     std::uint64_t derived_transforms_ = 0;

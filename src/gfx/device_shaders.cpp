@@ -9,8 +9,7 @@ namespace gfx {
 using platform::Result;
 namespace results = platform::results;
 
-Result Device::create_vertex_declaration(std::span<const VertexElement> elements,
-                                         std::shared_ptr<VertexDeclaration>& out)
+Result Device::create_vertex_declaration(std::span<const VertexElement> elements, std::shared_ptr<VertexDeclaration>& out)
 {
     out.reset();
     std::vector<VertexDeclaration::Attribute> attributes;
@@ -41,8 +40,8 @@ VertexDeclaration* Device::vertex_declaration() const { return core_->state.decl
 namespace {
 
 template <class T>
-Result create_shader(detail::DeviceCore& core, std::span<const std::uint32_t> tokens, bool pixel,
-                     std::shared_ptr<T>& out, std::string* diagnostic)
+Result create_shader(detail::DeviceCore& core, std::span<const std::uint32_t> tokens, bool pixel, std::shared_ptr<T>& out,
+                     std::string* diagnostic)
 {
     out.reset();
     core.make_current();
@@ -56,14 +55,12 @@ Result create_shader(detail::DeviceCore& core, std::span<const std::uint32_t> to
 
 }  // namespace
 
-Result Device::create_vertex_shader(std::span<const std::uint32_t> tokens, std::shared_ptr<VertexShader>& out,
-                                    std::string* diagnostic)
+Result Device::create_vertex_shader(std::span<const std::uint32_t> tokens, std::shared_ptr<VertexShader>& out, std::string* diagnostic)
 {
     return create_shader(*core_, tokens, false, out, diagnostic);
 }
 
-Result Device::create_pixel_shader(std::span<const std::uint32_t> tokens, std::shared_ptr<PixelShader>& out,
-                                   std::string* diagnostic)
+Result Device::create_pixel_shader(std::span<const std::uint32_t> tokens, std::shared_ptr<PixelShader>& out, std::string* diagnostic)
 {
     return create_shader(*core_, tokens, true, out, diagnostic);
 }

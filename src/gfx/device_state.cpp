@@ -102,8 +102,7 @@ void DeviceState::reset(bool auto_depth)
         {179, 0x3F800000u},  // maximum tessellation level 1.0
         {182, 0x3F800000u},  // adaptive tessellation z 1.0
         {190, 0xF},          // colour write enables of targets 1 to 3
-        {191, 0xF},
-        {192, 0xF},
+        {191, 0xF},         {192, 0xF},
     };
     for (const auto& d : unnamed_defaults) render[d.state] = d.value;
 

@@ -28,10 +28,10 @@ class VertexDeclaration;
 namespace gfx::detail {
 
 namespace dirty {
-inline constexpr std::uint32_t program = 1u << 0;      // fixed-function key inputs
+inline constexpr std::uint32_t program = 1u << 0;  // fixed-function key inputs
 inline constexpr std::uint32_t blend = 1u << 1;
 inline constexpr std::uint32_t depth = 1u << 2;
-inline constexpr std::uint32_t raster = 1u << 3;       // cull, fill, colour mask
+inline constexpr std::uint32_t raster = 1u << 3;  // cull, fill, colour mask
 inline constexpr std::uint32_t scissor = 1u << 4;
 inline constexpr std::uint32_t viewport = 1u << 5;
 inline constexpr std::uint32_t framebuffer = 1u << 6;
@@ -42,9 +42,9 @@ inline constexpr std::uint32_t all = 0x1FFu;
 
 // Counters of the uniform groups.
 struct UniformVersions {
-    std::uint64_t transforms = 1;    // world, view, projection
+    std::uint64_t transforms = 1;  // world, view, projection
     std::uint64_t texture_matrices = 1;
-    std::uint64_t lighting = 1;      // lights, material, global ambient
+    std::uint64_t lighting = 1;         // lights, material, global ambient
     std::uint64_t stage_constants = 1;  // texture factor, bump matrices, alpha reference
     std::uint64_t viewport = 1;
 };

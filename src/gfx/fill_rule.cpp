@@ -11,7 +11,8 @@ namespace {
 
 constexpr int probe_size = 4;  // pixels
 
-GLuint compile(GLenum kind, const char* text) {
+GLuint compile(GLenum kind, const char* text)
+{
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
@@ -19,7 +20,8 @@ GLuint compile(GLenum kind, const char* text) {
 }
 
 // Which pixels of the probe square come out covered, rows top first: bit (y * 4 + x).
-std::uint32_t covered(unsigned framebuffer, bool window, bool flipped, GLint y_sign) {
+std::uint32_t covered(unsigned framebuffer, bool window, bool flipped, GLint y_sign)
+{
     const GLenum natural = window ? GL_LOWER_LEFT : GL_UPPER_LEFT;
     const GLenum other = window ? GL_UPPER_LEFT : GL_LOWER_LEFT;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -36,8 +38,7 @@ std::uint32_t covered(unsigned framebuffer, bool window, bool flipped, GLint y_s
         // The window's rows run bottom to top; with either origin the picture stands upright.
         const int y = window ? probe_size - 1 - row : row;
         for (int x = 0; x < probe_size; ++x) {
-            if ((pixels[static_cast<std::size_t>(row * probe_size + x)] & 0xFFu) != 0)
-                bits |= 1u << (y * probe_size + x);
+            if ((pixels[static_cast<std::size_t>(row * probe_size + x)] & 0xFFu) != 0) bits |= 1u << (y * probe_size + x);
         }
     }
     return bits;
@@ -45,7 +46,8 @@ std::uint32_t covered(unsigned framebuffer, bool window, bool flipped, GLint y_s
 
 }  // namespace
 
-FillRule probe_fill_rule(unsigned framebuffer, bool window) {
+FillRule probe_fill_rule(unsigned framebuffer, bool window)
+{
     // A square from (1, 1) to (3, 3) in Direct3D pixels, moved by exactly half a pixel: its
     // edges run through the centres of rows and columns 1 and 3. The top-left rule covers
     // columns 1, 2 of rows 1, 2.
@@ -97,12 +99,8 @@ FillRule probe_fill_rule(unsigned framebuffer, bool window) {
     return rule;
 }
 
-float fill_rule_y_sign(FillRule rule) {
-    return rule == FillRule::Flipped ? -1.0f : 1.0f;
-}
+float fill_rule_y_sign(FillRule rule) { return rule == FillRule::Flipped ? -1.0f : 1.0f; }
 
-float fill_rule_shift(FillRule rule) {
-    return rule == FillRule::Shifted ? 0.5f - 1.0f / 128.0f : 0.5f;
-}
+float fill_rule_shift(FillRule rule) { return rule == FillRule::Shifted ? 0.5f - 1.0f / 128.0f : 0.5f; }
 
 }  // namespace gfx::detail

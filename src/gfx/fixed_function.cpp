@@ -44,8 +44,7 @@ bool reads_texture(std::uint32_t op)
 
 bool is_bump(std::uint32_t op)
 {
-    return op == static_cast<std::uint32_t>(TextureOp::BumpEnvMap) ||
-           op == static_cast<std::uint32_t>(TextureOp::BumpEnvMapLuminance);
+    return op == static_cast<std::uint32_t>(TextureOp::BumpEnvMap) || op == static_cast<std::uint32_t>(TextureOp::BumpEnvMapLuminance);
 }
 
 std::uint8_t material_source(std::uint32_t source, bool color_vertex, bool has_diffuse, bool has_specular)
@@ -59,10 +58,7 @@ std::uint8_t material_source(std::uint32_t source, bool color_vertex, bool has_d
 
 }  // namespace
 
-bool FixedFunctionKey::operator==(const FixedFunctionKey& other) const
-{
-    return std::memcmp(this, &other, sizeof *this) == 0;
-}
+bool FixedFunctionKey::operator==(const FixedFunctionKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 
 std::size_t KeyHash::operator()(const FixedFunctionKey& key) const
 {
@@ -270,7 +266,8 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
          "layout(location = 3) in vec4 vl_diffuse;\n"
          "layout(location = 4) in vec4 vl_specular;\n";
     for (int i = 0; i < 8; ++i) {
-        s += std::string("layout(location = ").append(std::to_string(5 + i)) + std::string(") in vec4 vl_texcoord").append(std::to_string(i)) + ";\n";
+        s += std::string("layout(location = ").append(std::to_string(5 + i)) +
+             std::string(") in vec4 vl_texcoord").append(std::to_string(i)) + ";\n";
     }
     append_common_uniforms(s);
     s += detail::pixel_centre_glsl;
@@ -305,7 +302,8 @@ std::string generate_vertex_shader(const FixedFunctionKey& key)
              "  vec3 dif = vec3(0.0);\n"
              "  vec3 spe = vec3(0.0);\n";
         if (key.light_count > 0) {
-            s += std::string("  for (int i = 0; i < ").append(std::to_string(key.light_count)) + "; ++i) {\n"
+            s += std::string("  for (int i = 0; i < ").append(std::to_string(key.light_count)) +
+                 "; ++i) {\n"
                  "    vec3 l = vl_light_dir[i].xyz;\n"
                  "    float ndl = dot(n, l);\n"
                  "    amb += vl_light_ambient[i].rgb;\n"
@@ -421,12 +419,9 @@ std::string op_expr(std::uint8_t op, const std::uint8_t args[3], int stage)
     case TextureOp::BlendTextureAlphaPM: return a1 + " + " + a2 + " * (1.0 - " + t + ".a)";
     case TextureOp::ModulateAlphaAddColor: return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
     case TextureOp::ModulateColorAddAlpha: return "vec4(" + a1 + ".rgb * " + a2 + ".rgb + " + a1 + ".aaa, " + a1 + ".a)";
-    case TextureOp::ModulateInvAlphaAddColor:
-        return "vec4((1.0 - " + a1 + ".a) * " + a2 + ".rgb + " + a1 + ".rgb, " + a1 + ".a)";
-    case TextureOp::ModulateInvColorAddAlpha:
-        return "vec4((vec3(1.0) - " + a1 + ".rgb) * " + a2 + ".rgb + " + a1 + ".aaa, " + a1 + ".a)";
-    case TextureOp::DotProduct3:
-        return "vec4(dot((" + a1 + ".rgb - 0.5) * 2.0, (" + a2 + ".rgb - 0.5) * 2.0))";
+    case TextureOp::ModulateInvAlphaAddColor: return "vec4((1.0 - " + a1 + ".a) * " + a2 + ".rgb + " + a1 + ".rgb, " + a1 + ".a)";
+    case TextureOp::ModulateInvColorAddAlpha: return "vec4((vec3(1.0) - " + a1 + ".rgb) * " + a2 + ".rgb + " + a1 + ".aaa, " + a1 + ".a)";
+    case TextureOp::DotProduct3: return "vec4(dot((" + a1 + ".rgb - 0.5) * 2.0, (" + a2 + ".rgb - 0.5) * 2.0))";
     case TextureOp::MultiplyAdd: return a0 + " + " + a1 + " * " + a2;
     case TextureOp::Lerp: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
     default: return "current";
@@ -503,7 +498,8 @@ std::string generate_fragment_shader(const FixedFunctionKey& key)
     if (key.alpha_func != 0) {
         s += "  float a = floor(current.a * 255.0 + 0.5);\n"
              "  float ref = vl_alpha_ref;\n"
-             "  if (!(" + std::string(compare_expr(key.alpha_func)) + ")) discard;\n";
+             "  if (!(" +
+             std::string(compare_expr(key.alpha_func)) + ")) discard;\n";
     }
     s += "  vl_frag_color = current;\n}\n";
     return s;

@@ -26,17 +26,17 @@
 namespace gfx::detail {
 
 struct StageKey {
-    std::uint8_t color_op = 0;      // TextureOp; 0 past the last active stage
-    std::uint8_t color_arg[3] = {}; // arg1, arg2, arg0 (with modifier bits); 0xFF unused
+    std::uint8_t color_op = 0;       // TextureOp; 0 past the last active stage
+    std::uint8_t color_arg[3] = {};  // arg1, arg2, arg0 (with modifier bits); 0xFF unused
     std::uint8_t alpha_op = 0;
     std::uint8_t alpha_arg[3] = {};
-    std::uint8_t sampled = 0;       // 1: the stage reads its texture, which is bound
-    std::uint8_t coord_set = 0;     // texture coordinate set of a pass-through stage
-    std::uint8_t coord_gen = 0;     // tci flags >> 16
-    std::uint8_t transform = 0;     // ttff count 0..4 (0: untransformed)
-    std::uint8_t projected = 0;     // divide by the last output coordinate
-    std::uint8_t bumped = 0;        // the previous stage is a bump-map stage
-    std::uint8_t result_temp = 0;   // 1: the stage writes the temporary register, not current
+    std::uint8_t sampled = 0;      // 1: the stage reads its texture, which is bound
+    std::uint8_t coord_set = 0;    // texture coordinate set of a pass-through stage
+    std::uint8_t coord_gen = 0;    // tci flags >> 16
+    std::uint8_t transform = 0;    // ttff count 0..4 (0: untransformed)
+    std::uint8_t projected = 0;    // divide by the last output coordinate
+    std::uint8_t bumped = 0;       // the previous stage is a bump-map stage
+    std::uint8_t result_temp = 0;  // 1: the stage writes the temporary register, not current
 };
 
 struct FixedFunctionKey {
@@ -45,17 +45,17 @@ struct FixedFunctionKey {
     std::uint8_t has_diffuse = 0;
     std::uint8_t has_specular = 0;
     std::uint8_t lighting = 0;
-    std::uint8_t light_count = 0;      // enabled directional lights, packed
+    std::uint8_t light_count = 0;  // enabled directional lights, packed
     std::uint8_t specular_enable = 0;
     std::uint8_t local_viewer = 0;
     std::uint8_t normalize = 0;
-    std::uint8_t diffuse_source = 0;   // MaterialSource values
+    std::uint8_t diffuse_source = 0;  // MaterialSource values
     std::uint8_t ambient_source = 0;
     std::uint8_t specular_source = 0;
     std::uint8_t emissive_source = 0;
     std::uint8_t flat = 0;
-    std::uint8_t alpha_func = 0;       // Cmp; 0: no alpha test
-    std::uint8_t custom_fragment = 0;  // 1: only the vertex stage is generated
+    std::uint8_t alpha_func = 0;         // Cmp; 0: no alpha test
+    std::uint8_t custom_fragment = 0;    // 1: only the vertex stage is generated
     std::uint8_t texcoord_dims[8] = {};  // floats per coordinate set in the vertex format
     StageKey stages[max_texture_stages];
 
@@ -69,8 +69,7 @@ struct KeyHash {
 
 // `textures_bound` has bit i set when stage i has a texture. `custom_fragment` builds the key
 // of the vertex stage that feeds a fragment-only program.
-[[nodiscard]] FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_bound,
-                                         bool custom_fragment);
+[[nodiscard]] FixedFunctionKey build_key(const DeviceState& state, std::uint32_t textures_bound, bool custom_fragment);
 
 // The key of the fragment stage alone, for draws whose vertices a vertex shader makes: the
 // vertex-stage fields are cleared, so every vertex shader shares the same fragment programs.

@@ -13,15 +13,32 @@ namespace {
 // the memory order of a little-endian 0xAARRGGBB word.
 const std::array<FormatInfo, 20> formats = {{
     {Format::A8R8G8B8, 4, 0, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {}, false, false, true, false},
-    {Format::X8R8G8B8, 4, 0, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},
-     false, false, true, true},
+    {Format::X8R8G8B8, 4, 0, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, false, false, true, true},
     {Format::R5G6B5, 2, 0, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {}, false, false, true, false},
-    {Format::X1R5G5B5, 2, 0, GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
-     {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, false, false, true, true},
+    {Format::X1R5G5B5,
+     2,
+     0,
+     GL_RGB8,
+     GL_BGRA,
+     GL_UNSIGNED_SHORT_1_5_5_5_REV,
+     {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},
+     false,
+     false,
+     true,
+     true},
     {Format::A1R5G5B5, 2, 0, GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {}, false, false, true, false},
     {Format::A4R4G4B4, 2, 0, GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {}, false, false, true, false},
-    {Format::X4R4G4B4, 2, 0, GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
-     {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, false, false, true, true},
+    {Format::X4R4G4B4,
+     2,
+     0,
+     GL_RGBA8,
+     GL_BGRA,
+     GL_UNSIGNED_SHORT_4_4_4_4_REV,
+     {GL_RED, GL_GREEN, GL_BLUE, GL_ONE},
+     false,
+     false,
+     true,
+     true},
     {Format::A8, 1, 0, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, false, false, false, false},
     {Format::L8, 1, 0, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}, false, false, false, false},
     {Format::A8L8, 2, 0, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_GREEN}, false, false, false, false},
@@ -100,13 +117,9 @@ std::uint32_t row_pitch(const FormatInfo& info, std::uint32_t width)
     return width * info.bytes_per_pixel;
 }
 
-std::uint32_t row_count(const FormatInfo& info, std::uint32_t height)
-{
-    return info.block_bytes != 0 ? (height + 3) / 4 : height;
-}
+std::uint32_t row_count(const FormatInfo& info, std::uint32_t height) { return info.block_bytes != 0 ? (height + 3) / 4 : height; }
 
-void decode_dxt(Format format, const std::byte* blocks, std::uint32_t width, std::uint32_t height,
-                std::uint32_t* out)
+void decode_dxt(Format format, const std::byte* blocks, std::uint32_t width, std::uint32_t height, std::uint32_t* out)
 {
     const std::uint32_t block_bytes = format == Format::DXT1 ? 8 : 16;
     const std::uint32_t blocks_x = (width + 3) / 4;

@@ -20,8 +20,8 @@ struct FormatInfo {
     int swizzle[4] = {0, 0, 0, 0};      // GL_RED.. per r, g, b, a; alpha 0: no swizzle
     bool depth = false;
     bool stencil = false;
-    bool render_target = false;         // usable as a colour render target
-    bool alpha_ignored = false;         // X formats: alpha reads as 1
+    bool render_target = false;  // usable as a colour render target
+    bool alpha_ignored = false;  // X formats: alpha reads as 1
 };
 
 // The format's description, or null for a format the device does not support.
@@ -33,7 +33,6 @@ struct FormatInfo {
 [[nodiscard]] std::uint32_t row_count(const FormatInfo& info, std::uint32_t height);
 
 // Decodes DXT1/3/5 blocks into 0xAARRGGBB words, rows top to bottom.
-void decode_dxt(Format format, const std::byte* blocks, std::uint32_t width, std::uint32_t height,
-                std::uint32_t* out);
+void decode_dxt(Format format, const std::byte* blocks, std::uint32_t width, std::uint32_t height, std::uint32_t* out);
 
 }  // namespace gfx::detail

@@ -19,14 +19,7 @@ struct GlState {
     static constexpr std::uint32_t unknown = 0xFFFFFFFFu;
 
     // Capabilities switched with glEnable / glDisable.
-    enum Capability : std::uint32_t {
-        blending,
-        depth_testing,
-        culling,
-        stencil_testing,
-        scissoring,
-        capability_count
-    };
+    enum Capability : std::uint32_t { blending, depth_testing, culling, stencil_testing, scissoring, capability_count };
 
     std::array<std::uint32_t, capability_count> enabled{};  // 0, 1 or unknown
     std::array<std::uint32_t, 4> blend_func{};              // src, dst, src alpha, dst alpha (GLenums)
@@ -65,7 +58,8 @@ struct GlState {
     GlState() { invalidate(); }
 
     // Forgets every value; the next use of each sends it to GL.
-    void invalidate() {
+    void invalidate()
+    {
         enabled.fill(unknown);
         blend_func.fill(unknown);
         blend_equation.fill(unknown);
@@ -84,7 +78,8 @@ struct GlState {
 
     // Stores `value` in `slot`; true when it differs from what GL has (GL must be told).
     template <class T>
-    static bool update(T& slot, const T& value) {
+    static bool update(T& slot, const T& value)
+    {
         if (slot == value) return false;
         slot = value;
         return true;

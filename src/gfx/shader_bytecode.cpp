@@ -63,10 +63,7 @@ namespace {
 
 // ---- parameter tokens ----------------------------------------------------------------------
 
-RegType register_type(std::uint32_t token)
-{
-    return static_cast<RegType>(((token >> 28) & 7u) | ((token >> 8) & 0x18u));
-}
+RegType register_type(std::uint32_t token) { return static_cast<RegType>(((token >> 28) & 7u) | ((token >> 8) & 0x18u)); }
 
 class Reader {
 public:
@@ -104,7 +101,7 @@ private:
     Bytecode& code_;
     std::string& diagnostic_;
     std::size_t pos_ = 1;
-    std::size_t limit_ = 0;   // end of the current instruction
+    std::size_t limit_ = 0;               // end of the current instruction
     std::vector<std::uint16_t> nesting_;  // opcodes of the open loop, rep and if blocks
     std::vector<std::uint32_t> labels_;
     std::vector<std::uint32_t> called_;
@@ -128,8 +125,7 @@ bool Reader::relative_address(Source& s, std::uint32_t offset)
     if ((token & 0x80000000u) == 0 || !address || index != 0) return fail(offset, "bad relative address register");
     if (code_.pixel && code_.version() < 30) return fail(offset, "relative addressing not allowed here");
     // Constants take a0 or aL; inputs (vs_3_0 and ps_3_0) and outputs take aL only.
-    const bool allowed = s.type == RegType::Const ||
-                         ((s.type == RegType::Input || s.type == RegType::Output) && code_.version() >= 30);
+    const bool allowed = s.type == RegType::Const || ((s.type == RegType::Input || s.type == RegType::Output) && code_.version() >= 30);
     if (!allowed || (s.type != RegType::Const && type != RegType::Loop)) return fail(offset, "relative addressing not allowed here");
     s.relative_type = type;
     s.relative_component = static_cast<std::uint8_t>((token >> 16) & 3u);
@@ -192,24 +188,82 @@ Shape shape(std::uint16_t opcode, const Bytecode& code)
 {
     const std::uint32_t v = code.version();
     switch (opcode) {
-    case op::nop: case op::ret: case op::endloop: case op::endrep: case op::else_: case op::endif:
-    case op::break_: case op::phase: return {true, false, 0};
-    case op::mov: case op::rcp: case op::rsq: case op::exp: case op::log: case op::lit: case op::frc:
-    case op::abs: case op::nrm: case op::mova: case op::expp: case op::logp: case op::dsx: case op::dsy:
-    case op::texbem: case op::texbeml: case op::texreg2ar: case op::texreg2gb: case op::texm3x2pad:
-    case op::texm3x2tex: case op::texm3x3pad: case op::texm3x3tex: case op::texm3x3vspec:
-    case op::texreg2rgb: case op::texdp3tex: case op::texm3x2depth: case op::texdp3: case op::texm3x3:
-        return {true, true, 1};
-    case op::add: case op::sub: case op::mul: case op::dp3: case op::dp4: case op::min: case op::max:
-    case op::slt: case op::sge: case op::dst: case op::m4x4: case op::m4x3: case op::m3x4: case op::m3x3:
-    case op::m3x2: case op::pow: case op::crs: case op::texm3x3spec: case op::bem: case op::setp:
+    case op::nop:
+    case op::ret:
+    case op::endloop:
+    case op::endrep:
+    case op::else_:
+    case op::endif:
+    case op::break_:
+    case op::phase: return {true, false, 0};
+    case op::mov:
+    case op::rcp:
+    case op::rsq:
+    case op::exp:
+    case op::log:
+    case op::lit:
+    case op::frc:
+    case op::abs:
+    case op::nrm:
+    case op::mova:
+    case op::expp:
+    case op::logp:
+    case op::dsx:
+    case op::dsy:
+    case op::texbem:
+    case op::texbeml:
+    case op::texreg2ar:
+    case op::texreg2gb:
+    case op::texm3x2pad:
+    case op::texm3x2tex:
+    case op::texm3x3pad:
+    case op::texm3x3tex:
+    case op::texm3x3vspec:
+    case op::texreg2rgb:
+    case op::texdp3tex:
+    case op::texm3x2depth:
+    case op::texdp3:
+    case op::texm3x3: return {true, true, 1};
+    case op::add:
+    case op::sub:
+    case op::mul:
+    case op::dp3:
+    case op::dp4:
+    case op::min:
+    case op::max:
+    case op::slt:
+    case op::sge:
+    case op::dst:
+    case op::m4x4:
+    case op::m4x3:
+    case op::m3x4:
+    case op::m3x3:
+    case op::m3x2:
+    case op::pow:
+    case op::crs:
+    case op::texm3x3spec:
+    case op::bem:
+    case op::setp:
     case op::texldl: return {true, true, 2};
-    case op::mad: case op::lrp: case op::sgn: case op::cnd: case op::cmp: case op::dp2add: return {true, true, 3};
+    case op::mad:
+    case op::lrp:
+    case op::sgn:
+    case op::cnd:
+    case op::cmp:
+    case op::dp2add: return {true, true, 3};
     case op::sincos: return {true, true, static_cast<std::uint8_t>(v >= 30 ? 1 : 3)};
     case op::texldd: return {true, true, 4};
-    case op::call: case op::rep: case op::if_: case op::label: case op::breakp: return {true, false, 1};
-    case op::callnz: case op::loop: case op::ifc: case op::breakc: return {true, false, 2};
-    case op::texkill: case op::texdepth: return {true, true, 0};
+    case op::call:
+    case op::rep:
+    case op::if_:
+    case op::label:
+    case op::breakp: return {true, false, 1};
+    case op::callnz:
+    case op::loop:
+    case op::ifc:
+    case op::breakc: return {true, false, 2};
+    case op::texkill:
+    case op::texdepth: return {true, true, 0};
     case op::texcoord: return {true, true, static_cast<std::uint8_t>(v == 14 ? 1 : 0)};
     case op::tex: return {true, true, static_cast<std::uint8_t>(v < 14 ? 0 : v == 14 ? 1 : 2)};
     default: return {};
@@ -218,10 +272,8 @@ Shape shape(std::uint16_t opcode, const Bytecode& code)
 
 bool pixel_only(std::uint16_t opcode)
 {
-    return (opcode >= op::texcoord && opcode <= op::texdepth && opcode != op::expp && opcode != op::logp &&
-            opcode != op::def) ||
-           opcode == op::cmp || opcode == op::bem || opcode == op::dsx || opcode == op::dsy || opcode == op::phase ||
-           opcode == op::texldd;
+    return (opcode >= op::texcoord && opcode <= op::texdepth && opcode != op::expp && opcode != op::logp && opcode != op::def) ||
+           opcode == op::cmp || opcode == op::bem || opcode == op::dsx || opcode == op::dsy || opcode == op::phase || opcode == op::texldd;
 }
 
 // ---- the reader ----------------------------------------------------------------------------
@@ -275,9 +327,7 @@ bool Reader::flow(const Instruction& ins)
         if (!nesting_.empty()) return fail(ins.offset, "ret inside a block");
         return true;
     case op::call:
-    case op::callnz:
-        called_.push_back(ins.sources[0].index);
-        return true;
+    case op::callnz: called_.push_back(ins.sources[0].index); return true;
     default: return true;
     }
 }
@@ -357,8 +407,8 @@ bool Reader::run()
     code_.major = static_cast<std::uint8_t>((version >> 8) & 0xFFu);
     code_.minor = static_cast<std::uint8_t>(version & 0xFFu);
     const std::uint32_t v = code_.version();
-    const bool supported = code_.minor < 10 && (code_.pixel ? (v >= 11 && v <= 14) || v == 20 || v == 21 || v == 30
-                                                              : v == 11 || v == 20 || v == 21 || v == 30);
+    const bool supported = code_.minor < 10 &&
+                           (code_.pixel ? (v >= 11 && v <= 14) || v == 20 || v == 21 || v == 30 : v == 11 || v == 20 || v == 21 || v == 30);
     if (!supported) return fail(0, "unsupported shader version");
     while (pos_ < tokens_.size()) {
         const std::uint32_t token = tokens_[pos_++];

@@ -28,10 +28,10 @@ enum class RegType : std::uint8_t {
     Temp = 0,
     Input = 1,
     Const = 2,
-    Addr = 3,       // a0 in vertex shaders; t# (Texture) in pixel shaders
-    RastOut = 4,    // oPos, oFog, oPts
-    AttrOut = 5,    // oD0, oD1
-    Output = 6,     // oT# before vs_3_0, o# in vs_3_0
+    Addr = 3,     // a0 in vertex shaders; t# (Texture) in pixel shaders
+    RastOut = 4,  // oPos, oFog, oPts
+    AttrOut = 5,  // oD0, oD1
+    Output = 6,   // oT# before vs_3_0, o# in vs_3_0
     ConstInt = 7,
     ColorOut = 8,
     DepthOut = 9,
@@ -50,19 +50,16 @@ inline constexpr RegType Texture = RegType::Addr;
 
 // D3DSHADER_INSTRUCTION_OPCODE_TYPE values.
 namespace op {
-inline constexpr std::uint16_t nop = 0, mov = 1, add = 2, sub = 3, mad = 4, mul = 5, rcp = 6, rsq = 7, dp3 = 8,
-                               dp4 = 9, min = 10, max = 11, slt = 12, sge = 13, exp = 14, log = 15, lit = 16,
-                               dst = 17, lrp = 18, frc = 19, m4x4 = 20, m4x3 = 21, m3x4 = 22, m3x3 = 23, m3x2 = 24,
-                               call = 25, callnz = 26, loop = 27, ret = 28, endloop = 29, label = 30, dcl = 31,
-                               pow = 32, crs = 33, sgn = 34, abs = 35, nrm = 36, sincos = 37, rep = 38, endrep = 39,
-                               if_ = 40, ifc = 41, else_ = 42, endif = 43, break_ = 44, breakc = 45, mova = 46,
-                               defb = 47, defi = 48, texcoord = 64, texkill = 65, tex = 66, texbem = 67,
-                               texbeml = 68, texreg2ar = 69, texreg2gb = 70, texm3x2pad = 71, texm3x2tex = 72,
-                               texm3x3pad = 73, texm3x3tex = 74, texm3x3spec = 76, texm3x3vspec = 77, expp = 78,
-                               logp = 79, cnd = 80, def = 81, texreg2rgb = 82, texdp3tex = 83, texm3x2depth = 84,
-                               texdp3 = 85, texm3x3 = 86, texdepth = 87, cmp = 88, bem = 89, dp2add = 90, dsx = 91,
-                               dsy = 92, texldd = 93, setp = 94, texldl = 95, breakp = 96, phase = 0xFFFD,
-                               comment = 0xFFFE, end = 0xFFFF;
+inline constexpr std::uint16_t nop = 0, mov = 1, add = 2, sub = 3, mad = 4, mul = 5, rcp = 6, rsq = 7, dp3 = 8, dp4 = 9, min = 10, max = 11,
+                               slt = 12, sge = 13, exp = 14, log = 15, lit = 16, dst = 17, lrp = 18, frc = 19, m4x4 = 20, m4x3 = 21,
+                               m3x4 = 22, m3x3 = 23, m3x2 = 24, call = 25, callnz = 26, loop = 27, ret = 28, endloop = 29, label = 30,
+                               dcl = 31, pow = 32, crs = 33, sgn = 34, abs = 35, nrm = 36, sincos = 37, rep = 38, endrep = 39, if_ = 40,
+                               ifc = 41, else_ = 42, endif = 43, break_ = 44, breakc = 45, mova = 46, defb = 47, defi = 48, texcoord = 64,
+                               texkill = 65, tex = 66, texbem = 67, texbeml = 68, texreg2ar = 69, texreg2gb = 70, texm3x2pad = 71,
+                               texm3x2tex = 72, texm3x3pad = 73, texm3x3tex = 74, texm3x3spec = 76, texm3x3vspec = 77, expp = 78, logp = 79,
+                               cnd = 80, def = 81, texreg2rgb = 82, texdp3tex = 83, texm3x2depth = 84, texdp3 = 85, texm3x3 = 86,
+                               texdepth = 87, cmp = 88, bem = 89, dp2add = 90, dsx = 91, dsy = 92, texldd = 93, setp = 94, texldl = 95,
+                               breakp = 96, phase = 0xFFFD, comment = 0xFFFE, end = 0xFFFF;
 }  // namespace op
 
 // Source modifiers (D3DSHADER_PARAM_SRCMOD_TYPE >> 24).
@@ -84,30 +81,30 @@ struct Destination {
     std::uint32_t index = 0;
     std::uint8_t mask = 0xF;  // bit 0 x .. bit 3 w
     bool saturate = false;
-    std::int8_t shift = 0;    // ps_1_x result shift: 1 = x2, -1 = d2, ...
-    bool relative = false;    // vs_3_0 outputs addressed by aL
+    std::int8_t shift = 0;  // ps_1_x result shift: 1 = x2, -1 = d2, ...
+    bool relative = false;  // vs_3_0 outputs addressed by aL
 };
 
 // What a dcl says: the usage of an input or output, or the texture type of a sampler.
 struct Declaration {
-    std::uint8_t usage = 0;        // DeclUsage
+    std::uint8_t usage = 0;  // DeclUsage
     std::uint8_t usage_index = 0;
-    std::uint8_t sampler_type = 0; // 2 = 2D, 3 = cube, 4 = volume
+    std::uint8_t sampler_type = 0;  // 2 = 2D, 3 = cube, 4 = volume
 };
 
 struct Instruction {
     std::uint16_t opcode = op::nop;
-    std::uint8_t control = 0;   // comparison of ifc/breakc/setp, texld's project (1) and bias (2)
-    bool coissue = false;       // ps_1_x '+' pairing
+    std::uint8_t control = 0;  // comparison of ifc/breakc/setp, texld's project (1) and bias (2)
+    bool coissue = false;      // ps_1_x '+' pairing
     bool has_destination = false;
     Destination destination;
     std::uint8_t source_count = 0;
     std::array<Source, 4> sources{};
     bool predicated = false;
     Source predicate;
-    Declaration declaration;                  // dcl
-    std::array<std::uint32_t, 4> values{};    // def, defi, defb: the raw bits
-    std::uint32_t offset = 0;                 // token index, for diagnostics
+    Declaration declaration;                // dcl
+    std::array<std::uint32_t, 4> values{};  // def, defi, defb: the raw bits
+    std::uint32_t offset = 0;               // token index, for diagnostics
 };
 
 struct Bytecode {

@@ -40,8 +40,8 @@ std::size_t ShaderCache::TokensHash::operator()(const std::vector<std::uint32_t>
     return static_cast<std::size_t>(h);
 }
 
-std::shared_ptr<const ShaderTranslation> ShaderCache::get(std::span<const std::uint32_t> tokens, bool pixel,
-                                                          std::string& diagnostic, std::uint64_t& translated)
+std::shared_ptr<const ShaderTranslation> ShaderCache::get(std::span<const std::uint32_t> tokens, bool pixel, std::string& diagnostic,
+                                                          std::uint64_t& translated)
 {
     diagnostic.clear();
     const auto kind_matches = [&](const ShaderTranslation& t) {
@@ -55,8 +55,7 @@ std::shared_ptr<const ShaderTranslation> ShaderCache::get(std::span<const std::u
     shader::Bytecode code;
     if (!shader::read_bytecode(tokens, code, diagnostic)) return nullptr;
     auto translation = std::make_shared<ShaderTranslation>();
-    if (!translate_to_glsl(code, *translation, diagnostic) || !kind_matches(*translation) ||
-        !compiles(*translation, diagnostic)) {
+    if (!translate_to_glsl(code, *translation, diagnostic) || !kind_matches(*translation) || !compiles(*translation, diagnostic)) {
         return nullptr;
     }
     translation->tokens = key;

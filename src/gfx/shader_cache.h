@@ -23,8 +23,8 @@ class ShaderCache {
 public:
     // The translation of `tokens` as a shader of the given kind, or null with a diagnostic.
     // `translated` counts translations made (not found in the cache).
-    std::shared_ptr<const ShaderTranslation> get(std::span<const std::uint32_t> tokens, bool pixel,
-                                                 std::string& diagnostic, std::uint64_t& translated);
+    std::shared_ptr<const ShaderTranslation> get(std::span<const std::uint32_t> tokens, bool pixel, std::string& diagnostic,
+                                                 std::uint64_t& translated);
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
 
 private:

@@ -120,7 +120,7 @@ private:
     std::array<std::array<std::uint32_t, 4>, 16> int_defs_{};
     std::array<bool, 16> bool_defined_{};
     std::array<std::uint32_t, 16> bool_defs_{};
-    std::uint32_t float_used_ = 0;   // highest index read + 1
+    std::uint32_t float_used_ = 0;  // highest index read + 1
     std::uint32_t int_used_ = 0;
     std::uint32_t bool_used_ = 0;
     bool relative_constants_ = false;
@@ -128,7 +128,7 @@ private:
     std::array<int, 12> output_usage_{};    // vs_3_0: (usage << 8 | index) of o#; -1 none
     std::array<int, 10> input_usage_{};     // ps_3_0: (usage << 8 | index) of v#; -1 none
     std::vector<std::uint32_t> labels_;
-    std::uint32_t pad_rows_ = 0;            // ps_1_x texm3x*: rows gathered so far
+    std::uint32_t pad_rows_ = 0;  // ps_1_x texm3x*: rows gathered so far
     std::array<std::uint32_t, 3> pad_stage_{};
 };
 
@@ -179,8 +179,8 @@ void Translator::scan()
             const Destination& d = ins.destination;
             const int semantic = ins.declaration.usage << 8 | ins.declaration.usage_index;
             if (!pixel_ && d.type == RegType::Input) {
-                input_location_[d.index] = vertex_attribute_location(static_cast<DeclUsage>(ins.declaration.usage),
-                                                                     ins.declaration.usage_index);
+                input_location_[d.index] =
+                    vertex_attribute_location(static_cast<DeclUsage>(ins.declaration.usage), ins.declaration.usage_index);
             } else if (!pixel_ && d.type == RegType::Output) {
                 output_usage_[d.index] = semantic;
             } else if (pixel_ && d.type == RegType::Input && version_ >= 30) {
@@ -219,8 +219,8 @@ std::string Translator::register_name(RegType type, std::uint32_t index, const S
         if (relative_of != nullptr && relative_of->relative) {
             return std::string("vl_const(") + num(n) + " + " + relative_index(*relative_of) + ")";
         }
-        std::string c = n < float_defined_.size() && float_defined_[n] ? vec4_literal(float_defs_[n])
-                                                                        : std::string(file) + "[" + num(n) + "]";
+        std::string c =
+            n < float_defined_.size() && float_defined_[n] ? vec4_literal(float_defs_[n]) : std::string(file) + "[" + num(n) + "]";
         // ps_1_x constants hold values in -1..1, as its registers do, defined ones too.
         if (pixel_ && version_ < 20) c = "clamp(" + c + ", -1.0, 1.0)";
         return c;
@@ -234,9 +234,8 @@ std::string Translator::register_name(RegType type, std::uint32_t index, const S
     case RegType::ConstInt:
         if (int_defined_[n]) {
             const auto& v = int_defs_[n];
-            return "ivec4(" + std::to_string(static_cast<std::int32_t>(v[0])) + ", " +
-                   std::to_string(static_cast<std::int32_t>(v[1])) + ", " + std::to_string(static_cast<std::int32_t>(v[2])) +
-                   ", " + std::to_string(static_cast<std::int32_t>(v[3])) + ")";
+            return "ivec4(" + std::to_string(static_cast<std::int32_t>(v[0])) + ", " + std::to_string(static_cast<std::int32_t>(v[1])) +
+                   ", " + std::to_string(static_cast<std::int32_t>(v[2])) + ", " + std::to_string(static_cast<std::int32_t>(v[3])) + ")";
         }
         return std::string(pixel_ ? "vl_ps_i[" : "vl_vs_i[") + num(n) + "]";
     case RegType::ColorOut: return "o_c" + num(n);
@@ -300,8 +299,7 @@ bool Translator::write(const Instruction& ins, const std::string& value)
         // vs_1_1 moves into a0 by rounding down, mova (vs_2_0 on) to the nearest.
         const std::string rounded = ins.opcode == op::mova ? "floor((" + v + ") + vec4(0.5))" : "floor(" + v + ")";
         target = "vl_a0" + mask_suffix(mask);
-        line(target + " = ivec4(" + rounded + ")" +
-                  mask_suffix(mask) + ";");
+        line(target + " = ivec4(" + rounded + ")" + mask_suffix(mask) + ";");
         return true;
     }
     if (d.type == RegType::Predicate) return fail(ins, "predicate written by something other than setp");
@@ -417,8 +415,7 @@ bool Translator::arithmetic(const Instruction& ins)
                               std::string(1, components[c.component(3)]) + ")");
     }
     case op::cmp: return write(ins, "mix(" + src(2) + ", " + src(1) + ", greaterThanEqual(" + src(0) + ", vec4(0.0)))");
-    case op::cnd:
-        return write(ins, "mix(" + src(2) + ", " + src(1) + ", greaterThan(" + src(0) + ", vec4(0.5)))");
+    case op::cnd: return write(ins, "mix(" + src(2) + ", " + src(1) + ", greaterThan(" + src(0) + ", vec4(0.5)))");
     case op::dsx: return write(ins, "dFdx(" + src(0) + ")");
     case op::dsy: return write(ins, "dFdy(" + src(0) + ") * vl_frag_pos.x");
     case op::setp: {
@@ -428,8 +425,7 @@ bool Translator::arithmetic(const Instruction& ins)
         for (int i = 0; i < 4; ++i) {
             if (((d.mask >> i) & 1u) == 0) continue;
             const std::string c(1, components[i]);
-            line("vl_p0." + c + " = " +
-                      condition(ins.control, "(" + a + ")." + c, "(" + b + ")." + c) + ";");
+            line("vl_p0." + c + " = " + condition(ins.control, "(" + a + ")." + c, "(" + b + ")." + c) + ";");
         }
         return true;
     }
@@ -452,20 +448,16 @@ bool Translator::texture(const Instruction& ins)
         // versions at all four components of the register.
         const Destination& d = ins.destination;
         if (version_ < 20) {
-            const std::string reg = version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]"
-                                                                              : register_name(d.type, d.index, nullptr);
-            line("if (any(lessThan((" + reg +
-                      ").xyz, vec3(0.0)))) discard;");
+            const std::string reg =
+                version_ < 14 && d.type == RegType::Addr ? "vl_tex[" + num(d.index) + "]" : register_name(d.type, d.index, nullptr);
+            line("if (any(lessThan((" + reg + ").xyz, vec3(0.0)))) discard;");
         } else {
-            line("if (any(lessThan(" +
-                      register_name(d.type, d.index, nullptr) + ", vec4(0.0)))) discard;");
+            line("if (any(lessThan(" + register_name(d.type, d.index, nullptr) + ", vec4(0.0)))) discard;");
         }
         return true;
     }
     if (version_ < 20) return texture_1x(ins);
-    const std::uint32_t sampler = ins.opcode == op::tex || ins.opcode == op::texldl || ins.opcode == op::texldd
-                                      ? ins.sources[1].index
-                                      : 0;
+    const std::uint32_t sampler = ins.opcode == op::tex || ins.opcode == op::texldl || ins.opcode == op::texldd ? ins.sources[1].index : 0;
     if (ins.sources[1].type != RegType::Sampler) return fail(ins, "texture read without a sampler");
     if (sampler >= device_samplers) return fail(ins, "sampler beyond the device's eight");
     out_.samplers |= 1u << sampler;
@@ -518,8 +510,7 @@ bool Translator::texture_1x(const Instruction& ins)
         const std::string uv = tc(m) + ".xy + vec2(dot((" + n + ").xy, " + b + ".xz), dot((" + n + ").xy, " + b + ".yw))";
         std::string v = sample(m, uv);
         if (ins.opcode == op::texbeml) {
-            v = "(" + v + ") * clamp((" + n + ").z * vl_bump_luminance[" + num(m) + "].x + vl_bump_luminance[" + num(m) +
-                "].y, 0.0, 1.0)";
+            v = "(" + v + ") * clamp((" + n + ").z * vl_bump_luminance[" + num(m) + "].x + vl_bump_luminance[" + num(m) + "].y, 0.0, 1.0)";
         }
         return write(ins, v);
     }
@@ -527,21 +518,18 @@ bool Translator::texture_1x(const Instruction& ins)
         const std::string a = source(ins.sources[0]);
         const std::string n = source(ins.sources[1]);
         const std::string b = "vl_bump[" + num(m) + "]";
-        return write(ins, "vec4((" + a + ").xy + vec2(dot((" + n + ").xy, " + b + ".xz), dot((" + n + ").xy, " + b +
-                              ".yw)), 0.0, 0.0)");
+        return write(ins, "vec4((" + a + ").xy + vec2(dot((" + n + ").xy, " + b + ".xz), dot((" + n + ").xy, " + b + ".yw)), 0.0, 0.0)");
     }
     case op::texreg2ar: return write(ins, sample(m, "(" + source(ins.sources[0]) + ").wx"));
     case op::texreg2gb: return write(ins, sample(m, "(" + source(ins.sources[0]) + ").yz"));
     case op::texreg2rgb: return write(ins, sample(m, "(" + source(ins.sources[0]) + ").xy"));
-    case op::texdp3tex:
-        return write(ins, sample(m, "vec2(dot(" + tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz), 0.0)"));
+    case op::texdp3tex: return write(ins, sample(m, "vec2(dot(" + tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz), 0.0)"));
     case op::texdp3: return write(ins, "vec4(dot(" + tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz))");
     case op::texm3x2pad:
     case op::texm3x3pad: {
         // Each pad row is a dot product kept for the instruction that ends the matrix.
         if (pad_rows_ >= 2) return fail(ins, "too many texm3x pad rows");
-        line("vl_row" + num(pad_rows_) + " = dot(" +
-                  tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz);");
+        line("vl_row" + num(pad_rows_) + " = dot(" + tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz);");
         pad_stage_[pad_rows_++] = m;
         return true;
     }
@@ -557,8 +545,7 @@ bool Translator::texture_1x(const Instruction& ins)
         const std::string last = "dot(" + tc(m) + ".xyz, (" + source(ins.sources[0]) + ").xyz)";
         if (!three) {
             if (ins.opcode == op::texm3x2depth) {
-                line("o_depth = vec4(" + last +
-                          " == 0.0 ? 1.0 : clamp(vl_row0 / " + last + ", 0.0, 1.0));");
+                line("o_depth = vec4(" + last + " == 0.0 ? 1.0 : clamp(vl_row0 / " + last + ", 0.0, 1.0));");
                 return write(ins, "vec4(0.0)");
             }
             return write(ins, sample(m, "vec2(vl_row0, " + last + ")"));
@@ -655,14 +642,10 @@ bool Translator::flow(const Instruction& ins)
         return true;
     }
     case op::break_: line("break;"); return true;
-    case op::breakc:
-        line("if (" + condition(ins.control, sc(ins.sources[0]), sc(ins.sources[1])) + ") break;");
-        return true;
+    case op::breakc: line("if (" + condition(ins.control, sc(ins.sources[0]), sc(ins.sources[1])) + ") break;"); return true;
     case op::breakp: line("if (" + boolean(ins.sources[0]) + ") break;"); return true;
     case op::call: line("vl_label" + num(ins.sources[0].index) + "();"); return true;
-    case op::callnz:
-        line("if (" + boolean(ins.sources[1]) + ") vl_label" + num(ins.sources[0].index) + "();");
-        return true;
+    case op::callnz: line("if (" + boolean(ins.sources[1]) + ") vl_label" + num(ins.sources[0].index) + "();"); return true;
     case op::label:
         if (in_subroutine_) subroutines_ += "}\n";
         in_subroutine_ = true;
@@ -692,15 +675,43 @@ bool Translator::instruction(const Instruction& ins)
     case op::def:
     case op::defi:
     case op::defb: return true;
-    case op::if_: case op::ifc: case op::else_: case op::endif: case op::rep: case op::endrep: case op::loop:
-    case op::endloop: case op::break_: case op::breakc: case op::breakp: case op::call: case op::callnz:
-    case op::label: case op::ret:
-        return flow(ins);
-    case op::texkill: case op::tex: case op::texldl: case op::texldd: case op::texcoord: case op::texbem:
-    case op::texbeml: case op::texreg2ar: case op::texreg2gb: case op::texreg2rgb: case op::texm3x2pad:
-    case op::texm3x2tex: case op::texm3x3pad: case op::texm3x3tex: case op::texm3x3spec: case op::texm3x3vspec:
-    case op::texdp3tex: case op::texm3x2depth: case op::texdp3: case op::texm3x3: case op::texdepth: case op::bem:
-        return texture(ins);
+    case op::if_:
+    case op::ifc:
+    case op::else_:
+    case op::endif:
+    case op::rep:
+    case op::endrep:
+    case op::loop:
+    case op::endloop:
+    case op::break_:
+    case op::breakc:
+    case op::breakp:
+    case op::call:
+    case op::callnz:
+    case op::label:
+    case op::ret: return flow(ins);
+    case op::texkill:
+    case op::tex:
+    case op::texldl:
+    case op::texldd:
+    case op::texcoord:
+    case op::texbem:
+    case op::texbeml:
+    case op::texreg2ar:
+    case op::texreg2gb:
+    case op::texreg2rgb:
+    case op::texm3x2pad:
+    case op::texm3x2tex:
+    case op::texm3x3pad:
+    case op::texm3x3tex:
+    case op::texm3x3spec:
+    case op::texm3x3vspec:
+    case op::texdp3tex:
+    case op::texm3x2depth:
+    case op::texdp3:
+    case op::texm3x3:
+    case op::texdepth:
+    case op::bem: return texture(ins);
     default: return arithmetic(ins);
     }
 }
@@ -793,9 +804,12 @@ std::string Translator::outputs()
                 const auto usage = static_cast<DeclUsage>(u >> 8);
                 const int index = u & 0xFF;
                 const std::string o = "o[" + num(i) + "]";
-                if ((usage == DeclUsage::Position || usage == DeclUsage::PositionT) && index == 0) s += "  position = " + o + ";\n";
-                else if (usage == DeclUsage::VertexColor && index < 2) s += "  vl_color" + std::to_string(index) + " = " + o + ";\n";
-                else if (usage == DeclUsage::TexCoord && index < 8) s += "  vl_tex[" + std::to_string(index) + "] = " + o + ";\n";
+                if ((usage == DeclUsage::Position || usage == DeclUsage::PositionT) && index == 0)
+                    s += "  position = " + o + ";\n";
+                else if (usage == DeclUsage::VertexColor && index < 2)
+                    s += "  vl_color" + std::to_string(index) + " = " + o + ";\n";
+                else if (usage == DeclUsage::TexCoord && index < 8)
+                    s += "  vl_tex[" + std::to_string(index) + "] = " + o + ";\n";
             }
             s += "  gl_Position = vl_to_gl_pixel_centres(position);\n";
         } else {
@@ -844,8 +858,10 @@ bool Translator::run()
                 if (u < 0) continue;
                 const auto usage = static_cast<DeclUsage>(u >> 8);
                 const int index = u & 0xFF;
-                if (usage == DeclUsage::VertexColor && index < 2) s += "  v" + num(i) + " = vl_color" + std::to_string(index) + ";\n";
-                else if (usage == DeclUsage::TexCoord && index < 8) s += "  v" + num(i) + " = vl_tex[" + std::to_string(index) + "];\n";
+                if (usage == DeclUsage::VertexColor && index < 2)
+                    s += "  v" + num(i) + " = vl_color" + std::to_string(index) + ";\n";
+                else if (usage == DeclUsage::TexCoord && index < 8)
+                    s += "  v" + num(i) + " = vl_tex[" + std::to_string(index) + "];\n";
             }
             // vPos counts pixels from the top-left, centres on whole numbers; vFace is
             // positive for triangles clockwise on screen (Direct3D's front faces).

@@ -31,14 +31,14 @@ namespace gfx::detail {
 
 struct ShaderTranslation {
     bool pixel = false;
-    std::uint32_t version = 0;         // 11, 14, 20, 30
-    std::string glsl;                  // the whole stage, #version line first
-    std::uint32_t float_constants = 0; // length of the float constant array (0: none)
+    std::uint32_t version = 0;          // 11, 14, 20, 30
+    std::string glsl;                   // the whole stage, #version line first
+    std::uint32_t float_constants = 0;  // length of the float constant array (0: none)
     std::uint32_t int_constants = 0;
     std::uint32_t bool_constants = 0;
-    std::uint32_t samplers = 0;        // bit i: sampler i is read
+    std::uint32_t samplers = 0;  // bit i: sampler i is read
     std::uint32_t instructions = 0;
-    std::vector<std::uint32_t> tokens; // the function, as it was given
+    std::vector<std::uint32_t> tokens;  // the function, as it was given
 };
 
 // The GLSL stage for `code`. False with a diagnostic for what the device cannot draw.

@@ -9,7 +9,9 @@
 namespace gfx {
 
 ShaderProgram::ShaderProgram(detail::DeviceCore& core, std::string vertex, std::string fragment)
-    : Resource(core, Pool::Managed, 0, false), vertex_(std::move(vertex)), fragment_(std::move(fragment)),
+    : Resource(core, Pool::Managed, 0, false),
+      vertex_(std::move(vertex)),
+      fragment_(std::move(fragment)),
       variants_(std::make_unique<detail::ProgramVariants>())
 {
 }

@@ -57,7 +57,7 @@ public:
         std::string name;
         unsigned gl_type = 0;
         std::int32_t array_size = 1;
-        std::size_t offset = 0;   // into values(), in 32-bit words
+        std::size_t offset = 0;  // into values(), in 32-bit words
         std::size_t words = 0;
     };
     [[nodiscard]] const std::vector<Uniform>& uniforms() const { return uniforms_; }

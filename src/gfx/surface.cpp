@@ -10,9 +10,11 @@
 
 namespace gfx {
 
-Surface::Surface(detail::DeviceCore& core, const SurfaceDesc& desc, unsigned gl_name, bool renderbuffer,
-                 bool device_owned)
-    : Resource(core, desc.pool, desc.usage, device_owned), desc_(desc), gl_name_(gl_name), renderbuffer_(renderbuffer),
+Surface::Surface(detail::DeviceCore& core, const SurfaceDesc& desc, unsigned gl_name, bool renderbuffer, bool device_owned)
+    : Resource(core, desc.pool, desc.usage, device_owned),
+      desc_(desc),
+      gl_name_(gl_name),
+      renderbuffer_(renderbuffer),
       window_(gl_name == 0)
 {
 }
@@ -43,8 +45,10 @@ Surface::~Surface()
 void Surface::release_gl() noexcept
 {
     if (gl_name_ == 0) return;
-    if (renderbuffer_) glDeleteRenderbuffers(1, &gl_name_);
-    else glDeleteTextures(1, &gl_name_);
+    if (renderbuffer_)
+        glDeleteRenderbuffers(1, &gl_name_);
+    else
+        glDeleteTextures(1, &gl_name_);
     gl_name_ = 0;
 }
 

@@ -24,8 +24,7 @@ struct GlImage;
 class Surface final : public Resource, public std::enable_shared_from_this<Surface> {
 public:
     // A surface of its own; made by the device.
-    Surface(detail::DeviceCore& core, const SurfaceDesc& desc, unsigned gl_name, bool renderbuffer,
-            bool device_owned);
+    Surface(detail::DeviceCore& core, const SurfaceDesc& desc, unsigned gl_name, bool renderbuffer, bool device_owned);
     // Level `level` of `texture`; made by Texture::surface_level.
     Surface(detail::DeviceCore& core, std::shared_ptr<Texture> texture, std::uint32_t level);
     ~Surface() override;

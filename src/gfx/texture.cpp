@@ -15,10 +15,9 @@ namespace {
 std::uint32_t level_extent(std::uint32_t size, std::uint32_t level) { return std::max(1u, size >> level); }
 }  // namespace
 
-Texture::Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                 std::uint32_t usage_flags, Format format, Pool pool, unsigned gl_name)
-    : Resource(core, pool, usage_flags, false), width_(width), height_(height), levels_(levels), format_(format),
-      gl_name_(gl_name)
+Texture::Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage_flags,
+                 Format format, Pool pool, unsigned gl_name)
+    : Resource(core, pool, usage_flags, false), width_(width), height_(height), levels_(levels), format_(format), gl_name_(gl_name)
 {
     const detail::FormatInfo& info = *detail::format_info(format);
     core.bind_texture_for_setup(gl_name_);
@@ -48,8 +47,7 @@ void Texture::specify_levels(bool with_storage)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(info.gl_internal),
                      with_storage ? static_cast<GLsizei>(level_extent(width_, level)) : 0,
                      with_storage ? static_cast<GLsizei>(level_extent(height_, level)) : 0, 0,
-                     info.gl_format != 0 ? info.gl_format : GL_BGRA, info.gl_type != 0 ? info.gl_type : GL_UNSIGNED_BYTE,
-                     nullptr);
+                     info.gl_format != 0 ? info.gl_format : GL_BGRA, info.gl_type != 0 ? info.gl_type : GL_UNSIGNED_BYTE, nullptr);
     }
 }
 
@@ -95,8 +93,7 @@ std::uint32_t Texture::level_pitch(std::uint32_t level) const
 
 std::size_t Texture::level_size(std::uint32_t level) const
 {
-    return static_cast<std::size_t>(level_pitch(level)) *
-           detail::row_count(*detail::format_info(format_), level_extent(height_, level));
+    return static_cast<std::size_t>(level_pitch(level)) * detail::row_count(*detail::format_info(format_), level_extent(height_, level));
 }
 
 std::size_t Texture::level_offset(std::uint32_t level) const
@@ -170,11 +167,11 @@ void Texture::upload_level(std::uint32_t level, const Rect& r)
         // Decoded on the CPU: every GL implementation samples the result the same way.
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
         detail::decode_dxt(format_, base, w, h, pixels.data());
-        core()->upload_texture(gl_name_, level, Rect{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
-                               GL_BGRA, GL_UNSIGNED_BYTE, pixels.data(), w);
+        core()->upload_texture(gl_name_, level, Rect{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)}, GL_BGRA,
+                               GL_UNSIGNED_BYTE, pixels.data(), w);
     } else {
-        const std::byte* first = base + static_cast<std::size_t>(r.top) * level_pitch(level) +
-                                 static_cast<std::size_t>(r.left) * info.bytes_per_pixel;
+        const std::byte* first =
+            base + static_cast<std::size_t>(r.top) * level_pitch(level) + static_cast<std::size_t>(r.left) * info.bytes_per_pixel;
         core()->upload_texture(gl_name_, level, r, info.gl_format, info.gl_type, first, w);
     }
     if ((usage() & usage::autogen_mipmap) != 0 && level == 0 && levels_ > 1) core()->generate_mipmaps(gl_name_);

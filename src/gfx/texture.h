@@ -33,11 +33,11 @@ class Surface;
 
 class Texture final : public Resource, public std::enable_shared_from_this<Texture> {
 public:
-    Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t height,
-            std::uint32_t levels, std::uint32_t usage, Format format, Pool pool, unsigned gl_name);
+    Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage, Format format,
+            Pool pool, unsigned gl_name);
     ~Texture() override;
 
-    [[nodiscard]] std::uint32_t width() const { return width_; }    // of level 0, pixels
+    [[nodiscard]] std::uint32_t width() const { return width_; }  // of level 0, pixels
     [[nodiscard]] std::uint32_t height() const { return height_; }
     [[nodiscard]] Format format() const { return format_; }
     [[nodiscard]] std::uint32_t level_count() const { return levels_; }
@@ -49,8 +49,7 @@ public:
 
     // Locks a level, or a rectangle of it (DXT rectangles must lie on 4-pixel block edges).
     // invalid_call: bad level or rectangle, level already locked, or a render-target texture.
-    platform::Result lock_rect(std::uint32_t level, LockedRect& out, const Rect* rect = nullptr,
-                                std::uint32_t flags = 0);
+    platform::Result lock_rect(std::uint32_t level, LockedRect& out, const Rect* rect = nullptr, std::uint32_t flags = 0);
     // Uploads the locked part (and regenerates the mip chain of an automatic-mipmap texture).
     platform::Result unlock_rect(std::uint32_t level);
 

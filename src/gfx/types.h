@@ -99,15 +99,15 @@ inline constexpr std::uint32_t tex4 = 0x400;
 [[nodiscard]] constexpr std::uint32_t texcoord_size4(int i) { return 2u << (i * 2 + 16); }
 
 // The formats the engine uses, by name.
-inline constexpr std::uint32_t pt = xyz | tex1;                        // 0x102, 20 bytes
-inline constexpr std::uint32_t pt2 = xyz | tex2;                       // 0x202, 28 bytes
-inline constexpr std::uint32_t pd = xyz | diffuse;                     // 0x042, 16 bytes
-inline constexpr std::uint32_t pct = xyz | diffuse | tex1;             // 0x142, 24 bytes
-inline constexpr std::uint32_t pnt = xyz | normal | tex1;              // 0x112, 32 bytes
-inline constexpr std::uint32_t pndt = xyz | normal | diffuse | tex1;   // 0x152, 36 bytes
-inline constexpr std::uint32_t rhw_d = xyzrhw | diffuse;               // 0x044, 20 bytes
-inline constexpr std::uint32_t rhw_dt = xyzrhw | diffuse | tex1;       // 0x144, 28 bytes
-inline constexpr std::uint32_t rhw_t = xyzrhw | tex1;                  // 0x104, 24 bytes
+inline constexpr std::uint32_t pt = xyz | tex1;                       // 0x102, 20 bytes
+inline constexpr std::uint32_t pt2 = xyz | tex2;                      // 0x202, 28 bytes
+inline constexpr std::uint32_t pd = xyz | diffuse;                    // 0x042, 16 bytes
+inline constexpr std::uint32_t pct = xyz | diffuse | tex1;            // 0x142, 24 bytes
+inline constexpr std::uint32_t pnt = xyz | normal | tex1;             // 0x112, 32 bytes
+inline constexpr std::uint32_t pndt = xyz | normal | diffuse | tex1;  // 0x152, 36 bytes
+inline constexpr std::uint32_t rhw_d = xyzrhw | diffuse;              // 0x044, 20 bytes
+inline constexpr std::uint32_t rhw_dt = xyzrhw | diffuse | tex1;      // 0x144, 28 bytes
+inline constexpr std::uint32_t rhw_t = xyzrhw | tex1;                 // 0x104, 24 bytes
 }  // namespace fvf
 
 // Bytes per vertex of a flexible vertex format; 0 for a code the device cannot draw (no
@@ -126,22 +126,22 @@ enum class PrimitiveType : std::uint32_t {
 // Render states (D3DRENDERSTATETYPE values). Values are 32-bit words; floats are passed as
 // their bit pattern (see float_bits).
 enum class RenderState : std::uint32_t {
-    ZEnable = 7,                 // ZB value; default True with an automatic depth surface, else False
-    FillMode = 8,                // FillMode; default Solid
-    ShadeMode = 9,               // ShadeMode; default Gouraud
-    ZWriteEnable = 14,           // bool; default 1
-    AlphaTestEnable = 15,        // bool; default 0
+    ZEnable = 7,           // ZB value; default True with an automatic depth surface, else False
+    FillMode = 8,          // FillMode; default Solid
+    ShadeMode = 9,         // ShadeMode; default Gouraud
+    ZWriteEnable = 14,     // bool; default 1
+    AlphaTestEnable = 15,  // bool; default 0
     LastPixel = 16,
-    SrcBlend = 19,               // Blend; default One
-    DestBlend = 20,              // Blend; default Zero
-    CullMode = 22,               // Cull; default CCW
-    ZFunc = 23,                  // Cmp; default LessEqual
-    AlphaRef = 24,               // 0..255; default 0
-    AlphaFunc = 25,              // Cmp; default Always
-    DitherEnable = 26,           // accepted, no effect (8-bit targets)
-    AlphaBlendEnable = 27,       // bool; default 0
-    FogEnable = 28,              // accepted, fog is not drawn
-    SpecularEnable = 29,         // bool; default 0
+    SrcBlend = 19,          // Blend; default One
+    DestBlend = 20,         // Blend; default Zero
+    CullMode = 22,          // Cull; default CCW
+    ZFunc = 23,             // Cmp; default LessEqual
+    AlphaRef = 24,          // 0..255; default 0
+    AlphaFunc = 25,         // Cmp; default Always
+    DitherEnable = 26,      // accepted, no effect (8-bit targets)
+    AlphaBlendEnable = 27,  // bool; default 0
+    FogEnable = 28,         // accepted, fog is not drawn
+    SpecularEnable = 29,    // bool; default 0
     StencilEnable = 52,
     StencilFail = 53,
     StencilZFail = 54,
@@ -150,33 +150,33 @@ enum class RenderState : std::uint32_t {
     StencilRef = 57,
     StencilMask = 58,
     StencilWriteMask = 59,
-    TextureFactor = 60,          // Color; default 0xFFFFFFFF
+    TextureFactor = 60,  // Color; default 0xFFFFFFFF
     Clipping = 136,
-    Lighting = 137,              // bool; default 1
-    Ambient = 139,               // Color; default 0
-    ColorVertex = 141,           // bool; default 1
-    LocalViewer = 142,           // bool; default 1
-    NormalizeNormals = 143,      // bool; default 0
-    DiffuseMaterialSource = 145, // MaterialSource; default Color1
-    SpecularMaterialSource = 146,// MaterialSource; default Color2
-    AmbientMaterialSource = 147, // MaterialSource; default Material
-    EmissiveMaterialSource = 148,// MaterialSource; default Material
-    PointSize = 154,             // float bits; default 1.0
-    PointSpriteEnable = 156,     // accepted, point sprites are not drawn
+    Lighting = 137,                // bool; default 1
+    Ambient = 139,                 // Color; default 0
+    ColorVertex = 141,             // bool; default 1
+    LocalViewer = 142,             // bool; default 1
+    NormalizeNormals = 143,        // bool; default 0
+    DiffuseMaterialSource = 145,   // MaterialSource; default Color1
+    SpecularMaterialSource = 146,  // MaterialSource; default Color2
+    AmbientMaterialSource = 147,   // MaterialSource; default Material
+    EmissiveMaterialSource = 148,  // MaterialSource; default Material
+    PointSize = 154,               // float bits; default 1.0
+    PointSpriteEnable = 156,       // accepted, point sprites are not drawn
     MultisampleAntialias = 161,
-    ColorWriteEnable = 168,      // mask: 1 red, 2 green, 4 blue, 8 alpha; default 0xF
-    BlendOp = 171,               // BlendOp; default Add
-    ScissorTestEnable = 174,     // bool; default 0
-    TwoSidedStencilMode = 185,   // bool; default 0: counter-clockwise triangles take the Ccw* states
-    CcwStencilFail = 186,        // StencilOp; default Keep
-    CcwStencilZFail = 187,       // StencilOp; default Keep
-    CcwStencilPass = 188,        // StencilOp; default Keep
-    CcwStencilFunc = 189,        // Cmp; default Always
-    BlendFactor = 193,           // Color; default 0xFFFFFFFF
+    ColorWriteEnable = 168,          // mask: 1 red, 2 green, 4 blue, 8 alpha; default 0xF
+    BlendOp = 171,                   // BlendOp; default Add
+    ScissorTestEnable = 174,         // bool; default 0
+    TwoSidedStencilMode = 185,       // bool; default 0: counter-clockwise triangles take the Ccw* states
+    CcwStencilFail = 186,            // StencilOp; default Keep
+    CcwStencilZFail = 187,           // StencilOp; default Keep
+    CcwStencilPass = 188,            // StencilOp; default Keep
+    CcwStencilFunc = 189,            // Cmp; default Always
+    BlendFactor = 193,               // Color; default 0xFFFFFFFF
     SeparateAlphaBlendEnable = 206,  // bool; default 0
-    SrcBlendAlpha = 207,         // Blend; default One
-    DestBlendAlpha = 208,        // Blend; default Zero
-    BlendOpAlpha = 209,          // BlendOp; default Add
+    SrcBlendAlpha = 207,             // Blend; default One
+    DestBlendAlpha = 208,            // Blend; default Zero
+    BlendOpAlpha = 209,              // BlendOp; default Add
 };
 inline constexpr std::uint32_t render_state_count = 210;
 
@@ -185,9 +185,21 @@ enum class ZBuffer : std::uint32_t { False = 0, True = 1, UseW = 2 };
 enum class FillMode : std::uint32_t { Point = 1, Wireframe = 2, Solid = 3 };
 enum class ShadeMode : std::uint32_t { Flat = 1, Gouraud = 2, Phong = 3 };
 enum class Blend : std::uint32_t {
-    Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
-    DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10, SrcAlphaSat = 11,
-    BothSrcAlpha = 12, BothInvSrcAlpha = 13, BlendFactor = 14, InvBlendFactor = 15,
+    Zero = 1,
+    One = 2,
+    SrcColor = 3,
+    InvSrcColor = 4,
+    SrcAlpha = 5,
+    InvSrcAlpha = 6,
+    DestAlpha = 7,
+    InvDestAlpha = 8,
+    DestColor = 9,
+    InvDestColor = 10,
+    SrcAlphaSat = 11,
+    BothSrcAlpha = 12,
+    BothInvSrcAlpha = 13,
+    BlendFactor = 14,
+    InvBlendFactor = 15,
 };
 enum class BlendOp : std::uint32_t { Add = 1, Subtract = 2, RevSubtract = 3, Min = 4, Max = 5 };
 enum class Cull : std::uint32_t {
@@ -196,30 +208,43 @@ enum class Cull : std::uint32_t {
     CCW = 3,  // culls triangles whose vertices run counter-clockwise on screen
 };
 enum class Cmp : std::uint32_t {
-    Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7,
+    Never = 1,
+    Less = 2,
+    Equal = 3,
+    LessEqual = 4,
+    Greater = 5,
+    NotEqual = 6,
+    GreaterEqual = 7,
     Always = 8,
 };
 enum class StencilOp : std::uint32_t {
-    Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6, Incr = 7, Decr = 8,  // Incr, Decr wrap
+    Keep = 1,
+    Zero = 2,
+    Replace = 3,
+    IncrSat = 4,
+    DecrSat = 5,
+    Invert = 6,
+    Incr = 7,
+    Decr = 8,  // Incr, Decr wrap
 };
 enum class MaterialSource : std::uint32_t { Material = 0, Color1 = 1, Color2 = 2 };
 
 // Texture stage states (D3DTEXTURESTAGESTATETYPE values).
 enum class TextureStageState : std::uint32_t {
-    ColorOp = 1,                // TextureOp; stage 0 Modulate, others Disable
-    ColorArg1 = 2,              // TextureArg; default Texture
-    ColorArg2 = 3,              // TextureArg; default Current
-    AlphaOp = 4,                // TextureOp; stage 0 SelectArg1, others Disable
-    AlphaArg1 = 5,              // TextureArg; default Texture
-    AlphaArg2 = 6,              // TextureArg; default Current
-    BumpEnvMat00 = 7,           // float bits; default 0
+    ColorOp = 1,       // TextureOp; stage 0 Modulate, others Disable
+    ColorArg1 = 2,     // TextureArg; default Texture
+    ColorArg2 = 3,     // TextureArg; default Current
+    AlphaOp = 4,       // TextureOp; stage 0 SelectArg1, others Disable
+    AlphaArg1 = 5,     // TextureArg; default Texture
+    AlphaArg2 = 6,     // TextureArg; default Current
+    BumpEnvMat00 = 7,  // float bits; default 0
     BumpEnvMat01 = 8,
     BumpEnvMat10 = 9,
     BumpEnvMat11 = 10,
-    TexCoordIndex = 11,         // set index | tci flags; default the stage number
-    BumpEnvLScale = 22,         // float bits
-    BumpEnvLOffset = 23,        // float bits
-    TextureTransformFlags = 24, // ttff value; default Disable
+    TexCoordIndex = 11,          // set index | tci flags; default the stage number
+    BumpEnvLScale = 22,          // float bits
+    BumpEnvLOffset = 23,         // float bits
+    TextureTransformFlags = 24,  // ttff value; default Disable
     ColorArg0 = 26,
     AlphaArg0 = 27,
     ResultArg = 28,
@@ -293,16 +318,16 @@ inline constexpr std::uint32_t projected = 256;
 
 // Sampler states (D3DSAMPLERSTATETYPE values).
 enum class SamplerState : std::uint32_t {
-    AddressU = 1,       // TextureAddress; default Wrap
-    AddressV = 2,       // TextureAddress; default Wrap
+    AddressU = 1,  // TextureAddress; default Wrap
+    AddressV = 2,  // TextureAddress; default Wrap
     AddressW = 3,
-    BorderColor = 4,    // Color; default 0
-    MagFilter = 5,      // TextureFilter; default Point
-    MinFilter = 6,      // TextureFilter; default Point
-    MipFilter = 7,      // TextureFilter; default None
-    MipMapLodBias = 8,  // float bits; default 0
-    MaxMipLevel = 9,    // most detailed level used; default 0
-    MaxAnisotropy = 10, // default 1
+    BorderColor = 4,     // Color; default 0
+    MagFilter = 5,       // TextureFilter; default Point
+    MinFilter = 6,       // TextureFilter; default Point
+    MipFilter = 7,       // TextureFilter; default None
+    MipMapLodBias = 8,   // float bits; default 0
+    MaxMipLevel = 9,     // most detailed level used; default 0
+    MaxAnisotropy = 10,  // default 1
 };
 inline constexpr std::uint32_t sampler_state_count = 14;
 inline constexpr int max_samplers = 8;

@@ -62,8 +62,8 @@ int vertex_attribute_location(DeclUsage usage, std::uint32_t usage_index)
     }
 }
 
-bool VertexDeclaration::describe(std::span<const VertexElement> elements, std::vector<Attribute>& out,
-                                 std::uint32_t& fvf_equivalent, std::uint32_t& bytes_read)
+bool VertexDeclaration::describe(std::span<const VertexElement> elements, std::vector<Attribute>& out, std::uint32_t& fvf_equivalent,
+                                 std::uint32_t& bytes_read)
 {
     out.clear();
     fvf_equivalent = 0;
@@ -107,11 +107,13 @@ bool VertexDeclaration::describe(std::span<const VertexElement> elements, std::v
     return true;
 }
 
-VertexDeclaration::VertexDeclaration(detail::DeviceCore& core, std::vector<VertexElement> elements,
-                                     std::vector<Attribute> attributes, std::uint32_t fvf_equivalent,
-                                     std::uint32_t bytes_read)
-    : Resource(core, Pool::Managed, 0, false), elements_(std::move(elements)), attributes_(std::move(attributes)),
-      fvf_equivalent_(fvf_equivalent), bytes_read_(bytes_read)
+VertexDeclaration::VertexDeclaration(detail::DeviceCore& core, std::vector<VertexElement> elements, std::vector<Attribute> attributes,
+                                     std::uint32_t fvf_equivalent, std::uint32_t bytes_read)
+    : Resource(core, Pool::Managed, 0, false),
+      elements_(std::move(elements)),
+      attributes_(std::move(attributes)),
+      fvf_equivalent_(fvf_equivalent),
+      bytes_read_(bytes_read)
 {
     for (const Attribute& a : attributes_) location_mask_ |= 1u << a.location;
 }

@@ -28,7 +28,7 @@ enum class DeclType : std::uint8_t {
     Float2 = 1,
     Float3 = 2,
     Float4 = 3,
-    D3DColor = 4,   // 0xAARRGGBB word, read as (r, g, b, a) in 0..1
+    D3DColor = 4,  // 0xAARRGGBB word, read as (r, g, b, a) in 0..1
     UByte4 = 5,
     Short2 = 6,
     Short4 = 7,
@@ -41,7 +41,7 @@ enum class DeclType : std::uint8_t {
     Dec3N = 14,
     Float16x2 = 15,
     Float16x4 = 16,
-    Unused = 17,    // the end marker's type
+    Unused = 17,  // the end marker's type
 };
 
 // D3DDECLUSAGE values.
@@ -55,7 +55,7 @@ enum class DeclUsage : std::uint8_t {
     Tangent = 6,
     Binormal = 7,
     TessFactor = 8,
-    PositionT = 9,   // pre-transformed position, in pixels
+    PositionT = 9,     // pre-transformed position, in pixels
     VertexColor = 10,  // D3DDECLUSAGE_COLOR
     Fog = 11,
     Depth = 12,
@@ -85,15 +85,15 @@ public:
     struct Attribute {
         int location = 0;
         std::uint32_t offset = 0;
-        int size = 4;              // components (GL_BGRA for colours)
+        int size = 4;  // components (GL_BGRA for colours)
         unsigned gl_type = 0;
         bool normalized = false;
     };
 
     // Checks and takes the elements (up to the end marker); false for a list that cannot be
     // drawn, with `out` left empty.
-    [[nodiscard]] static bool describe(std::span<const VertexElement> elements, std::vector<Attribute>& out,
-                                       std::uint32_t& fvf_equivalent, std::uint32_t& bytes_read);
+    [[nodiscard]] static bool describe(std::span<const VertexElement> elements, std::vector<Attribute>& out, std::uint32_t& fvf_equivalent,
+                                       std::uint32_t& bytes_read);
 
     VertexDeclaration(detail::DeviceCore& core, std::vector<VertexElement> elements, std::vector<Attribute> attributes,
                       std::uint32_t fvf_equivalent, std::uint32_t bytes_read);

@@ -57,17 +57,19 @@ void DS_FlameLight::fields(params::FieldList& f)
     // cut-short record lacks keeps the layer's fire settings.
     f.hook({.read = [this](document::RecordReader& in) { in.read_base<DS_FireFX>(*fire_); },
             .write = [this](DS_IOF_Virtual& out) { fire_->write(out); },
-            .describe = [this](params::FieldVisitor& fields) {
-                fields.group("fire", [this](params::FieldVisitor& inner) { fire_->describe(inner); });
-            }},
+            .describe =
+                [this](params::FieldVisitor& fields) {
+                    fields.group("fire", [this](params::FieldVisitor& inner) { fire_->describe(inner); });
+                }},
            {.since = 2});
     // Version 1 holds two picture links here that nothing uses.
-    f.hook({.read = [](document::RecordReader& in) {
-                for (int i = 0; i < 2; ++i) {
-                    params::FileKey dropped;
-                    params::read_wire(in, dropped);
-                }
-            }},
+    f.hook({.read =
+                [](document::RecordReader& in) {
+                    for (int i = 0; i < 2; ++i) {
+                        params::FileKey dropped;
+                        params::read_wire(in, dropped);
+                    }
+                }},
            {.until = 1});
     f.base<DS_2D_Light>(*this);
 }
@@ -95,7 +97,8 @@ void DS_FlameLight::settings_changed()
     aspect_ = w > 0 ? h / w : 1.0f;
     const float bottom = (1.0f + 0.005f * static_cast<float>(fire_offset.value())) * h;
     const float top = bottom - kFireBandHeight * h;
-    fire_mesh_.assign(device, {{{0, top, 0, 0, 0}, {w, top, 0, 1, 0}, {0, bottom, 0, 0, kFireBandBottomV}, {w, bottom, 0, 1, kFireBandBottomV}}});
+    fire_mesh_.assign(device,
+                      {{{0, top, 0, 0, 0}, {w, top, 0, 1, 0}, {0, bottom, 0, 0, kFireBandBottomV}, {w, bottom, 0, 1, kFireBandBottomV}}});
 }
 
 void DS_FlameLight::restore_device_objects()

@@ -54,13 +54,13 @@ public:
     [[nodiscard]] bool has_distortion_effect() const { return distortion_effect_ != nullptr; }
 
     MediaParamT<std::int32_t> fire_enabled{1};
-    MediaParamT<std::int32_t> distortion_enabled{1};    // 1: draw through the heat haze
-    MediaParamT<std::uint32_t> fire_offset{0};          // moves the band down, 0.5 % a unit
-    DS_ImageFileLink bump_image;                        // resource_ids::haze_bump, "Bumpmap"
-    DS_HLSLEffectFile distortion_effect_file;           // resource_ids::heat_haze_effect
+    MediaParamT<std::int32_t> distortion_enabled{1};     // 1: draw through the heat haze
+    MediaParamT<std::uint32_t> fire_offset{0};           // moves the band down, 0.5 % a unit
+    DS_ImageFileLink bump_image;                         // resource_ids::haze_bump, "Bumpmap"
+    DS_HLSLEffectFile distortion_effect_file;            // resource_ids::heat_haze_effect
     MediaSpeedParam distortion_speed{50, 0.001f, 0.0f};  // drives "Offset"
-    UINTSclaleTo<float> strength{25, 0.002f, 0.0f};     // "stenght" is 0.05 x this
-    UINTSclaleTo<float> bump_scale{88, -0.009f, 1.0f};  // "bump_scale"
+    UINTSclaleTo<float> strength{25, 0.002f, 0.0f};      // "stenght" is 0.05 x this
+    UINTSclaleTo<float> bump_scale{88, -0.009f, 1.0f};   // "bump_scale"
 
 private:
     std::unique_ptr<DS_FireFX> fire_;

@@ -114,7 +114,8 @@ void DS_GlassBallLight::prepare_after_loading()
     load_pictures();
     // The ball and its stand in the ball's own units (the ball 512 across).
     ball_quad_ = {{{-256, -256, 0, 0, 1}, {-256, 256, 0, 0, 0}, {256, -256, 0, 1, 1}, {256, 256, 0, 1, 0}}};
-    stand_quad_ = {{{-230.4f, -372.19293f, 0, 0, 1}, {-230.4f, -185.61412f, 0, 0, 0}, {232.9f, -372.19293f, 0, 1, 1}, {232.9f, -185.61412f, 0, 1, 0}}};
+    stand_quad_ = {
+        {{-230.4f, -372.19293f, 0, 0, 1}, {-230.4f, -185.61412f, 0, 0, 0}, {232.9f, -372.19293f, 0, 1, 1}, {232.9f, -185.61412f, 0, 1, 0}}};
 }
 
 void DS_GlassBallLight::load_pictures()
@@ -262,7 +263,7 @@ void DS_GlassBallLight::layout(std::int32_t w, std::int32_t h)
     const float sx = static_cast<float>(bw) / static_cast<float>(w), sy = static_cast<float>(bh) / static_cast<float>(h);
     const float x0 = f.left * sx, x3 = (f.left + f.width) * sx, y1 = f.top * sy, y2 = (f.top + f.height) * sy;
     const core::Matrix b = view.camera() * core::matrix_translation(view.translate_x(), view.translate_y(), 0) *
-                          core::matrix_scaling(view.scale_x(), view.scale_y(), 1);
+                           core::matrix_scaling(view.scale_x(), view.scale_y(), 1);
     derived_.kx = b.m[0][0];
     derived_.ky = b.m[1][1];
     derived_.ox = derived_.kx != 0 ? derived_.kx * (b.m[3][0] / b.m[0][0]) * (x3 - x0) / bg_w : 0.0f;
@@ -364,7 +365,8 @@ void DS_GlassBallLight::draw_background(gfx::Device& device)
     // overlay pass: no seam where they meet.
     const std::int32_t mode = background_mode.value() == 1 ? background_choice_ : scene::picture_position::offscreen;
     view.recompute(&device, width(), height(), background_record_.width, background_record_.height, mode, false, bb.width, bb.height);
-    const float w = static_cast<float>(std::max(background_record_.width, 1u)), h = static_cast<float>(std::max(background_record_.height, 1u));
+    const float w = static_cast<float>(std::max(background_record_.width, 1u)),
+                h = static_cast<float>(std::max(background_record_.height, 1u));
     const std::array<stage::PictureVertex, 4> quad{{{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}}};
     view.apply(device, core::Matrix::identity());
     using gfx::TextureStageState;

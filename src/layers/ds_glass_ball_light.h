@@ -43,10 +43,10 @@ public:
         float camera_distance = -600;  // the eye's z (negative: in front of the ball)
         float glass_scale = 1;         // how much of the scene the ball shows
         float glass_offset = 0;
-        float wobble_scale = 0.125f;   // the wobble's share of the scene width
-        float kx = 1, ky = 1;          // the view's camera and mode scaling
-        float ox = 0, oy = 0;          // the view's pan, in target pixels
-        float qx = 1, qy = 1;          // the background's share of the target
+        float wobble_scale = 0.125f;  // the wobble's share of the scene width
+        float kx = 1, ky = 1;         // the view's camera and mode scaling
+        float ox = 0, oy = 0;         // the view's pan, in target pixels
+        float qx = 1, qy = 1;         // the background's share of the target
     };
 
     DS_GlassBallLight();
@@ -77,10 +77,10 @@ public:
     [[nodiscard]] float wobble() const { return wobble_; }
     [[nodiscard]] const std::shared_ptr<gfx::Texture>& bump_map() const { return bump_map_; }
 
-    DS_ImageFileLink highlight_a;       // default: resource_ids::ball_highlight
-    DS_ImageFileLink highlight_b;       // resource 59
-    DS_ImageFileLink stand_image;       // resource 60
-    DS_ImageFileLink background_image;  // resource 5
+    DS_ImageFileLink highlight_a;                      // default: resource_ids::ball_highlight
+    DS_ImageFileLink highlight_b;                      // resource 59
+    DS_ImageFileLink stand_image;                      // resource 60
+    DS_ImageFileLink background_image;                 // resource 5
     UINTSclaleTo<float> scroll_speed{0, 0.02f, 1.0f};  // the scroll and wobble clock's rate, 1.0
     MediaParamTB<document::Point> ball_position{};     // pixels from the layout's reference
     MediaParamT<std::uint32_t> size{100};              // ball size, percent
@@ -89,9 +89,9 @@ public:
     MediaParamT<std::int32_t> highlight_a_enabled{1};
     MediaParamT<std::int32_t> highlight_b_enabled{1};
     MediaParamT<std::int32_t> stand_enabled{0};
-    MediaParamT<std::int32_t> background_mode{0};      // 1 the background picture, else the gradient
-    MediaParamT<std::int32_t> scroll_mode{3};          // 0 still, 1 and 2 scroll, 3 wobble
-    MediaColor gradient_top{0};                        // 0x00BBGGRR
+    MediaParamT<std::int32_t> background_mode{0};  // 1 the background picture, else the gradient
+    MediaParamT<std::int32_t> scroll_mode{3};      // 0 still, 1 and 2 scroll, 3 wobble
+    MediaColor gradient_top{0};                    // 0x00BBGGRR
     MediaColor gradient_bottom{0};
 
 private:

@@ -83,7 +83,8 @@ void DS_MatrixCodeLight::build_luminance_map()
     gfx::Device* device = resources::current_device();
     if (background_mode.value() != 1 || device == nullptr || !quad_.picture.texture) return;
     std::shared_ptr<gfx::Texture> small;
-    if (platform::failed(media::create_texture(*device, luminance_side, luminance_side, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, small)))
+    if (platform::failed(
+            media::create_texture(*device, luminance_side, luminance_side, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, small)))
         return;
     const auto source = quad_.picture.texture->surface_level(0);
     const auto target = small->surface_level(0);
@@ -96,10 +97,9 @@ void DS_MatrixCodeLight::build_luminance_map()
                                                                  static_cast<std::ptrdiff_t>(y) * locked.pitch);
         for (std::uint32_t x = 0; x < luminance_side; ++x) {
             const std::uint32_t c = row[x];
-            luminance_[y * luminance_side + x] =
-                (0.299f * static_cast<float>((c >> 16) & 0xFF) + 0.587f * static_cast<float>((c >> 8) & 0xFF) +
-                 0.114f * static_cast<float>(c & 0xFF)) /
-                255.0f;
+            luminance_[y * luminance_side + x] = (0.299f * static_cast<float>((c >> 16) & 0xFF) +
+                                                  0.587f * static_cast<float>((c >> 8) & 0xFF) + 0.114f * static_cast<float>(c & 0xFF)) /
+                                                 255.0f;
         }
     }
     (void)small->unlock_rect(0);
@@ -197,10 +197,10 @@ void DS_MatrixCodeLight::update(float time)
     DS_2D_Light::update(time);
     rain_.step(last_count_ >= batch_.capacity());
     shown_count_ = 0;
-    last_count_ = rain_.sweep(static_cast<std::uint32_t>(shown_.size()), [this](std::uint32_t c, std::uint32_t r, std::uint32_t glyph, int cls) {
-        shown_[shown_count_++] = {c, r, static_cast<std::uint8_t>(glyph),
-                                  static_cast<std::uint8_t>(cls)};
-    });
+    last_count_ =
+        rain_.sweep(static_cast<std::uint32_t>(shown_.size()), [this](std::uint32_t c, std::uint32_t r, std::uint32_t glyph, int cls) {
+            shown_[shown_count_++] = {c, r, static_cast<std::uint8_t>(glyph), static_cast<std::uint8_t>(cls)};
+        });
 }
 
 void DS_MatrixCodeLight::draw_own_picture()

@@ -62,16 +62,16 @@ public:
     // The luminance map's value at map texel (x, y), 0..1; empty map: 1.
     [[nodiscard]] float luminance(std::uint32_t x, std::uint32_t y) const;
 
-    MediaParamT<std::uint32_t> glyph_size{16};    // cell size, pixels of the picture (0 counts as 1)
-    MediaParamT<std::uint32_t> density{20};       // drop frequency, 1..100
-    MediaParamT<std::uint32_t> glow_count{50};    // one more than the glowing cells
-    MediaParamT<std::int32_t> changes{0};         // non-zero: random cells flare up
-    MediaParamT<std::int32_t> background_mode{0}; // 0 picture, 1 luminance from the picture, else none
-    MediaParamT<std::int32_t> drop_mode{2};       // 0 scroll in, 1 write in place, 2 either
-    MediaColor colour_1;                          // steady glyphs, 0x00BBGGRR
-    MediaColor colour_2;                          // bright and glowing glyphs
+    MediaParamT<std::uint32_t> glyph_size{16};        // cell size, pixels of the picture (0 counts as 1)
+    MediaParamT<std::uint32_t> density{20};           // drop frequency, 1..100
+    MediaParamT<std::uint32_t> glow_count{50};        // one more than the glowing cells
+    MediaParamT<std::int32_t> changes{0};             // non-zero: random cells flare up
+    MediaParamT<std::int32_t> background_mode{0};     // 0 picture, 1 luminance from the picture, else none
+    MediaParamT<std::int32_t> drop_mode{2};           // 0 scroll in, 1 write in place, 2 either
+    MediaColor colour_1;                              // steady glyphs, 0x00BBGGRR
+    MediaColor colour_2;                              // bright and glowing glyphs
     UINTSclaleTo<float> brightness{0, -0.01f, 1.0f};  // glyph opacity, 1.0 at value 0
-    DS_ImageFileLink glyph_image;                 // default: resource_ids::code_glyphs
+    DS_ImageFileLink glyph_image;                     // default: resource_ids::code_glyphs
 
 private:
     void rain_settings_changed();
@@ -92,10 +92,10 @@ private:
     layers::ScreenSpriteBatch batch_;
     std::shared_ptr<gfx::Texture> glyph_texture_;
     std::uint32_t glyph_count_ = 2;
-    std::vector<float> luminance_;  // 256 x 256 in background mode 1, else empty
+    std::vector<float> luminance_;   // 256 x 256 in background mode 1, else empty
     std::vector<ShownGlyph> shown_;  // capacity: the batch's
     std::uint32_t shown_count_ = 0;
-    std::uint32_t last_count_ = 0;   // glyph cells of the last sweep
+    std::uint32_t last_count_ = 0;  // glyph cells of the last sweep
     bool restored_ = false;         // device objects made (the batch has buffers)
     ParamBinder<DS_MatrixCodeLight> binder_{*this};
 };

@@ -77,7 +77,8 @@ void DS_WaterRingLight::size_surface()
     const auto d = static_cast<float>(damping.value());
     surface_.damping = d < 50 ? 0.9f + 0.09f * 0.02f * d : 0.99f + 0.009f * 0.02f * (d - 50.0f);
     surface_.refraction_depth = 0.01f * static_cast<float>(refraction_depth.value());
-    const float aspect = quad_.picture.width != 0 ? static_cast<float>(quad_.picture.height) / static_cast<float>(quad_.picture.width) : 0.75f;
+    const float aspect =
+        quad_.picture.width != 0 ? static_cast<float>(quad_.picture.height) / static_cast<float>(quad_.picture.width) : 0.75f;
     const layers::WaterGrid grid = layers::WaterSurface::grid_for(aspect, grid_density.value(), grid_stretch.value());
     if (grid.clamped)
         layers::report_clamp("water rings", "grid density " + std::to_string(grid_density.value()) + " and stretch " +
@@ -99,7 +100,8 @@ void DS_WaterRingLight::size_surface()
     vertices_.reset();
     indices_.reset();
     void* data = nullptr;
-    if (platform::failed(device->create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Default, indices_)) ||
+    if (platform::failed(
+            device->create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Default, indices_)) ||
         platform::failed(indices_->lock(0, 0, &data))) {
         indices_.reset();
         return;
@@ -211,7 +213,7 @@ void DS_WaterRingLight::draw_water(gfx::Texture* texture)
     // after it about the water's top-left corner.
     const scene::View2D& view2d = scene::shared_view();
     const core::Matrix b = view2d.camera() * core::matrix_translation(view2d.translate_x(), view2d.translate_y(), 0) *
-                          core::matrix_scaling(view2d.scale_x(), view2d.scale_y(), 1);
+                           core::matrix_scaling(view2d.scale_x(), view2d.scale_y(), 1);
     core::Matrix b0 = b;
     b0.m[3][0] = 0;
     b0.m[3][1] = 0;
@@ -219,8 +221,8 @@ void DS_WaterRingLight::draw_water(gfx::Texture* texture)
     const float x = b.m[0][0] != 0 ? b.m[3][0] / b.m[0][0] / pw : 0.0f;
     const float y = b.m[1][1] != 0 ? b.m[3][1] / b.m[1][1] / ph : 0.0f;
     const float ws = surface_.width(), hs = surface_.depth();
-    const core::Matrix view = core::matrix_translation(ws * (x + 0.5f), 0, hs * (y + 0.5f)) * eye_view_ * b0 *
-                             core::matrix_translation(-0.5f * ws, 0.5f * hs, 0);
+    const core::Matrix view =
+        core::matrix_translation(ws * (x + 0.5f), 0, hs * (y + 0.5f)) * eye_view_ * b0 * core::matrix_translation(-0.5f * ws, 0.5f * hs, 0);
     device->set_transform(gfx::TransformType::World, core::Matrix::identity());
     device->set_transform(gfx::TransformType::View, view);
     device->set_transform(gfx::TransformType::Projection, projection_);
@@ -264,8 +266,7 @@ void DS_WaterRingLight::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
 void DS_WaterRingLight::draw_textured_screen_quad(const stage::TexturedScreenQuad& quad)
 {
     gfx::Device* device = resources::current_device();
-    if (device != nullptr)
-        device->set_texture_stage_state(0, gfx::TextureStageState::ColorOp, op(gfx::TextureOp::SelectArg1));
+    if (device != nullptr) device->set_texture_stage_state(0, gfx::TextureStageState::ColorOp, op(gfx::TextureOp::SelectArg1));
     DS_2D_Light::draw_textured_screen_quad(quad);
     if (device != nullptr) {
         device->set_render_state(gfx::RenderState::AlphaBlendEnable, 0);

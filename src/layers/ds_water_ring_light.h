@@ -60,13 +60,13 @@ public:
     [[nodiscard]] layers::WaterSurface& surface() { return surface_; }
     [[nodiscard]] const core::Matrix& projection() const { return projection_; }
 
-    MediaParamT<std::int32_t> through_scene{0};       // 1: the water shows the whole slide
-    MediaParamT<std::uint32_t> wave_speed{0};         // speed factor 1 + 0.02 x value
-    MediaParamT<std::uint32_t> grid_stretch{0};       // rows factor 1 + 0.01 x value
-    MediaParamT<std::uint32_t> grid_density{0};       // columns factor 1 + 0.01 x value
-    MediaParamT<std::uint32_t> drop_strength{50};     // 0.1 + 0.007 x value
-    MediaParamT<std::uint32_t> damping{50};           // 50: 0.99 a sub-step
-    MediaParamT<std::uint32_t> refraction_depth{20};  // 0.01 x value
+    MediaParamT<std::int32_t> through_scene{0};             // 1: the water shows the whole slide
+    MediaParamT<std::uint32_t> wave_speed{0};               // speed factor 1 + 0.02 x value
+    MediaParamT<std::uint32_t> grid_stretch{0};             // rows factor 1 + 0.01 x value
+    MediaParamT<std::uint32_t> grid_density{0};             // columns factor 1 + 0.01 x value
+    MediaParamT<std::uint32_t> drop_strength{50};           // 0.1 + 0.007 x value
+    MediaParamT<std::uint32_t> damping{50};                 // 50: 0.99 a sub-step
+    MediaParamT<std::uint32_t> refraction_depth{20};        // 0.01 x value
     UINTSclaleTo<float> drop_rate{30, 1.0f / 60.0f, 0.0f};  // drops a second, 0.5
     UINTSclaleTo<float> specular{90, 0.01f, 0.0f};          // grey of the material's specular
     UINTSclaleTo<float> shininess{50, 0.8f, 0.0f};          // specular power, 40
@@ -84,6 +84,6 @@ private:
     core::Matrix projection_ = core::Matrix::identity();
     float last_drop_time_ = 0;  // seconds
     std::int32_t saved_width_ = 0, saved_height_ = 0;
-    bool restored_ = false;     // device objects made
+    bool restored_ = false;  // device objects made
     ParamBinder<DS_WaterRingLight> binder_{*this};
 };

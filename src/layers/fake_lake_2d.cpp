@@ -45,7 +45,8 @@ std::shared_ptr<gfx::Texture> make_du_dv(gfx::Device& device, gfx::Texture& sour
         return nullptr;
     }
     const auto texel = [&](std::uint32_t x, std::uint32_t y) {
-        return reinterpret_cast<const std::uint32_t*>(static_cast<const std::byte*>(in.bits) + static_cast<std::ptrdiff_t>(y % h) * in.pitch)[x % w];
+        return reinterpret_cast<const std::uint32_t*>(static_cast<const std::byte*>(in.bits) +
+                                                      static_cast<std::ptrdiff_t>(y % h) * in.pitch)[x % w];
     };
     const auto height = [&](std::uint32_t x, std::uint32_t y) {
         const float flat = flatten_top * (1.0f - static_cast<float>(y % h) / static_cast<float>(h - 1));
@@ -79,7 +80,8 @@ std::shared_ptr<gfx::Texture> make_du_dv(gfx::Device& device, gfx::Texture& sour
 
 FakeLake2D::FakeLake2D()
 {
-    for (MediaParam* p : std::initializer_list<MediaParam*>{&lake_height, &ripple_scale, &tint_strength, &horizon_fade, &shore_band, &lake_colour})
+    for (MediaParam* p :
+         std::initializer_list<MediaParam*>{&lake_height, &ripple_scale, &tint_strength, &horizon_fade, &shore_band, &lake_colour})
         binder_.bind(*p, &FakeLake2D::build_geometry);
     binder_.bind(reflection_detail, &FakeLake2D::build_reflection);
     binder_.bind(ripple_amplitude, &FakeLake2D::load_ripple_map);
@@ -154,7 +156,8 @@ void FakeLake2D::build_geometry()
     const float lake = h - horizon;
     const auto d = static_cast<float>(std::trunc(static_cast<float>(shore_band.value()) * (lake / h) / f));
     const auto right = static_cast<float>(std::trunc(w));
-    shore_ = {{{0, horizon - d, 0, colour(0)}, {0, horizon, 0, colour(b)}, {right, horizon - d, 0, colour(0)}, {right, horizon, 0, colour(b)}}};
+    shore_ = {
+        {{0, horizon - d, 0, colour(0)}, {0, horizon, 0, colour(b)}, {right, horizon - d, 0, colour(0)}, {right, horizon, 0, colour(b)}}};
 }
 
 void FakeLake2D::build_reflection()
@@ -166,8 +169,8 @@ void FakeLake2D::build_reflection()
     std::uint32_t side = k < 6 ? 128u << k : max_reflection_side * 2;
     if (side > max_reflection_side) {
         side = max_reflection_side;
-        layers::report_clamp("lake", "reflection detail " + std::to_string(reflection_detail.value()) + " asks for a texture side of 128 x 2^" +
-                                         std::to_string(k) + "; using " + std::to_string(side));
+        layers::report_clamp("lake", "reflection detail " + std::to_string(reflection_detail.value()) +
+                                         " asks for a texture side of 128 x 2^" + std::to_string(k) + "; using " + std::to_string(side));
     }
     std::shared_ptr<gfx::Texture> texture;
     if (platform::failed(media::create_texture(*device, side, side, 1, 0, gfx::Format::Unknown, gfx::Pool::Managed, texture))) return;

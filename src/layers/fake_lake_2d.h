@@ -69,19 +69,19 @@ public:
     [[nodiscard]] const std::shared_ptr<gfx::Texture>& reflection_texture() const { return reflection_; }
     [[nodiscard]] const std::shared_ptr<gfx::Texture>& ripple_map() const { return ripple_map_; }
 
-    MediaSpeedParam speed{50, 0.02f, 0.0f};               // the lake's clock rate, 1.0
-    UINTSclaleTo<float> ripple_scale{100, 0.01f, 0.0f};   // ripple-map repeats across the lake
-    UINTSclaleTo<float> lake_height{25, -0.005f, 0.5f};   // the lake's share of the picture, 0.375
+    MediaSpeedParam speed{50, 0.02f, 0.0f};                   // the lake's clock rate, 1.0
+    UINTSclaleTo<float> ripple_scale{100, 0.01f, 0.0f};       // ripple-map repeats across the lake
+    UINTSclaleTo<float> lake_height{25, -0.005f, 0.5f};       // the lake's share of the picture, 0.375
     UINTSclaleTo<float> gradient_strength{100, 0.01f, 0.0f};  // ripples flatten towards the horizon
-    UINTSclaleTo<float> tint_strength{31, 0.008f, 0.0f};  // tint opacity at the bottom edge, 0.248
-    UINTSclaleTo<float> horizon_fade{58, 0.01f, 0.0f};    // share of the tint gone at the horizon
-    MediaParamT<std::uint32_t> ripple_amplitude{25};      // height of a made ripple map
-    MediaParamT<std::uint32_t> shore_band{7};             // picture pixels above the horizon
-    MediaParamT<std::int32_t> reflection_detail{1};       // reflection side 128 x 2^(value mod 32)
-    MediaColor lake_colour{0x408000};                     // 0x00BBGGRR
-    platform::Guid ripple_key = platform::new_guid();     // the ripple map among painted images
-    ds_string reserved_text;                              // stored and written, never consulted
-    bool reserved_flag = true;                            // stored and written, never consulted
+    UINTSclaleTo<float> tint_strength{31, 0.008f, 0.0f};      // tint opacity at the bottom edge, 0.248
+    UINTSclaleTo<float> horizon_fade{58, 0.01f, 0.0f};        // share of the tint gone at the horizon
+    MediaParamT<std::uint32_t> ripple_amplitude{25};          // height of a made ripple map
+    MediaParamT<std::uint32_t> shore_band{7};                 // picture pixels above the horizon
+    MediaParamT<std::int32_t> reflection_detail{1};           // reflection side 128 x 2^(value mod 32)
+    MediaColor lake_colour{0x408000};                         // 0x00BBGGRR
+    platform::Guid ripple_key = platform::new_guid();         // the ripple map among painted images
+    ds_string reserved_text;                                  // stored and written, never consulted
+    bool reserved_flag = true;                                // stored and written, never consulted
 
 private:
     void build_geometry();
@@ -92,7 +92,7 @@ private:
     std::array<LakeVertex, 6> mesh_{};
     std::array<stage::ColouredVertex, 4> tint_{};
     std::array<stage::ColouredVertex, 4> shore_{};
-    bool has_lake_ = false;  // a lake height that leaves a lake
+    bool has_lake_ = false;                          // a lake height that leaves a lake
     std::array<float, 4> bump_{0.04f, 0, 0, 0.04f};  // m00, m01, m10, m11
     std::shared_ptr<gfx::Texture> reflection_;
     std::shared_ptr<gfx::Texture> ripple_map_;

@@ -22,15 +22,17 @@ void FakeUndervater::fields(params::FieldList& f)
 {
     f.hook({.read = [this](document::RecordReader& in) { brush_ = std::make_unique<DS_UnderwaterFX>(*in.read_fixed<DS_UnderwaterFX>()); },
             .write = [this](DS_IOF_Virtual& out) { brush_->write(out); },
-            .describe = [this](params::FieldVisitor& fields) {
-                fields.group("brush", [this](params::FieldVisitor& inner) { brush_->describe(inner); });
-            }},
+            .describe =
+                [this](params::FieldVisitor& fields) {
+                    fields.group("brush", [this](params::FieldVisitor& inner) { brush_->describe(inner); });
+                }},
            {.since = 2});
     // Version 1 holds only the brush's speed, on a clock twice as fast.
-    f.hook({.read = [this](document::RecordReader& in) {
-                params::read_notify(in, brush_->speed);
-                if (!in.ended()) brush_->speed.set_value(brush_->speed.value() / 2);
-            }},
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    params::read_notify(in, brush_->speed);
+                    if (!in.ended()) brush_->speed.set_value(brush_->speed.value() / 2);
+                }},
            {.until = 1});
     f.base<DS_2D_Light>(*this);
 }

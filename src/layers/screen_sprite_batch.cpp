@@ -24,14 +24,18 @@ bool ScreenSpriteBatch::create(gfx::Device& device)
     std::vector<std::uint16_t> index(static_cast<std::size_t>(per_chunk) * 6);
     for (std::uint32_t q = 0; q < per_chunk; ++q) {
         const auto v = static_cast<std::uint16_t>(q * 4);
-        const std::array<std::uint16_t, 6> two{v, static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2),
-                                               static_cast<std::uint16_t>(v + 2), static_cast<std::uint16_t>(v + 1),
+        const std::array<std::uint16_t, 6> two{v,
+                                               static_cast<std::uint16_t>(v + 1),
+                                               static_cast<std::uint16_t>(v + 2),
+                                               static_cast<std::uint16_t>(v + 2),
+                                               static_cast<std::uint16_t>(v + 1),
                                                static_cast<std::uint16_t>(v + 3)};
         std::copy(two.begin(), two.end(), index.begin() + static_cast<std::ptrdiff_t>(q) * 6);
     }
     const auto index_bytes = static_cast<std::uint32_t>(index.size() * sizeof(std::uint16_t));
     void* data = nullptr;
-    if (platform::failed(device.create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Managed, indices_)) ||
+    if (platform::failed(
+            device.create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Managed, indices_)) ||
         platform::failed(indices_->lock(0, 0, &data))) {
         release();
         return false;
@@ -42,8 +46,8 @@ bool ScreenSpriteBatch::create(gfx::Device& device)
         const std::uint32_t quads = std::min(chunk_quads, capacity_ - first);
         std::shared_ptr<gfx::VertexBuffer> buffer;
         if (platform::failed(device.create_vertex_buffer(quads * static_cast<std::uint32_t>(sizeof(Quad)),
-                                                         gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::rhw_dt,
-                                                         gfx::Pool::Default, buffer))) {
+                                                         gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::rhw_dt, gfx::Pool::Default,
+                                                         buffer))) {
             release();
             return false;
         }

@@ -14,11 +14,11 @@ constexpr std::size_t header_size = 124;
 constexpr std::size_t pixel_format_size = 32;
 
 // Header flags.
-constexpr std::uint32_t flag_caps = 0x1, flag_height = 0x2, flag_width = 0x4, flag_pitch = 0x8,
-                        flag_pixel_format = 0x1000, flag_mip_count = 0x20000, flag_linear_size = 0x80000;
+constexpr std::uint32_t flag_caps = 0x1, flag_height = 0x2, flag_width = 0x4, flag_pitch = 0x8, flag_pixel_format = 0x1000,
+                        flag_mip_count = 0x20000, flag_linear_size = 0x80000;
 // Pixel-format flags.
-constexpr std::uint32_t pf_alpha_pixels = 0x1, pf_alpha = 0x2, pf_fourcc = 0x4, pf_rgb = 0x40,
-                        pf_luminance = 0x20000, pf_bump_dudv = 0x80000;
+constexpr std::uint32_t pf_alpha_pixels = 0x1, pf_alpha = 0x2, pf_fourcc = 0x4, pf_rgb = 0x40, pf_luminance = 0x20000,
+                        pf_bump_dudv = 0x80000;
 // Caps.
 constexpr std::uint32_t caps_complex = 0x8, caps_texture = 0x1000, caps_mipmap = 0x400000;
 constexpr std::uint32_t caps2_cubemap = 0x200, caps2_volume = 0x200000;
@@ -43,10 +43,7 @@ constexpr std::array<Masks, 10> mask_table{{
     {ImageFormat::V16U16, pf_bump_dudv, 32, 0x0000FFFF, 0xFFFF0000, 0, 0},
 }};
 
-std::uint32_t read32(const std::uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::uint32_t read32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
 
 void write32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 {
@@ -84,10 +81,7 @@ ImageFormat from_masks(const std::uint8_t* pf)
 
 }  // namespace
 
-bool looks_like_dds(std::span<const std::uint8_t> bytes)
-{
-    return bytes.size() >= 4 && read32(bytes.data()) == magic;
-}
+bool looks_like_dds(std::span<const std::uint8_t> bytes) { return bytes.size() >= 4 && read32(bytes.data()) == magic; }
 
 std::optional<Image> read_dds(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits)
 {
@@ -168,12 +162,12 @@ std::vector<std::uint8_t> write_dds(const Image& image)
     const bool compressed = is_compressed(image.format);
     write32(out, 0, magic);
     write32(out, 4, header_size);
-    write32(out, 8, flag_caps | flag_height | flag_width | flag_pixel_format | (compressed ? flag_linear_size : flag_pitch) |
-                        (levels > 1 ? flag_mip_count : 0));
+    write32(out, 8,
+            flag_caps | flag_height | flag_width | flag_pixel_format | (compressed ? flag_linear_size : flag_pitch) |
+                (levels > 1 ? flag_mip_count : 0));
     write32(out, 12, image.height());
     write32(out, 16, image.width());
-    write32(out, 20, static_cast<std::uint32_t>(compressed ? image.levels[0].bytes.size()
-                                                           : row_pitch(image.format, image.width())));
+    write32(out, 20, static_cast<std::uint32_t>(compressed ? image.levels[0].bytes.size() : row_pitch(image.format, image.width())));
     write32(out, 28, levels);
     const std::size_t pf = 4 + 72;
     write32(out, pf, pixel_format_size);

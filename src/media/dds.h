@@ -22,8 +22,7 @@ namespace media {
 [[nodiscard]] bool looks_like_dds(std::span<const std::uint8_t> bytes);
 
 // Reads every level the file holds. On failure returns nothing and sets `error`.
-[[nodiscard]] std::optional<Image> read_dds(std::span<const std::uint8_t> bytes, std::string& error,
-                                            const ImageLimits& limits = {});
+[[nodiscard]] std::optional<Image> read_dds(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits = {});
 
 // Writes the image with all its levels. Returns an empty vector for an image that has no
 // levels, an unknown format or levels whose byte counts do not match their sizes.

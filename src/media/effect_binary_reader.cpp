@@ -16,7 +16,7 @@ struct Fail {
     std::string message;
 };
 
-constexpr std::uint32_t max_dimension = 64;    // rows or columns (a state's value may be 16 x 1)
+constexpr std::uint32_t max_dimension = 64;  // rows or columns (a state's value may be 16 x 1)
 constexpr std::uint32_t max_string = 1u << 16;
 
 class Reader {
@@ -30,7 +30,8 @@ private:
 
     std::uint32_t word(std::uint32_t offset) const
     {
-        if (offset % 4 != 0 || offset > data_.size() || data_.size() - offset < 4) throw Fail{"offset " + std::to_string(offset) + " outside the effect"};
+        if (offset % 4 != 0 || offset > data_.size() || data_.size() - offset < 4)
+            throw Fail{"offset " + std::to_string(offset) + " outside the effect"};
         std::uint32_t w = 0;
         std::memcpy(&w, data_.data() + offset, 4);
         return w;
@@ -71,7 +72,8 @@ private:
         EffectParameter p;
         const std::uint32_t type = word(at), param_class = word(at + 4);
         if (type > static_cast<std::uint32_t>(ParamType::VertexFragment)) throw Fail{"unknown parameter type " + std::to_string(type)};
-        if (param_class > static_cast<std::uint32_t>(ParamClass::Struct)) throw Fail{"unknown parameter class " + std::to_string(param_class)};
+        if (param_class > static_cast<std::uint32_t>(ParamClass::Struct))
+            throw Fail{"unknown parameter class " + std::to_string(param_class)};
         p.type = static_cast<ParamType>(type);
         p.param_class = static_cast<ParamClass>(param_class);
         p.name = string_at(word(at + 8));
@@ -140,7 +142,8 @@ private:
             for (std::uint32_t i = 0; i < count; ++i, at += 16) p.sampler_states.push_back(read_state(at, depth + 1));
         } else {
             const std::uint32_t object = word(at);
-            if (object >= object_count_) throw Fail{"parameter '" + p.name + "' refers to object " + std::to_string(object) + ", which does not exist"};
+            if (object >= object_count_)
+                throw Fail{"parameter '" + p.name + "' refers to object " + std::to_string(object) + ", which does not exist"};
             words_.push_back(object);
             at += 4;
         }
@@ -231,7 +234,8 @@ private:
             if (!sampler) throw Fail{"computed state of a sampler element that does not exist"};
             states = &sampler->sampler_states;
         } else {  // a state of pass `b` of technique `a`
-            if (a >= desc.techniques.size() || b >= desc.techniques[a].passes.size()) throw Fail{"computed state of a pass that does not exist"};
+            if (a >= desc.techniques.size() || b >= desc.techniques[a].passes.size())
+                throw Fail{"computed state of a pass that does not exist"};
             states = &desc.techniques[a].passes[b].states;
         }
         if (d >= states->size()) throw Fail{"computed state that does not exist"};

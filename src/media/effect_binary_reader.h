@@ -51,8 +51,8 @@ public:
 
     // Limits on what one file may declare.
     static constexpr std::size_t max_bytes = 16u << 20;
-    static constexpr std::uint32_t max_nodes = 1u << 16;   // parameters, elements, members, annotations, states
-    static constexpr int max_depth = 8;                      // structures and annotations inside each other
+    static constexpr std::uint32_t max_nodes = 1u << 16;  // parameters, elements, members, annotations, states
+    static constexpr int max_depth = 8;                   // structures and annotations inside each other
 
     [[nodiscard]] static std::optional<CompiledEffectDesc> read(std::span<const std::uint8_t> bytes, std::string& error);
 };

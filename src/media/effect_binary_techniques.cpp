@@ -71,17 +71,20 @@ std::string check(const EffectState& state, const EffectParameters& params, bool
     case EffectStateKind::PixelShader: {
         const EffectParameter* p = state.source_param ? state.source_param : state.value.get();
         const ParamType wanted = info->kind == EffectStateKind::VertexShader ? ParamType::VertexShader : ParamType::PixelShader;
-        if (!p || p->type != wanted) return name + ": the value is not a " + (info->kind == EffectStateKind::VertexShader ? "vertex" : "pixel") + " shader";
+        if (!p || p->type != wanted)
+            return name + ": the value is not a " + (info->kind == EffectStateKind::VertexShader ? "vertex" : "pixel") + " shader";
         return {};
     }
     case EffectStateKind::Transform:
         if (state.index != 0) return name + "[" + std::to_string(state.index) + "]: the device has one world matrix";
         return {};
     case EffectStateKind::TextureStage:
-        if (state.index >= static_cast<std::uint32_t>(gfx::max_texture_stages)) return name + ": stage " + std::to_string(state.index) + " out of range";
+        if (state.index >= static_cast<std::uint32_t>(gfx::max_texture_stages))
+            return name + ": stage " + std::to_string(state.index) + " out of range";
         return {};
     case EffectStateKind::SamplerBinding: {
-        if (state.index >= static_cast<std::uint32_t>(gfx::max_samplers)) return name + ": sampler " + std::to_string(state.index) + " out of range";
+        if (state.index >= static_cast<std::uint32_t>(gfx::max_samplers))
+            return name + ": sampler " + std::to_string(state.index) + " out of range";
         const EffectParameter* sampler = sampler_of(state);
         if (!sampler) return name + ": the value is not a sampler";
         for (const EffectState& s : sampler->sampler_states)
@@ -99,7 +102,8 @@ template <class Visit>
 void for_each_shader_object(const EffectParameters& params, const EffectParameter* p, Visit visit)
 {
     if (!p || (p->type != ParamType::VertexShader && p->type != ParamType::PixelShader)) return;
-    for (std::uint32_t e = 0; e < std::max<std::uint32_t>(1, p->elements); ++e) visit(params.object_of(p, e), p->type == ParamType::VertexShader);
+    for (std::uint32_t e = 0; e < std::max<std::uint32_t>(1, p->elements); ++e)
+        visit(params.object_of(p, e), p->type == ParamType::VertexShader);
 }
 
 BinaryTechniques::BinaryTechniques(gfx::Device& device, std::vector<EffectTechniqueDesc> techniques, const EffectParameters& params)
@@ -136,9 +140,12 @@ bool BinaryTechniques::load_shaders(const EffectParameters& params, std::string&
         LoadedShader& shader = shaders_[object];
         if (source.shader.empty() || shader.vertex || shader.pixel) return true;
         std::string why;
-        if (comment_block(source.shader, fourcc('P', 'R', 'E', 'S'))) why = "it computes constants on the CPU (a preshader)";
-        else if (vertex) (void)device_->create_vertex_shader(source.shader, shader.vertex, &why);
-        else (void)device_->create_pixel_shader(source.shader, shader.pixel, &why);
+        if (comment_block(source.shader, fourcc('P', 'R', 'E', 'S')))
+            why = "it computes constants on the CPU (a preshader)";
+        else if (vertex)
+            (void)device_->create_vertex_shader(source.shader, shader.vertex, &why);
+        else
+            (void)device_->create_pixel_shader(source.shader, shader.pixel, &why);
         if (!shader.vertex && !shader.pixel) {
             error = std::string(vertex ? "vertex" : "pixel") + " shader " + std::to_string(object) + ": " + (why.empty() ? "refused" : why);
             return false;
@@ -152,8 +159,9 @@ bool BinaryTechniques::load_shaders(const EffectParameters& params, std::string&
             for (ShaderConstant& c : *constants) {
                 const auto param = params.find(c.name);
                 if (!param) continue;  // D3DX binds only the constants the effect declares
-                if (c.set == RegisterSet::Sampler && (vertex || !is_sampler(param->type) ||
-                                                      c.first_register + std::max<std::uint32_t>(1, c.register_count) > static_cast<std::uint32_t>(gfx::max_samplers))) {
+                if (c.set == RegisterSet::Sampler &&
+                    (vertex || !is_sampler(param->type) ||
+                     c.first_register + std::max<std::uint32_t>(1, c.register_count) > static_cast<std::uint32_t>(gfx::max_samplers))) {
                     error = "shader " + std::to_string(object) + ": sampler '" + c.name + "' is not one this device can bind";
                     return false;
                 }
@@ -245,11 +253,10 @@ void BinaryTechniques::set(const EffectState& state, EffectParameters& params, s
                                          value_of(state, params).word(params, 0, info.is_float));
         break;
     case EffectStateKind::Sampler:
-        device_->set_sampler_state(sampler, static_cast<gfx::SamplerState>(info.number), value_of(state, params).word(params, 0, info.is_float));
+        device_->set_sampler_state(sampler, static_cast<gfx::SamplerState>(info.number),
+                                   value_of(state, params).word(params, 0, info.is_float));
         break;
-    case EffectStateKind::SamplerTexture:
-        (void)device_->set_texture(sampler, params.texture(value_of(state, params).param));
-        break;
+    case EffectStateKind::SamplerTexture: (void)device_->set_texture(sampler, params.texture(value_of(state, params).param)); break;
     case EffectStateKind::SamplerBinding:
         for (const EffectState& s : sampler_of(state)->sampler_states) set(s, params, state.index);
         break;
@@ -276,11 +283,14 @@ void BinaryTechniques::set(const EffectState& state, EffectParameters& params, s
     case EffectStateKind::VertexShaderConstant:
     case EffectStateKind::PixelShaderConstant: {
         const Value value = value_of(state, params);
-        const std::uint32_t count = value.param && !value.computed ? value.param->word_count : (value.computed ? value.computed->output_size() : 0);
+        const std::uint32_t count =
+            value.param && !value.computed ? value.param->word_count : (value.computed ? value.computed->output_size() : 0);
         const std::uint32_t registers = std::min<std::uint32_t>((count + 3) / 4, static_cast<std::uint32_t>(float_registers_.size() / 4));
         for (std::uint32_t i = 0; i < registers * 4; ++i) float_registers_[i] = std::bit_cast<float>(value.word(params, i, true));
-        if (info.kind == EffectStateKind::VertexShaderConstant) device_->set_vertex_shader_constant_f(state.index, float_registers_.data(), registers);
-        else device_->set_pixel_shader_constant_f(state.index, float_registers_.data(), registers);
+        if (info.kind == EffectStateKind::VertexShaderConstant)
+            device_->set_vertex_shader_constant_f(state.index, float_registers_.data(), registers);
+        else
+            device_->set_pixel_shader_constant_f(state.index, float_registers_.data(), registers);
         break;
     }
     default: break;
@@ -296,20 +306,26 @@ void BinaryTechniques::upload_constants(const LoadedShader& shader, EffectParame
         switch (c.set) {
         case RegisterSet::Float4:
             load_registers(params, b.param, float_registers_.data(), reg, c.first_register + c.register_count);
-            if (vertex) device_->set_vertex_shader_constant_f(c.first_register, &float_registers_[c.first_register * 4], reg - c.first_register);
-            else device_->set_pixel_shader_constant_f(c.first_register, &float_registers_[c.first_register * 4], reg - c.first_register);
+            if (vertex)
+                device_->set_vertex_shader_constant_f(c.first_register, &float_registers_[c.first_register * 4], reg - c.first_register);
+            else
+                device_->set_pixel_shader_constant_f(c.first_register, &float_registers_[c.first_register * 4], reg - c.first_register);
             break;
         case RegisterSet::Int4:
             load_registers(params, b.param, int_registers_.data(), reg, c.first_register + c.register_count);
-            if (vertex) device_->set_vertex_shader_constant_i(c.first_register, &int_registers_[c.first_register * 4], reg - c.first_register);
-            else device_->set_pixel_shader_constant_i(c.first_register, &int_registers_[c.first_register * 4], reg - c.first_register);
+            if (vertex)
+                device_->set_vertex_shader_constant_i(c.first_register, &int_registers_[c.first_register * 4], reg - c.first_register);
+            else
+                device_->set_pixel_shader_constant_i(c.first_register, &int_registers_[c.first_register * 4], reg - c.first_register);
             break;
         case RegisterSet::Bool: {
             // One BOOL per register.
             const std::uint32_t n = std::min(c.register_count, is_numeric(b.param->param_class) ? b.param->word_count : 0u);
             for (std::uint32_t i = 0; i < n; ++i) int_registers_[i] = params.words(b.param)[i] != 0 ? 1 : 0;
-            if (vertex) device_->set_vertex_shader_constant_b(c.first_register, int_registers_.data(), n);
-            else device_->set_pixel_shader_constant_b(c.first_register, int_registers_.data(), n);
+            if (vertex)
+                device_->set_vertex_shader_constant_b(c.first_register, int_registers_.data(), n);
+            else
+                device_->set_pixel_shader_constant_b(c.first_register, int_registers_.data(), n);
             break;
         }
         case RegisterSet::Sampler:

@@ -74,8 +74,8 @@ private:
     gfx::Device* device_;
     const EffectParameters* params_;
     std::vector<EffectTechniqueDesc> techniques_;
-    std::vector<LoadedShader> shaders_;     // by object number
-    std::vector<float> float_registers_;    // room for the widest constant a shader binds
+    std::vector<LoadedShader> shaders_;   // by object number
+    std::vector<float> float_registers_;  // room for the widest constant a shader binds
     std::vector<std::int32_t> int_registers_;
     const LoadedShader* vertex_ = nullptr;  // bound by the running pass
     const LoadedShader* pixel_ = nullptr;

@@ -30,24 +30,15 @@ struct StateInfo {
 };
 
 constexpr std::array<StateInfo, 19> render_states{{
-    {"ZEnable", 7, ValueKind::Bool},
-    {"ZWriteEnable", 14, ValueKind::Bool},
-    {"AlphaTestEnable", 15, ValueKind::Bool},
-    {"SrcBlend", 19, ValueKind::Blend},
-    {"DestBlend", 20, ValueKind::Blend},
-    {"CullMode", 22, ValueKind::Cull},
-    {"ZFunc", 23, ValueKind::Compare},
-    {"AlphaRef", 24, ValueKind::Number},
-    {"AlphaFunc", 25, ValueKind::Compare},
-    {"AlphaBlendEnable", 27, ValueKind::Bool},
-    {"FogEnable", 28, ValueKind::Bool},
-    {"TextureFactor", 60, ValueKind::Number},
-    {"Lighting", 137, ValueKind::Bool},
-    {"ColorWriteEnable", 168, ValueKind::Number},
-    {"BlendOp", 171, ValueKind::BlendOp},
-    {"SeparateAlphaBlendEnable", 206, ValueKind::Bool},
-    {"SrcBlendAlpha", 207, ValueKind::Blend},
-    {"DestBlendAlpha", 208, ValueKind::Blend},
+    {"ZEnable", 7, ValueKind::Bool},           {"ZWriteEnable", 14, ValueKind::Bool},
+    {"AlphaTestEnable", 15, ValueKind::Bool},  {"SrcBlend", 19, ValueKind::Blend},
+    {"DestBlend", 20, ValueKind::Blend},       {"CullMode", 22, ValueKind::Cull},
+    {"ZFunc", 23, ValueKind::Compare},         {"AlphaRef", 24, ValueKind::Number},
+    {"AlphaFunc", 25, ValueKind::Compare},     {"AlphaBlendEnable", 27, ValueKind::Bool},
+    {"FogEnable", 28, ValueKind::Bool},        {"TextureFactor", 60, ValueKind::Number},
+    {"Lighting", 137, ValueKind::Bool},        {"ColorWriteEnable", 168, ValueKind::Number},
+    {"BlendOp", 171, ValueKind::BlendOp},      {"SeparateAlphaBlendEnable", 206, ValueKind::Bool},
+    {"SrcBlendAlpha", 207, ValueKind::Blend},  {"DestBlendAlpha", 208, ValueKind::Blend},
     {"BlendOpAlpha", 209, ValueKind::BlendOp},
 }};
 
@@ -64,13 +55,29 @@ constexpr std::array<StateInfo, 8> sampler_states{{
 
 constexpr std::array<NamedNumber, 2> bool_values{{{"false", 0}, {"true", 1}}};
 constexpr std::array<NamedNumber, 13> blend_values{{
-    {"Zero", 1}, {"One", 2}, {"SrcColor", 3}, {"InvSrcColor", 4}, {"SrcAlpha", 5}, {"InvSrcAlpha", 6},
-    {"DestAlpha", 7}, {"InvDestAlpha", 8}, {"DestColor", 9}, {"InvDestColor", 10}, {"SrcAlphaSat", 11},
-    {"BlendFactor", 14}, {"InvBlendFactor", 15},
+    {"Zero", 1},
+    {"One", 2},
+    {"SrcColor", 3},
+    {"InvSrcColor", 4},
+    {"SrcAlpha", 5},
+    {"InvSrcAlpha", 6},
+    {"DestAlpha", 7},
+    {"InvDestAlpha", 8},
+    {"DestColor", 9},
+    {"InvDestColor", 10},
+    {"SrcAlphaSat", 11},
+    {"BlendFactor", 14},
+    {"InvBlendFactor", 15},
 }};
 constexpr std::array<NamedNumber, 3> cull_values{{{"None", 1}, {"CW", 2}, {"CCW", 3}}};
 constexpr std::array<NamedNumber, 8> compare_values{{
-    {"Never", 1}, {"Less", 2}, {"Equal", 3}, {"LessEqual", 4}, {"Greater", 5}, {"NotEqual", 6}, {"GreaterEqual", 7},
+    {"Never", 1},
+    {"Less", 2},
+    {"Equal", 3},
+    {"LessEqual", 4},
+    {"Greater", 5},
+    {"NotEqual", 6},
+    {"GreaterEqual", 7},
     {"Always", 8},
 }};
 constexpr std::array<NamedNumber, 5> blend_op_values{{{"Add", 1}, {"Subtract", 2}, {"RevSubtract", 3}, {"Min", 4}, {"Max", 5}}};
@@ -255,8 +262,10 @@ public:
                 advance();
                 // The program text carries one #line for the first block; later blocks bring
                 // their own so that compiler messages still name the file's lines.
-                if (desc.shared_glsl.empty()) desc.shared_glsl_line = current_.line;
-                else desc.shared_glsl += "\n#line " + std::to_string(current_.line) + "\n";
+                if (desc.shared_glsl.empty())
+                    desc.shared_glsl_line = current_.line;
+                else
+                    desc.shared_glsl += "\n#line " + std::to_string(current_.line) + "\n";
                 desc.shared_glsl += parse_glsl_block();
             } else if (current_.kind == TokenKind::Word) {
                 desc.params.push_back(parse_param(desc));
@@ -278,10 +287,7 @@ private:
     }
 
     void advance() { current_ = lexer_.next(); }
-    [[nodiscard]] bool is_word(std::string_view word) const
-    {
-        return current_.kind == TokenKind::Word && current_.text == word;
-    }
+    [[nodiscard]] bool is_word(std::string_view word) const { return current_.kind == TokenKind::Word && current_.text == word; }
     [[nodiscard]] bool is_symbol(char c) const
     {
         return current_.kind == TokenKind::Symbol && current_.text.size() == 1 && current_.text[0] == c;

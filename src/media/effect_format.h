@@ -47,7 +47,7 @@ struct PassDesc {
     int line = 0;  // where the pass starts, for diagnostics
     std::vector<StateValue> render_states;
     std::vector<SamplerDesc> samplers;
-    std::string vertex_program;    // empty: the fixed-function vertex stage feeds the fragment program
+    std::string vertex_program;  // empty: the fixed-function vertex stage feeds the fragment program
     int vertex_line = 0;
     std::string fragment_program;
     int fragment_line = 0;

@@ -21,7 +21,10 @@ namespace results = platform::results;
 
 // --- 1. Classes, types and word conversions ----------------------------------------------------
 
-bool is_numeric(ParamClass c) { return c == ParamClass::Scalar || c == ParamClass::Vector || c == ParamClass::MatrixRows || c == ParamClass::MatrixColumns; }
+bool is_numeric(ParamClass c)
+{
+    return c == ParamClass::Scalar || c == ParamClass::Vector || c == ParamClass::MatrixRows || c == ParamClass::MatrixColumns;
+}
 
 bool is_texture(ParamType t) { return t >= ParamType::Texture && t <= ParamType::TextureCube; }
 
@@ -145,8 +148,7 @@ std::uint32_t state_word(float value, bool as_float)
 
 // --- 2. Names -----------------------------------------------------------------------------------
 
-EffectParameters::EffectParameters(std::vector<EffectParameter> params, std::vector<std::uint32_t> words,
-                                   std::vector<EffectObject> objects)
+EffectParameters::EffectParameters(std::vector<EffectParameter> params, std::vector<std::uint32_t> words, std::vector<EffectObject> objects)
     : params_(std::move(params)), words_(std::move(words)), objects_(std::move(objects))
 {
 }
@@ -317,8 +319,7 @@ Result EffectParameters::set_float_array(Handle param, const float* values, std:
 
 Result EffectParameters::get_vector(Handle param, float out[4]) const
 {
-    if (!param || !out || param->elements != 0 ||
-        (param->param_class != ParamClass::Scalar && param->param_class != ParamClass::Vector))
+    if (!param || !out || param->elements != 0 || (param->param_class != ParamClass::Scalar && param->param_class != ParamClass::Vector))
         return results::invalid_call;
     if (param->type == ParamType::Int && param->word_count == 1) {
         const std::uint32_t c = words(param)[0];
@@ -335,12 +336,11 @@ Result EffectParameters::get_vector(Handle param, float out[4]) const
 
 Result EffectParameters::set_vector(Handle param, const float value[4])
 {
-    if (!param || !value || param->elements != 0 ||
-        (param->param_class != ParamClass::Scalar && param->param_class != ParamClass::Vector))
+    if (!param || !value || param->elements != 0 || (param->param_class != ParamClass::Scalar && param->param_class != ParamClass::Vector))
         return results::invalid_call;
     if (param->type == ParamType::Int && param->word_count == 1) {
-        mutable_words(param)[0] = static_cast<std::uint32_t>(channel(value[2]) | channel(value[1]) << 8 |
-                                                              channel(value[0]) << 16 | channel(value[3]) << 24);
+        mutable_words(param)[0] =
+            static_cast<std::uint32_t>(channel(value[2]) | channel(value[1]) << 8 | channel(value[0]) << 16 | channel(value[3]) << 24);
     } else {
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(param->columns, 4); ++i) store_float(param, i, value[i]);
     }
@@ -354,8 +354,7 @@ Result EffectParameters::get_vector_array(Handle param, float* out, std::uint32_
     if (count == 0) return results::ok;
     if (count > param->elements || param->param_class != ParamClass::Vector) return results::invalid_call;
     for (std::uint32_t e = 0; e < count; ++e)
-        for (std::uint32_t i = 0; i < 4; ++i)
-            out[e * 4 + i] = i < param->columns ? float_at(param, e * param->columns + i) : 0.0f;
+        for (std::uint32_t i = 0; i < 4; ++i) out[e * 4 + i] = i < param->columns ? float_at(param, e * param->columns + i) : 0.0f;
     return results::ok;
 }
 

@@ -42,9 +42,25 @@ class Preshader;
 // D3DXPARAMETER_CLASS and D3DXPARAMETER_TYPE values.
 enum class ParamClass : std::uint32_t { Scalar = 0, Vector = 1, MatrixRows = 2, MatrixColumns = 3, Object = 4, Struct = 5 };
 enum class ParamType : std::uint32_t {
-    Void = 0, Bool = 1, Int = 2, Float = 3, String = 4, Texture = 5, Texture1D = 6, Texture2D = 7, Texture3D = 8,
-    TextureCube = 9, Sampler = 10, Sampler1D = 11, Sampler2D = 12, Sampler3D = 13, SamplerCube = 14,
-    PixelShader = 15, VertexShader = 16, PixelFragment = 17, VertexFragment = 18,
+    Void = 0,
+    Bool = 1,
+    Int = 2,
+    Float = 3,
+    String = 4,
+    Texture = 5,
+    Texture1D = 6,
+    Texture2D = 7,
+    Texture3D = 8,
+    TextureCube = 9,
+    Sampler = 10,
+    Sampler1D = 11,
+    Sampler2D = 12,
+    Sampler3D = 13,
+    SamplerCube = 14,
+    PixelShader = 15,
+    VertexShader = 16,
+    PixelFragment = 17,
+    VertexFragment = 18,
 };
 
 [[nodiscard]] bool is_numeric(ParamClass c);
@@ -81,9 +97,9 @@ struct EffectParameter {
     std::uint32_t flags = 0;
     std::uint32_t first_word = 0;  // in the value store
     std::uint32_t word_count = 0;
-    std::vector<EffectParameter> children;     // array elements, or structure members
+    std::vector<EffectParameter> children;  // array elements, or structure members
     std::vector<EffectParameter> annotations;
-    std::vector<EffectState> sampler_states;   // a sampler (one element of a sampler array)
+    std::vector<EffectState> sampler_states;  // a sampler (one element of a sampler array)
 
     // Words one element holds: rows x columns for numbers, 1 for objects.
     [[nodiscard]] std::uint32_t element_words() const;

@@ -20,16 +20,16 @@
 namespace media {
 
 enum class EffectStateKind {
-    Render,               // number: the render state
-    TextureStage,         // number: the texture stage state; index: the stage
-    Sampler,              // number: the sampler state (in a sampler_state block)
-    SamplerTexture,       // the gfx::Texture of a sampler_state block
-    SamplerBinding,       // Sampler[index] = a sampler parameter
-    Transform,            // number: the transform; index: added to it (world matrices)
-    Light,                // known, not supported
+    Render,          // number: the render state
+    TextureStage,    // number: the texture stage state; index: the stage
+    Sampler,         // number: the sampler state (in a sampler_state block)
+    SamplerTexture,  // the gfx::Texture of a sampler_state block
+    SamplerBinding,  // Sampler[index] = a sampler parameter
+    Transform,       // number: the transform; index: added to it (world matrices)
+    Light,           // known, not supported
     gfx::VertexShader,
     gfx::PixelShader,
-    VertexShaderConstant, // index: the first register
+    VertexShaderConstant,  // index: the first register
     PixelShaderConstant,
 };
 

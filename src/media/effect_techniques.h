@@ -35,8 +35,7 @@ public:
     // At begin_pass: sets the pass's states and programs. invalid_call while the device is lost.
     virtual platform::Result apply(std::size_t technique, std::uint32_t pass, EffectParameters& params) = 0;
     // A parameter was set between begin_pass and end_pass: it reaches the next draw.
-    virtual void changed(std::size_t technique, std::uint32_t pass, const EffectParameters& params,
-                         EffectParameters::Handle param) = 0;
+    virtual void changed(std::size_t technique, std::uint32_t pass, const EffectParameters& params, EffectParameters::Handle param) = 0;
     // At end: what the passes bound that is not a saved state (programs, shaders).
     virtual void finish(std::uint32_t begin_flags) = 0;
 

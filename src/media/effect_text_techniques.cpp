@@ -44,15 +44,15 @@ std::string stage_source(const EffectDesc& desc, const std::string& program, int
     std::string source;
     for (const EffectParamDesc& param : desc.params) source += declaration(param);
     if (vertex) source += "#define main vl_effect_main\n";
-    if (!desc.shared_glsl.empty())
-        source += "#line " + std::to_string(desc.shared_glsl_line) + "\n" + desc.shared_glsl + "\n";
+    if (!desc.shared_glsl.empty()) source += "#line " + std::to_string(desc.shared_glsl_line) + "\n" + desc.shared_glsl + "\n";
     source += "#line " + std::to_string(program_line) + "\n" + program + "\n";
     if (vertex) {
-        source += "#undef main\n"
-                  "void main() {\n"
-                  "    vl_effect_main();\n"
-                  "    gl_Position = vl_to_gl_pixel_centres(gl_Position);\n"
-                  "}\n";
+        source +=
+            "#undef main\n"
+            "void main() {\n"
+            "    vl_effect_main();\n"
+            "    gl_Position = vl_to_gl_pixel_centres(gl_Position);\n"
+            "}\n";
     }
     return source;
 }
@@ -73,11 +73,26 @@ EffectParameter model_of(const EffectParamDesc& desc, std::uint32_t first_word)
     p.type = ParamType::Float;
     p.rows = desc.type == EffectParamType::Float4x4 ? 4 : 1;
     switch (desc.type) {
-    case EffectParamType::Float: p.param_class = ParamClass::Scalar; p.columns = 1; break;
-    case EffectParamType::Float2: p.param_class = ParamClass::Vector; p.columns = 2; break;
-    case EffectParamType::Float3: p.param_class = ParamClass::Vector; p.columns = 3; break;
-    case EffectParamType::Float4: p.param_class = ParamClass::Vector; p.columns = 4; break;
-    default: p.param_class = ParamClass::MatrixRows; p.columns = 4; break;
+    case EffectParamType::Float:
+        p.param_class = ParamClass::Scalar;
+        p.columns = 1;
+        break;
+    case EffectParamType::Float2:
+        p.param_class = ParamClass::Vector;
+        p.columns = 2;
+        break;
+    case EffectParamType::Float3:
+        p.param_class = ParamClass::Vector;
+        p.columns = 3;
+        break;
+    case EffectParamType::Float4:
+        p.param_class = ParamClass::Vector;
+        p.columns = 4;
+        break;
+    default:
+        p.param_class = ParamClass::MatrixRows;
+        p.columns = 4;
+        break;
     }
     p.elements = desc.array_size;
     p.word_count = floats_of(desc);
@@ -131,8 +146,8 @@ TextTechniques::TextTechniques(gfx::Device& device, EffectDesc desc, const Effec
 std::unique_ptr<TextTechniques> TextTechniques::create(gfx::Device& device, EffectDesc desc, const EffectParameters& params,
                                                        std::string& error)
 {
-    const auto textures = std::count_if(desc.params.begin(), desc.params.end(),
-                                        [](const EffectParamDesc& p) { return p.type == EffectParamType::Texture; });
+    const auto textures =
+        std::count_if(desc.params.begin(), desc.params.end(), [](const EffectParamDesc& p) { return p.type == EffectParamType::Texture; });
     if (textures > gfx::max_samplers) {
         error = "more than " + std::to_string(gfx::max_samplers) + " texture parameters";
         return nullptr;
@@ -155,8 +170,7 @@ bool TextTechniques::compile(std::string& error)
             const std::string fragment = stage_source(desc_, pass.fragment_program, pass.fragment_line, false);
             CompiledPass compiled{&pass, nullptr, {}};
             std::string log;
-            if (platform::failed(device_->create_shader_program(vertex, fragment, compiled.program, &log)) ||
-                !compiled.program) {
+            if (platform::failed(device_->create_shader_program(vertex, fragment, compiled.program, &log)) || !compiled.program) {
                 error = "technique " + technique.name + ", pass " + std::to_string(p) + " (line " + std::to_string(pass.line) +
                         "): " + (log.empty() ? "program does not compile" : log);
                 passes_.clear();

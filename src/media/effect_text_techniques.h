@@ -45,7 +45,7 @@ private:
     struct CompiledPass {
         const PassDesc* desc;
         std::shared_ptr<gfx::ShaderProgram> program;  // null while the device is lost
-        std::vector<int> uniform_of_param;       // per parameter, -1 when the program does not use it
+        std::vector<int> uniform_of_param;            // per parameter, -1 when the program does not use it
     };
 
     TextTechniques(gfx::Device& device, EffectDesc desc, const EffectParameters& params);
@@ -55,10 +55,10 @@ private:
 
     gfx::Device* device_;
     EffectDesc desc_;
-    std::vector<EffectParameters::Handle> params_;  // per declaration
-    std::vector<std::uint32_t> stages_;             // per declaration: the sampler stage of a texture
-    std::vector<std::vector<CompiledPass>> passes_; // per technique
-    std::vector<float> scratch_;                    // one parameter's floats on their way to GL
+    std::vector<EffectParameters::Handle> params_;   // per declaration
+    std::vector<std::uint32_t> stages_;              // per declaration: the sampler stage of a texture
+    std::vector<std::vector<CompiledPass>> passes_;  // per technique
+    std::vector<float> scratch_;                     // one parameter's floats on their way to GL
 };
 
 }  // namespace media

@@ -30,10 +30,7 @@ std::string_view format_name(ImageFormat format)
     return "unknown";
 }
 
-bool is_compressed(ImageFormat format)
-{
-    return format == ImageFormat::Dxt1 || format == ImageFormat::Dxt3 || format == ImageFormat::Dxt5;
-}
+bool is_compressed(ImageFormat format) { return format == ImageFormat::Dxt1 || format == ImageFormat::Dxt3 || format == ImageFormat::Dxt5; }
 
 unsigned bits_per_pixel(ImageFormat format)
 {
@@ -145,36 +142,54 @@ std::vector<std::uint8_t> to_bgra(ImageFormat format, const ImageLevel& level)
         std::uint8_t* o = &out[i * 4];
         switch (format) {
         case ImageFormat::A8R8G8B8: std::memcpy(o, in + i * 4, 4); break;
-        case ImageFormat::X8R8G8B8: std::memcpy(o, in + i * 4, 3); o[3] = 255; break;
+        case ImageFormat::X8R8G8B8:
+            std::memcpy(o, in + i * 4, 3);
+            o[3] = 255;
+            break;
         case ImageFormat::R5G6B5: {
             const unsigned c = read16(in + i * 2);
-            o[0] = expand_bits(c & 31, 5); o[1] = expand_bits((c >> 5) & 63, 6); o[2] = expand_bits(c >> 11, 5); o[3] = 255;
+            o[0] = expand_bits(c & 31, 5);
+            o[1] = expand_bits((c >> 5) & 63, 6);
+            o[2] = expand_bits(c >> 11, 5);
+            o[3] = 255;
             break;
         }
         case ImageFormat::X1R5G5B5:
         case ImageFormat::A1R5G5B5: {
             const unsigned c = read16(in + i * 2);
-            o[0] = expand_bits(c & 31, 5); o[1] = expand_bits((c >> 5) & 31, 5); o[2] = expand_bits((c >> 10) & 31, 5);
+            o[0] = expand_bits(c & 31, 5);
+            o[1] = expand_bits((c >> 5) & 31, 5);
+            o[2] = expand_bits((c >> 10) & 31, 5);
             o[3] = format == ImageFormat::A1R5G5B5 ? ((c >> 15) ? 255 : 0) : 255;
             break;
         }
         case ImageFormat::A4R4G4B4: {
             const unsigned c = read16(in + i * 2);
-            o[0] = expand_bits(c & 15, 4); o[1] = expand_bits((c >> 4) & 15, 4); o[2] = expand_bits((c >> 8) & 15, 4);
+            o[0] = expand_bits(c & 15, 4);
+            o[1] = expand_bits((c >> 4) & 15, 4);
+            o[2] = expand_bits((c >> 8) & 15, 4);
             o[3] = expand_bits(c >> 12, 4);
             break;
         }
-        case ImageFormat::A8: o[0] = o[1] = o[2] = 0; o[3] = in[i]; break;
-        case ImageFormat::L8: o[0] = o[1] = o[2] = in[i]; o[3] = 255; break;
+        case ImageFormat::A8:
+            o[0] = o[1] = o[2] = 0;
+            o[3] = in[i];
+            break;
+        case ImageFormat::L8:
+            o[0] = o[1] = o[2] = in[i];
+            o[3] = 255;
+            break;
         case ImageFormat::V8U8:
             o[2] = signed_to_unorm(static_cast<float>(static_cast<std::int8_t>(in[i * 2])) / 127.0f);
             o[1] = signed_to_unorm(static_cast<float>(static_cast<std::int8_t>(in[i * 2 + 1])) / 127.0f);
-            o[0] = 255; o[3] = 255;
+            o[0] = 255;
+            o[3] = 255;
             break;
         case ImageFormat::V16U16:
             o[2] = signed_to_unorm(static_cast<float>(static_cast<std::int16_t>(read16(in + i * 4))) / 32767.0f);
             o[1] = signed_to_unorm(static_cast<float>(static_cast<std::int16_t>(read16(in + i * 4 + 2))) / 32767.0f);
-            o[0] = 255; o[3] = 255;
+            o[0] = 255;
+            o[3] = 255;
             break;
         default: return {};
         }
@@ -182,8 +197,7 @@ std::vector<std::uint8_t> to_bgra(ImageFormat format, const ImageLevel& level)
     return out;
 }
 
-std::vector<std::uint8_t> from_bgra(ImageFormat format, std::span<const std::uint8_t> bgra, std::uint32_t width,
-                                    std::uint32_t height)
+std::vector<std::uint8_t> from_bgra(ImageFormat format, std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height)
 {
     const std::size_t count = static_cast<std::size_t>(width) * height;
     if (is_compressed(format) || format == ImageFormat::Unknown || bgra.size() < count * 4) return {};
@@ -194,11 +208,12 @@ std::vector<std::uint8_t> from_bgra(ImageFormat format, std::span<const std::uin
         const std::uint8_t b = p[0], g = p[1], r = p[2], a = p[3];
         switch (format) {
         case ImageFormat::A8R8G8B8: std::memcpy(o + i * 4, p, 4); break;
-        case ImageFormat::X8R8G8B8: std::memcpy(o + i * 4, p, 3); o[i * 4 + 3] = 255; break;
-        case ImageFormat::R5G6B5: write16(o + i * 2, pack_bits(b, 5) | (pack_bits(g, 6) << 5) | (pack_bits(r, 5) << 11)); break;
-        case ImageFormat::X1R5G5B5:
-            write16(o + i * 2, pack_bits(b, 5) | (pack_bits(g, 5) << 5) | (pack_bits(r, 5) << 10) | 0x8000u);
+        case ImageFormat::X8R8G8B8:
+            std::memcpy(o + i * 4, p, 3);
+            o[i * 4 + 3] = 255;
             break;
+        case ImageFormat::R5G6B5: write16(o + i * 2, pack_bits(b, 5) | (pack_bits(g, 6) << 5) | (pack_bits(r, 5) << 11)); break;
+        case ImageFormat::X1R5G5B5: write16(o + i * 2, pack_bits(b, 5) | (pack_bits(g, 5) << 5) | (pack_bits(r, 5) << 10) | 0x8000u); break;
         case ImageFormat::A1R5G5B5:
             write16(o + i * 2, pack_bits(b, 5) | (pack_bits(g, 5) << 5) | (pack_bits(r, 5) << 10) | (a >= 128 ? 0x8000u : 0u));
             break;
@@ -206,9 +221,7 @@ std::vector<std::uint8_t> from_bgra(ImageFormat format, std::span<const std::uin
             write16(o + i * 2, pack_bits(b, 4) | (pack_bits(g, 4) << 4) | (pack_bits(r, 4) << 8) | (pack_bits(a, 4) << 12));
             break;
         case ImageFormat::A8: o[i] = a; break;
-        case ImageFormat::L8:
-            o[i] = static_cast<std::uint8_t>(std::lround(0.2125f * r + 0.7154f * g + 0.0721f * b));
-            break;
+        case ImageFormat::L8: o[i] = static_cast<std::uint8_t>(std::lround(0.2125f * r + 0.7154f * g + 0.0721f * b)); break;
         case ImageFormat::V8U8:
             o[i * 2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(unorm_to_signed(r) * 127.0f)));
             o[i * 2 + 1] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(unorm_to_signed(g) * 127.0f)));

@@ -22,16 +22,16 @@ namespace media {
 
 enum class ImageFormat : std::uint32_t {
     Unknown = 0,
-    A8R8G8B8 = 21,   // bytes B, G, R, A
-    X8R8G8B8 = 22,   // bytes B, G, R, (unused, written 0xFF)
+    A8R8G8B8 = 21,  // bytes B, G, R, A
+    X8R8G8B8 = 22,  // bytes B, G, R, (unused, written 0xFF)
     R5G6B5 = 23,
     X1R5G5B5 = 24,
     A1R5G5B5 = 25,
     A4R4G4B4 = 26,
     A8 = 28,
     L8 = 50,
-    V8U8 = 60,       // signed: byte U, byte V
-    V16U16 = 64,     // signed: 16-bit U, 16-bit V
+    V8U8 = 60,           // signed: byte U, byte V
+    V16U16 = 64,         // signed: 16-bit U, 16-bit V
     Dxt1 = 0x31545844u,  // 'DXT1'
     Dxt3 = 0x33545844u,  // 'DXT3'
     Dxt5 = 0x35545844u,  // 'DXT5'
@@ -54,12 +54,11 @@ enum class ImageFormat : std::uint32_t {
 // Largest picture any reader accepts: no side above max_side pixels and no more than
 // max_pixels in the top level. Checked against the declared size before anything is allocated.
 struct ImageLimits {
-    std::uint32_t max_side = 16384;          // pixels
-    std::uint64_t max_pixels = 1ull << 26;   // 64 Mi pixels (8192 x 8192), 256 MiB as BGRA
+    std::uint32_t max_side = 16384;         // pixels
+    std::uint64_t max_pixels = 1ull << 26;  // 64 Mi pixels (8192 x 8192), 256 MiB as BGRA
     [[nodiscard]] bool allows(std::uint64_t width, std::uint64_t height) const
     {
-        return width > 0 && height > 0 && width <= max_side && height <= max_side &&
-               width * height <= max_pixels;
+        return width > 0 && height > 0 && width <= max_side && height <= max_side && width * height <= max_pixels;
     }
 };
 
@@ -88,7 +87,7 @@ struct Image {
 // The inverse: BGRA pixels written as `format`. Unsigned colour channels going to a signed
 // format expand 0..255 onto -1..1 (x * 2 - 1), so a normal map becomes a du/dv map with red as
 // u and green as v. Compressed targets are not supported (returns an empty vector).
-[[nodiscard]] std::vector<std::uint8_t> from_bgra(ImageFormat format, std::span<const std::uint8_t> bgra,
-                                                  std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::vector<std::uint8_t> from_bgra(ImageFormat format, std::span<const std::uint8_t> bgra, std::uint32_t width,
+                                                  std::uint32_t height);
 
 }  // namespace media

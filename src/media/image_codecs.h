@@ -18,12 +18,9 @@ namespace media {
 [[nodiscard]] bool looks_like_png(std::span<const std::uint8_t> bytes);
 [[nodiscard]] bool looks_like_jpeg(std::span<const std::uint8_t> bytes);
 
-[[nodiscard]] std::optional<Image> decode_png(std::span<const std::uint8_t> bytes, std::string& error,
-                                              const ImageLimits& limits);
-[[nodiscard]] std::optional<Image> decode_jpeg(std::span<const std::uint8_t> bytes, std::string& error,
-                                               const ImageLimits& limits);
+[[nodiscard]] std::optional<Image> decode_png(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits);
+[[nodiscard]] std::optional<Image> decode_jpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits);
 // BMP, TGA and GIF (first frame).
-[[nodiscard]] std::optional<Image> decode_with_stb(std::span<const std::uint8_t> bytes, std::string& error,
-                                                   const ImageLimits& limits);
+[[nodiscard]] std::optional<Image> decode_with_stb(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits);
 
 }  // namespace media

@@ -10,15 +10,13 @@ namespace {
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix)
 {
-    return bytes.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                                                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 }  // namespace
 
-std::optional<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string& error,
-                                         const ImageLimits& limits)
+std::optional<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits)
 {
     if (bytes.empty()) {
         error = "empty picture file";
@@ -37,8 +35,10 @@ std::optional<DecodedImage> decode_image(std::span<const std::uint8_t> bytes, st
         kind = ImageFileFormat::Jpeg;
         image = decode_jpeg(bytes, error, limits);
     } else {
-        if (starts_with(bytes, "BM")) kind = ImageFileFormat::Bmp;
-        else if (starts_with(bytes, "GIF8")) kind = ImageFileFormat::Gif;
+        if (starts_with(bytes, "BM"))
+            kind = ImageFileFormat::Bmp;
+        else if (starts_with(bytes, "GIF8"))
+            kind = ImageFileFormat::Gif;
         image = decode_with_stb(bytes, error, limits);
     }
     if (!image) return std::nullopt;

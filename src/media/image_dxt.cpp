@@ -8,7 +8,9 @@
 namespace media {
 namespace {
 
-struct Rgba { std::uint8_t b, g, r, a; };
+struct Rgba {
+    std::uint8_t b, g, r, a;
+};
 
 Rgba expand565(std::uint16_t c)
 {
@@ -18,10 +20,7 @@ Rgba expand565(std::uint16_t c)
     return {b, g, r, 255};
 }
 
-std::uint8_t mix(int a, int b, int wa, int wb, int div)
-{
-    return static_cast<std::uint8_t>((a * wa + b * wb) / div);
-}
+std::uint8_t mix(int a, int b, int wa, int wb, int div) { return static_cast<std::uint8_t>((a * wa + b * wb) / div); }
 
 // Colour part of a block (8 bytes). DXT1 blocks with c0 <= c1 have three colours and
 // transparent black; the other formats always use the four-colour mode.
@@ -72,8 +71,8 @@ void interpolated_alpha(const std::uint8_t* p, std::array<Rgba, 16>& texels)
 
 }  // namespace
 
-std::vector<std::uint8_t> decompress_dxt(ImageFormat format, std::span<const std::uint8_t> blocks,
-                                         std::uint32_t width, std::uint32_t height)
+std::vector<std::uint8_t> decompress_dxt(ImageFormat format, std::span<const std::uint8_t> blocks, std::uint32_t width,
+                                         std::uint32_t height)
 {
     if (format != ImageFormat::Dxt1 && format != ImageFormat::Dxt3 && format != ImageFormat::Dxt5) return {};
     if (blocks.size() < level_size(format, width, height)) return {};
@@ -89,8 +88,10 @@ std::vector<std::uint8_t> decompress_dxt(ImageFormat format, std::span<const std
                 texels = colour_block(block, true);
             } else {
                 texels = colour_block(block + 8, false);
-                if (format == ImageFormat::Dxt3) explicit_alpha(block, texels);
-                else interpolated_alpha(block, texels);
+                if (format == ImageFormat::Dxt3)
+                    explicit_alpha(block, texels);
+                else
+                    interpolated_alpha(block, texels);
             }
             for (std::uint32_t ty = 0; ty < 4; ++ty) {
                 const std::uint32_t y = by * 4 + ty;

@@ -16,7 +16,7 @@ namespace media {
 
 // Decodes `blocks` (rows of 4x4 blocks, as level_size() counts them) into width x height BGRA
 // pixels. Returns an empty vector when the format is not a DXT format or the data is short.
-[[nodiscard]] std::vector<std::uint8_t> decompress_dxt(ImageFormat format, std::span<const std::uint8_t> blocks,
-                                                       std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::vector<std::uint8_t> decompress_dxt(ImageFormat format, std::span<const std::uint8_t> blocks, std::uint32_t width,
+                                                       std::uint32_t height);
 
 }  // namespace media

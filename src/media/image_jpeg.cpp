@@ -65,8 +65,8 @@ enum class Outcome { decoded, library_error, too_large };
 }
 
 // Everything libjpeg may jump out of. Only trivially destructible locals live here.
-Outcome run_decoder(jpeg_decompress_struct& info, ErrorManager& errors, ScanLimit& scan_limit,
-                    std::span<const std::uint8_t> bytes, const ImageLimits& limits, Image& image)
+Outcome run_decoder(jpeg_decompress_struct& info, ErrorManager& errors, ScanLimit& scan_limit, std::span<const std::uint8_t> bytes,
+                    const ImageLimits& limits, Image& image)
 {
     if (setjmp(errors.jump)) return Outcome::library_error;
     jpeg_create_decompress(&info);
@@ -105,8 +105,7 @@ std::optional<Image> decode_jpeg(std::span<const std::uint8_t> bytes, std::strin
     case Outcome::decoded: return image;
     case Outcome::library_error: error = std::string("JPEG: ") + errors.message; break;
     case Outcome::too_large:
-        error = "JPEG: " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
-                " is beyond the size limit";
+        error = "JPEG: " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) + " is beyond the size limit";
         break;
     }
     return std::nullopt;

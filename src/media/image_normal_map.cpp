@@ -31,8 +31,8 @@ std::uint8_t biased(float v) { return static_cast<std::uint8_t>(std::lround(std:
 
 }  // namespace
 
-std::vector<std::uint8_t> compute_normal_map(ImageFormat format, const ImageLevel& level, std::uint32_t flags,
-                                             std::uint32_t channel, float amplitude)
+std::vector<std::uint8_t> compute_normal_map(ImageFormat format, const ImageLevel& level, std::uint32_t flags, std::uint32_t channel,
+                                             float amplitude)
 {
     const std::vector<std::uint8_t> bgra = to_bgra(format, level);
     if (bgra.empty()) return {};
@@ -53,7 +53,9 @@ std::vector<std::uint8_t> compute_normal_map(ImageFormat format, const ImageLeve
             const float dy = (at(x, y + 1) - at(x, static_cast<std::int64_t>(y) - 1)) * 0.5f * amplitude;
             float nx = -dx * sign, ny = -dy * sign, nz = sign;
             const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-            nx /= length; ny /= length; nz /= length;
+            nx /= length;
+            ny /= length;
+            nz /= length;
             std::uint8_t* o = &out[(static_cast<std::size_t>(y) * w + x) * 4];
             o[0] = biased(nz);
             o[1] = biased(ny);

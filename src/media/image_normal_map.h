@@ -28,8 +28,7 @@ inline constexpr std::uint32_t mirror_u = 1u << 16, mirror_v = 2u << 16, mirror 
 
 // The normal map of `level` (in `format`) as BGRA pixels of the same size; empty when the
 // level cannot be read.
-[[nodiscard]] std::vector<std::uint8_t> compute_normal_map(ImageFormat format, const ImageLevel& level,
-                                                           std::uint32_t flags, std::uint32_t channel,
-                                                           float amplitude);
+[[nodiscard]] std::vector<std::uint8_t> compute_normal_map(ImageFormat format, const ImageLevel& level, std::uint32_t flags,
+                                                           std::uint32_t channel, float amplitude);
 
 }  // namespace media

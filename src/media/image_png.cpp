@@ -8,10 +8,7 @@
 
 namespace media {
 
-bool looks_like_png(std::span<const std::uint8_t> bytes)
-{
-    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
-}
+bool looks_like_png(std::span<const std::uint8_t> bytes) { return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0; }
 
 std::optional<Image> decode_png(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits)
 {

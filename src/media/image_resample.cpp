@@ -65,9 +65,8 @@ AxisWeights axis_weights(std::uint32_t src, std::uint32_t dst, EdgeMode edges)
 
 }  // namespace
 
-std::vector<std::uint8_t> resample_bgra(std::span<const std::uint8_t> bgra, std::uint32_t src_width,
-                                        std::uint32_t src_height, std::uint32_t dst_width, std::uint32_t dst_height,
-                                        EdgeMode edges)
+std::vector<std::uint8_t> resample_bgra(std::span<const std::uint8_t> bgra, std::uint32_t src_width, std::uint32_t src_height,
+                                        std::uint32_t dst_width, std::uint32_t dst_height, EdgeMode edges)
 {
     if (src_width == 0 || src_height == 0 || dst_width == 0 || dst_height == 0 ||
         bgra.size() < static_cast<std::size_t>(src_width) * src_height * 4)

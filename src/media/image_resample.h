@@ -19,15 +19,13 @@ namespace media {
 enum class EdgeMode { Wrap, Mirror, Clamp };
 
 // Resizes BGRA pixels from src_width x src_height to dst_width x dst_height.
-[[nodiscard]] std::vector<std::uint8_t> resample_bgra(std::span<const std::uint8_t> bgra, std::uint32_t src_width,
-                                                      std::uint32_t src_height, std::uint32_t dst_width,
-                                                      std::uint32_t dst_height, EdgeMode edges = EdgeMode::Wrap);
+[[nodiscard]] std::vector<std::uint8_t> resample_bgra(std::span<const std::uint8_t> bgra, std::uint32_t src_width, std::uint32_t src_height,
+                                                      std::uint32_t dst_width, std::uint32_t dst_height, EdgeMode edges = EdgeMode::Wrap);
 
 // Resizes one level of `format` into a level of `dst_format` (not compressed). Returns an
 // empty level when the source cannot be read or the target written.
-[[nodiscard]] ImageLevel resample_level(ImageFormat format, const ImageLevel& src, ImageFormat dst_format,
-                                        std::uint32_t dst_width, std::uint32_t dst_height,
-                                        EdgeMode edges = EdgeMode::Wrap);
+[[nodiscard]] ImageLevel resample_level(ImageFormat format, const ImageLevel& src, ImageFormat dst_format, std::uint32_t dst_width,
+                                        std::uint32_t dst_height, EdgeMode edges = EdgeMode::Wrap);
 
 // Fills `image` (one level, uncompressed) down to `levels` levels (0: the full chain), each
 // level the triangle-filtered half of the one above. Compressed images are left as they are.

@@ -25,10 +25,7 @@ constexpr std::uintmax_t max_picture_file_bytes = 256u << 20;
 ImageFormat image_format(gfx::Format format) { return static_cast<ImageFormat>(format); }
 gfx::Format device_format(ImageFormat format) { return static_cast<gfx::Format>(format); }
 
-EdgeMode edges_of(std::uint32_t filter)
-{
-    return (filter & image_filter::mirror) != 0 ? EdgeMode::Mirror : EdgeMode::Wrap;
-}
+EdgeMode edges_of(std::uint32_t filter) { return (filter & image_filter::mirror) != 0 ? EdgeMode::Mirror : EdgeMode::Wrap; }
 
 // --- 1. Levels in and out ----------------------------------------------------------------------
 
@@ -53,8 +50,7 @@ Result read_level(gfx::Device& device, gfx::Surface& surface, ImageFormat& forma
     if (texture && (texture->usage() & gfx::usage::render_target) == 0) {
         format = image_format(texture->format());
         gfx::LockedRect locked;
-        if (const Result r = texture->lock_rect(surface.level(), locked, nullptr, gfx::lock::read_only); platform::failed(r))
-            return r;
+        if (const Result r = texture->lock_rect(surface.level(), locked, nullptr, gfx::lock::read_only); platform::failed(r)) return r;
         out.width = surface.width();
         out.height = surface.height();
         const auto pitch = static_cast<std::size_t>(row_pitch(format, out.width));
@@ -85,8 +81,8 @@ Result read_level(gfx::Device& device, gfx::Surface& surface, ImageFormat& forma
 
 // BGRA pixels brought to w x h as `filter` asks: None copies the picture's top-left part
 // without scaling (black beyond), every other filter is the triangle filter.
-std::vector<std::uint8_t> sized_as_filtered(const std::vector<std::uint8_t>& bgra, std::uint32_t src_w,
-                                            std::uint32_t src_h, std::uint32_t w, std::uint32_t h, std::uint32_t filter)
+std::vector<std::uint8_t> sized_as_filtered(const std::vector<std::uint8_t>& bgra, std::uint32_t src_w, std::uint32_t src_h,
+                                            std::uint32_t w, std::uint32_t h, std::uint32_t filter)
 {
     if ((filter & 0xFF) != image_filter::none) return resample_bgra(bgra, src_w, src_h, w, h, edges_of(filter));
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4, 0);
@@ -97,8 +93,7 @@ std::vector<std::uint8_t> sized_as_filtered(const std::vector<std::uint8_t>& bgr
 }
 
 // Turns a decoded picture into the levels of the texture the options ask for.
-std::optional<Image> texture_levels(Image&& picture, const TextureLoadOptions& options, const gfx::Caps& caps,
-                                    std::string& error)
+std::optional<Image> texture_levels(Image&& picture, const TextureLoadOptions& options, const gfx::Caps& caps, std::string& error)
 {
     auto chosen = [](std::uint32_t asked, std::uint32_t own) { return asked == 0 || asked == d3dx_default ? own : asked; };
     std::uint32_t w = chosen(options.width, picture.width());
@@ -156,8 +151,7 @@ std::vector<std::byte> packed_levels(const Image& image)
 
 // --- 3. Entry points ------------------------------------------------------------------------------
 
-Result prepare_texture(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options, const gfx::Caps& caps,
-                       PreparedTexture& out)
+Result prepare_texture(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options, const gfx::Caps& caps, PreparedTexture& out)
 {
     out = PreparedTexture{};
     std::string error;
@@ -185,8 +179,8 @@ Result create_prepared_texture(gfx::Device& device, PreparedTexture&& prepared, 
 {
     out.reset();
     std::shared_ptr<gfx::Texture> texture;
-    Result r = device.create_texture(prepared.width, prepared.height, prepared.levels, options.usage, prepared.format,
-                                     options.pool, texture);
+    Result r =
+        device.create_texture(prepared.width, prepared.height, prepared.levels, options.usage, prepared.format, options.pool, texture);
     if (platform::succeeded(r)) r = texture->restore_contents(std::move(prepared.contents));
     if (platform::failed(r)) {
         report_media_problem("picture", "the device refused the texture");
@@ -204,9 +198,8 @@ Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared)
     return texture.restore_contents(std::move(prepared.contents));
 }
 
-Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes,
-                                          const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out,
-                                          ImageInfo* info)
+Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
+                                          std::shared_ptr<gfx::Texture>& out, ImageInfo* info)
 {
     out.reset();
     PreparedTexture prepared;
@@ -234,8 +227,8 @@ Result create_texture_from_file(gfx::Device& device, const std::filesystem::path
     return create_texture_from_file_in_memory(device, bytes, options, out, info);
 }
 
-Result create_texture(gfx::Device& device, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                      std::uint32_t usage_flags, gfx::Format format, gfx::Pool pool, std::shared_ptr<gfx::Texture>& out)
+Result create_texture(gfx::Device& device, std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage_flags,
+                      gfx::Format format, gfx::Pool pool, std::shared_ptr<gfx::Texture>& out)
 {
     auto size = [](std::uint32_t asked) { return asked == 0 || asked == d3dx_default ? 256u : asked; };
     if (levels == d3dx_default) levels = 0;
@@ -254,14 +247,13 @@ Result load_surface_from_surface(gfx::Device& device, gfx::Surface& destination,
     if (bgra.empty()) return results::invalid_call;
     const std::uint32_t w = destination.width(), h = destination.height();
     ImageLevel out{w, h,
-                   from_bgra(image_format(destination.format()),
-                             sized_as_filtered(bgra, level.width, level.height, w, h, filter), w, h)};
+                   from_bgra(image_format(destination.format()), sized_as_filtered(bgra, level.width, level.height, w, h, filter), w, h)};
     if (out.bytes.empty()) return results::invalid_call;
     return write_level(*target, destination.level(), out);
 }
 
-Result compute_normal_map(gfx::Device& device, gfx::Texture& destination, gfx::Texture& source, std::uint32_t flags,
-                          std::uint32_t channel, float amplitude)
+Result compute_normal_map(gfx::Device& device, gfx::Texture& destination, gfx::Texture& source, std::uint32_t flags, std::uint32_t channel,
+                          float amplitude)
 {
     const auto source_top = source.surface_level(0);
     if (!source_top || is_compressed(image_format(destination.format()))) return results::invalid_call;
@@ -272,11 +264,10 @@ Result compute_normal_map(gfx::Device& device, gfx::Texture& destination, gfx::T
     if (normals.empty()) return results::invalid_call;
     Image image;
     image.format = image_format(destination.format());
-    image.levels.push_back({destination.width(), destination.height(),
-                            from_bgra(image.format,
-                                      resample_bgra(normals, level.width, level.height, destination.width(),
-                                                    destination.height()),
-                                      destination.width(), destination.height())});
+    image.levels.push_back(
+        {destination.width(), destination.height(),
+         from_bgra(image.format, resample_bgra(normals, level.width, level.height, destination.width(), destination.height()),
+                   destination.width(), destination.height())});
     if (image.levels[0].bytes.empty()) return results::invalid_call;
     build_mip_chain(image, destination.level_count());
     for (std::uint32_t i = 0; i < image.levels.size(); ++i)

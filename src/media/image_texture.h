@@ -39,7 +39,7 @@ struct TextureLoadOptions {
     std::uint32_t height = d3dx_default;  // pixels; d3dx_default or 0: the picture's
     std::uint32_t levels = d3dx_default;  // d3dx_default or 0: full chain; 1: top level only
     std::uint32_t usage = 0;
-    gfx::Format format = gfx::Format::Unknown;      // Unknown: the picture's own format
+    gfx::Format format = gfx::Format::Unknown;  // Unknown: the picture's own format
     gfx::Pool pool = gfx::Pool::Managed;
     std::uint32_t filter = image_filter::triangle;      // top level, when resized
     std::uint32_t mip_filter = image_filter::triangle;  // building the other levels
@@ -47,18 +47,18 @@ struct TextureLoadOptions {
 
 // D3DXCreateTextureFromFileInMemoryEx. `info` (optional) receives the picture's description.
 platform::Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes,
-                                                    const TextureLoadOptions& options,
-                                                    std::shared_ptr<gfx::Texture>& out, ImageInfo* info = nullptr);
+                                                    const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out,
+                                                    ImageInfo* info = nullptr);
 // A picture decoded and brought to the levels of its texture, in main memory: what
 // create_texture_from_file_in_memory does before it touches the device, so that it can run on
 // another thread (decoding and resampling are the slow part; the upload is a copy).
 struct PreparedTexture {
-    ImageInfo info;                    // the picture's own description
-    std::uint32_t width = 0;           // of the texture's top level, pixels
+    ImageInfo info;           // the picture's own description
+    std::uint32_t width = 0;  // of the texture's top level, pixels
     std::uint32_t height = 0;
     std::uint32_t levels = 0;
     gfx::Format format = gfx::Format::Unknown;
-    std::vector<std::byte> contents;   // every level back to back (gfx::Texture::restore_contents)
+    std::vector<std::byte> contents;  // every level back to back (gfx::Texture::restore_contents)
 };
 // Decodes and sizes a picture for a texture as create_texture_from_file_in_memory would with
 // these options and capabilities. Touches no device: any thread. invalid_data for a picture
@@ -72,12 +72,11 @@ platform::Result create_prepared_texture(gfx::Device& device, PreparedTexture&& 
 // size, format and levels); invalid_call when the shapes differ. `prepared.contents` is taken.
 platform::Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared);
 // D3DXCreateTextureFromFileExW: the same from a file (at most 256 MiB).
-platform::Result create_texture_from_file(gfx::Device& device, const std::filesystem::path& path,
-                                          const TextureLoadOptions& options, std::shared_ptr<gfx::Texture>& out,
-                                          ImageInfo* info = nullptr);
+platform::Result create_texture_from_file(gfx::Device& device, const std::filesystem::path& path, const TextureLoadOptions& options,
+                                          std::shared_ptr<gfx::Texture>& out, ImageInfo* info = nullptr);
 // D3DXCreateTexture: format Unknown becomes A8R8G8B8; a size of 0 or d3dx_default becomes 256.
-platform::Result create_texture(gfx::Device& device, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                                std::uint32_t usage, gfx::Format format, gfx::Pool pool, std::shared_ptr<gfx::Texture>& out);
+platform::Result create_texture(gfx::Device& device, std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                                gfx::Format format, gfx::Pool pool, std::shared_ptr<gfx::Texture>& out);
 
 // D3DXLoadSurfaceFromSurface (whole surfaces, no colour key): resamples `source` into
 // `destination`, converting formats. The source may be a render target; the destination

@@ -30,12 +30,12 @@ Result Mesh::create(gfx::Device& device, const MeshData& data, const BoundingSph
     std::shared_ptr<Mesh> mesh(new Mesh());
     const auto vertex_bytes = static_cast<std::uint32_t>(data.vertices.size() * sizeof(MeshVertex));
     const auto index_bytes = static_cast<std::uint32_t>(data.indices.size() * sizeof(std::uint16_t));
-    if (const Result r = device.create_vertex_buffer(vertex_bytes, gfx::usage::write_only, mesh_vertex_fvf, gfx::Pool::Managed,
-                                                     mesh->vertices_);
+    if (const Result r =
+            device.create_vertex_buffer(vertex_bytes, gfx::usage::write_only, mesh_vertex_fvf, gfx::Pool::Managed, mesh->vertices_);
         platform::failed(r))
         return r;
-    if (const Result r = device.create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Managed,
-                                                    mesh->indices_);
+    if (const Result r =
+            device.create_index_buffer(index_bytes, gfx::usage::write_only, gfx::Format::Index16, gfx::Pool::Managed, mesh->indices_);
         platform::failed(r))
         return r;
     void* memory = nullptr;

@@ -22,8 +22,7 @@ class Mesh {
 public:
     // D3DXLoadMeshFromXInMemory followed by the conversion the player makes (see mesh_x.h).
     static platform::Result load_x(gfx::Device& device, std::span<const std::uint8_t> bytes, std::shared_ptr<Mesh>& out);
-    static platform::Result create(gfx::Device& device, const MeshData& data, const BoundingSphere& bounds,
-                                   std::shared_ptr<Mesh>& out);
+    static platform::Result create(gfx::Device& device, const MeshData& data, const BoundingSphere& bounds, std::shared_ptr<Mesh>& out);
 
     [[nodiscard]] const std::shared_ptr<gfx::VertexBuffer>& vertex_buffer() const { return vertices_; }
     [[nodiscard]] const std::shared_ptr<gfx::IndexBuffer>& index_buffer() const { return indices_; }

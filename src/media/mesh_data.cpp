@@ -31,7 +31,9 @@ void compute_normals(MeshData& mesh)
         const float length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
         MeshVertex& v = mesh.vertices[i];
         if (length > 0) {
-            v.nx = s[0] / length; v.ny = s[1] / length; v.nz = s[2] / length;
+            v.nx = s[0] / length;
+            v.ny = s[1] / length;
+            v.nz = s[2] / length;
         } else {
             v.nx = v.ny = v.nz = 0;
         }
@@ -169,7 +171,9 @@ BoundingSphere compute_bounding_sphere(const MeshData& mesh)
     if (mesh.vertices.empty()) return sphere;
     double cx = 0, cy = 0, cz = 0;
     for (const MeshVertex& v : mesh.vertices) {
-        cx += v.x; cy += v.y; cz += v.z;
+        cx += v.x;
+        cy += v.y;
+        cz += v.z;
     }
     const auto n = static_cast<double>(mesh.vertices.size());
     sphere.x = static_cast<float>(cx / n);

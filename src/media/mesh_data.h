@@ -20,7 +20,7 @@ struct MeshVertex {
 };
 static_assert(sizeof(MeshVertex) == 32);
 
-inline constexpr std::uint32_t mesh_vertex_fvf = 0x112;  // XYZ | NORMAL | TEX1
+inline constexpr std::uint32_t mesh_vertex_fvf = 0x112;    // XYZ | NORMAL | TEX1
 inline constexpr std::uint32_t max_mesh_vertices = 65535;  // what 16-bit indices address
 inline constexpr std::uint32_t max_mesh_faces = 65535;     // as for a 16-bit D3DX mesh
 

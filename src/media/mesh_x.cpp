@@ -36,10 +36,7 @@ struct Token {
 
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-'; }
-bool is_number_char(char c)
-{
-    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-}
+bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'; }
 
 std::vector<Token> text_tokens(std::string_view text)
 {
@@ -88,7 +85,12 @@ std::vector<Token> binary_tokens(std::span<const std::uint8_t> body, bool double
     auto need = [&](std::uint64_t n) {
         if (n > body.size() - at) fail("truncated binary token");
     };
-    auto word = [&] { need(2); const auto v = static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8)); at += 2; return v; };
+    auto word = [&] {
+        need(2);
+        const auto v = static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8));
+        at += 2;
+        return v;
+    };
     auto dword = [&] {
         need(4);
         const std::uint32_t v = body[at] | (body[at + 1] << 8) | (body[at + 2] << 16) | (static_cast<std::uint32_t>(body[at + 3]) << 24);
@@ -112,8 +114,11 @@ std::vector<Token> binary_tokens(std::span<const std::uint8_t> body, bool double
             break;
         }
         case 3: tokens.push_back({TokenKind::Number, {}, static_cast<double>(dword())}); break;
-        case 5: need(16); at += 16; break;  // GUID
-        case 6: {  // integer list
+        case 5:
+            need(16);
+            at += 16;
+            break;  // GUID
+        case 6: {   // integer list
             const std::uint64_t count = dword();
             need(count * 4);
             for (std::uint64_t k = 0; k < count; ++k) tokens.push_back({TokenKind::Number, {}, static_cast<double>(dword())});
@@ -143,8 +148,7 @@ std::vector<Token> binary_tokens(std::span<const std::uint8_t> body, bool double
         case 31: tokens.push_back({TokenKind::Name, "template", 0}); break;
         default:
             // Punctuation (12 to 20) and the type keywords of template declarations (40 to 53).
-            if (!((token >= 12 && token <= 20) || (token >= 40 && token <= 53)))
-                fail("unknown binary token " + std::to_string(token));
+            if (!((token >= 12 && token <= 20) || (token >= 40 && token <= 53))) fail("unknown binary token " + std::to_string(token));
             break;
         }
     }
@@ -199,9 +203,8 @@ private:
             } else if (token.kind == TokenKind::Open) {  // a reference: { Name } or { }
                 skip_braces(depth + 1);
             } else if (at_ + 1 < tokens_.size() &&
-                       (tokens_[at_ + 1].kind == TokenKind::Open ||
-                        (tokens_[at_ + 1].kind == TokenKind::Name && at_ + 2 < tokens_.size() &&
-                         tokens_[at_ + 2].kind == TokenKind::Open)) &&
+                       (tokens_[at_ + 1].kind == TokenKind::Open || (tokens_[at_ + 1].kind == TokenKind::Name && at_ + 2 < tokens_.size() &&
+                                                                     tokens_[at_ + 2].kind == TokenKind::Open)) &&
                        !skip) {
                 if (auto child = read_object(depth + 1)) object.children.push_back(std::move(*child));
             } else {
@@ -217,8 +220,10 @@ private:
         if (depth > max_depth) fail("data objects nested too deeply");
         ++at_;
         while (at_ < tokens_.size() && tokens_[at_].kind != TokenKind::Close) {
-            if (tokens_[at_].kind == TokenKind::Open) skip_braces(depth + 1);
-            else ++at_;
+            if (tokens_[at_].kind == TokenKind::Open)
+                skip_braces(depth + 1);
+            else
+                ++at_;
         }
         if (at_ >= tokens_.size()) fail("unclosed reference");
         ++at_;
@@ -327,9 +332,7 @@ public:
         };
         for (std::uint32_t f = 0; f < face_count; ++f) {
             const auto& face = faces[f];
-            auto corner = [&](std::size_t k) {
-                return Corner{face[k], normal_faces.empty() ? 0 : normal_faces[f][k]};
-            };
+            auto corner = [&](std::size_t k) { return Corner{face[k], normal_faces.empty() ? 0 : normal_faces[f][k]}; };
             for (std::size_t k = 1; k + 1 < face.size(); ++k) {  // a fan around the first corner
                 if (indices_.size() / 3 >= max_mesh_faces) fail("mesh has more than " + std::to_string(max_mesh_faces) + " faces");
                 for (const std::size_t c : {std::size_t{0}, k, k + 1}) indices_.push_back(vertex(corner(c)));
@@ -352,8 +355,10 @@ public:
     {
         if (depth > max_depth) fail("frames nested too deeply");
         for (const DataObject& c : object.children) {
-            if (c.type == "Mesh") add_mesh(c, world);
-            else if (c.type == "Frame") add_frame(c, world, depth);
+            if (c.type == "Mesh")
+                add_mesh(c, world);
+            else if (c.type == "Frame")
+                add_frame(c, world, depth);
         }
     }
 

@@ -16,9 +16,21 @@ namespace {
 // --- 1. Operations ------------------------------------------------------------------------------
 
 enum Operation : std::uint32_t {
-    op_mov = 0x1000, op_neg = 0x1010, op_rcp = 0x1030, op_frac = 0x1040, op_rsq = 0x1070, op_sin = 0x1080, op_cos = 0x1090,
-    op_min = 0x2000, op_max = 0x2010, op_lt = 0x2020, op_ge = 0x2030, op_add = 0x2040, op_mul = 0x2050,
-    op_dot = 0x5000, op_dot_swizzled = 0x70E0,
+    op_mov = 0x1000,
+    op_neg = 0x1010,
+    op_rcp = 0x1030,
+    op_frac = 0x1040,
+    op_rsq = 0x1070,
+    op_sin = 0x1080,
+    op_cos = 0x1090,
+    op_min = 0x2000,
+    op_max = 0x2010,
+    op_lt = 0x2020,
+    op_ge = 0x2030,
+    op_add = 0x2040,
+    op_mul = 0x2050,
+    op_dot = 0x5000,
+    op_dot_swizzled = 0x70E0,
 };
 
 // Inputs an operation takes: 1 or 2 per component; dot takes two vectors; the swizzled dot
@@ -26,8 +38,20 @@ enum Operation : std::uint32_t {
 std::optional<std::uint32_t> input_count(std::uint32_t operation)
 {
     switch (operation) {
-    case op_mov: case op_neg: case op_rcp: case op_frac: case op_rsq: case op_sin: case op_cos: return 1;
-    case op_min: case op_max: case op_lt: case op_ge: case op_add: case op_mul: case op_dot: return 2;
+    case op_mov:
+    case op_neg:
+    case op_rcp:
+    case op_frac:
+    case op_rsq:
+    case op_sin:
+    case op_cos: return 1;
+    case op_min:
+    case op_max:
+    case op_lt:
+    case op_ge:
+    case op_add:
+    case op_mul:
+    case op_dot: return 2;
     case op_dot_swizzled: return 0;
     default: return std::nullopt;
     }
@@ -120,7 +144,8 @@ std::vector<Preshader::Instruction> read_code(std::span<const std::uint32_t> blo
         const std::uint32_t inputs = w.at(at + 1);
         at += 2;
         const bool swizzled = instruction.operation == op_dot_swizzled;
-        if (instruction.components == 0 || instruction.components > 4 || (swizzled ? inputs == 0 || inputs % 2 != 0 || inputs > 8 : inputs != *expected))
+        if (instruction.components == 0 || instruction.components > 4 ||
+            (swizzled ? inputs == 0 || inputs % 2 != 0 || inputs > 8 : inputs != *expected))
             throw Fail{"malformed expression instruction"};
         for (std::uint32_t k = 0; k < inputs; ++k) instruction.inputs.push_back(read_operand(w, at));
         instruction.output = read_operand(w, at);
@@ -154,8 +179,7 @@ std::shared_ptr<Preshader> Preshader::parse(std::span<const std::uint32_t> words
         result->code_ = read_code(*fxlc);
         // Size every table to what the code touches, so that evaluating needs no checks.
         std::uint32_t inputs = 0, temps = 0, outputs = 0;
-        for (const Constant& c : result->constants_)
-            inputs = std::max(inputs, (c.table.first_register + c.table.register_count) * 4);
+        for (const Constant& c : result->constants_) inputs = std::max(inputs, (c.table.first_register + c.table.register_count) * 4);
         for (const Instruction& in : result->code_) {
             const bool dot = in.operation == op_dot || in.operation == op_dot_swizzled;
             for (std::size_t k = 0; k < in.inputs.size(); ++k) {

@@ -17,8 +17,7 @@
 
 namespace media {
 
-std::optional<Image> decode_with_stb(std::span<const std::uint8_t> bytes, std::string& error,
-                                     const ImageLimits& limits)
+std::optional<Image> decode_with_stb(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits)
 {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         error = "picture file too large";
@@ -35,8 +34,8 @@ std::optional<Image> decode_with_stb(std::span<const std::uint8_t> bytes, std::s
         error = std::to_string(width) + "x" + std::to_string(height) + " picture is beyond the size limit";
         return std::nullopt;
     }
-    const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> rgba(
-        stbi_load_from_memory(data, size, &width, &height, &channels, 4), &stbi_image_free);
+    const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> rgba(stbi_load_from_memory(data, size, &width, &height, &channels, 4),
+                                                                    &stbi_image_free);
     if (!rgba) {
         error = std::string("picture file could not be decoded (") + stbi_failure_reason() + ")";
         return std::nullopt;

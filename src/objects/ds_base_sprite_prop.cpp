@@ -33,10 +33,11 @@ void DS_BaseSpriteProp::fields(params::FieldList& f)
     f.value("size_factor_max", size_factor_max);
     // Version 1 carries its pictures as a list of files and a file; complete_legacy_images
     // turns them into links once a resource manager is there.
-    f.hook({.read = [this](document::RecordReader& in) {
-                in.read_list(min_file_record, [&] { legacy_frames.push_back(in.read_file_record()); });
-                in.stream().read_file_record(legacy_second_image);
-            }},
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    in.read_list(min_file_record, [&] { legacy_frames.push_back(in.read_file_record()); });
+                    in.stream().read_file_record(legacy_second_image);
+                }},
            {.until = 1});
     f.link("main_image", main_image, params::KeyKind::Picture, {.since = 2});
     f.link("second_image", second_image, params::KeyKind::Picture, {.since = 2});
@@ -60,9 +61,8 @@ void DS_BaseSpriteProp::refresh_colour(SpriteRecord& sprite) const
     const float alpha = static_cast<float>(transparency.output()) * sprite.alpha_factor;
     // Truncated toward zero, then its low byte: a factor above 1 wraps as the stored scenes
     // expect, and a value no integer holds gives 0.
-    const std::uint32_t a = std::isfinite(alpha) && std::fabs(alpha) < 2.0e9f
-                                ? static_cast<std::uint32_t>(static_cast<std::int32_t>(alpha)) & 0xFFu
-                                : 0u;
+    const std::uint32_t a =
+        std::isfinite(alpha) && std::fabs(alpha) < 2.0e9f ? static_cast<std::uint32_t>(static_cast<std::int32_t>(alpha)) & 0xFFu : 0u;
     const std::uint32_t bgr = colour.value();
     sprite.colour = a << 24 | (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
 }

@@ -63,28 +63,28 @@ public:
     // the image links at them and empties the legacy lists.
     void complete_legacy_images(DS_DocResManager& manager);
 
-    MediaParamT<std::uint32_t> count{1};                      // sprites
-    MediaParamT<std::uint32_t> size{0};                       // pixels, longer side at size factor 1
+    MediaParamT<std::uint32_t> count{1};                          // sprites
+    MediaParamT<std::uint32_t> size{0};                           // pixels, longer side at size factor 1
     UINTSclaleTo<unsigned char> transparency{0, -2.55f, 255.0f};  // percent; byte output = sprite alpha
-    MediaParamT<std::int32_t> blend_mode{0};                  // 0 alpha blending, else additive
-    MediaColor colour{0xFFFFFF};                              // 0x00BBGGRR
-    float fade_speed = 0;                                     // alpha factor per second of local time
+    MediaParamT<std::int32_t> blend_mode{0};                      // 0 alpha blending, else additive
+    MediaColor colour{0xFFFFFF};                                  // 0x00BBGGRR
+    float fade_speed = 0;                                         // alpha factor per second of local time
     float alpha_factor_min = 0, alpha_factor_max = 1;
     float size_factor_min = 1, size_factor_max = 1;
     DS_ImageFileLink main_image;
     DS_ImageFileLink second_image;
-    std::uint32_t spare_count = 1;                            // stored, never consulted
-    float spare_rate = 0;                                     // stored, never consulted
-    std::uint32_t frame_count = 1;                            // frames side by side in the main image
-    float frame_rate = 0;                                     // frames per second of local time
+    std::uint32_t spare_count = 1;  // stored, never consulted
+    float spare_rate = 0;           // stored, never consulted
+    std::uint32_t frame_count = 1;  // frames side by side in the main image
+    float frame_rate = 0;           // frames per second of local time
     bool animated = false;
-    std::int32_t image_mode = 0;                              // 1: animated module picture
+    std::int32_t image_mode = 0;  // 1: animated module picture
     MediaParamT<std::int32_t> flip_vertical{0};
     MediaParamT<std::int32_t> flip_horizontal{0};
     MediaParamT<std::int32_t> static_geometry{0};
-    std::vector<document::FileRecord> legacy_frames;          // version 1 only
-    std::vector<float> legacy_delays;                         // seconds, version 1 only
-    document::FileRecord legacy_second_image;                 // version 1 only
+    std::vector<document::FileRecord> legacy_frames;  // version 1 only
+    std::vector<float> legacy_delays;                 // seconds, version 1 only
+    document::FileRecord legacy_second_image;         // version 1 only
 
 protected:
     DS_BaseSpriteProp() = default;

@@ -9,16 +9,12 @@ void DS_BirdConstructor::read(document::RecordReader& in, std::int32_t version) 
 
 void DS_BirdConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_BirdConstructor", current_version, *this); }
 
-void DS_BirdConstructor::fields(params::FieldList& f)
+void DS_BirdConstructor::fields(params::FieldList& f) { f.base<DS_FishConstructor>(*this); }
+
+std::unique_ptr<DS_ABObj_Constructor> DS_BirdConstructor::clone() const { return std::make_unique<DS_BirdConstructor>(*this); }
+
+void DS_BirdConstructor::advance_sprite(SpriteRecord& sprite)
 {
-    f.base<DS_FishConstructor>(*this);
-}
-
-std::unique_ptr<DS_ABObj_Constructor> DS_BirdConstructor::clone() const {
-    return std::make_unique<DS_BirdConstructor>(*this);
-}
-
-void DS_BirdConstructor::advance_sprite(SpriteRecord& sprite) {
     swim_step(sprite);
     float& vx = sprite.velocity.x;
     float& vy = sprite.velocity.y;

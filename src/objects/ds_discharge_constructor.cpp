@@ -6,12 +6,12 @@
 
 void DS_DischargeConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_DischargeConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_DischargeConstructor", current_version, *this); }
-
-void DS_DischargeConstructor::fields(params::FieldList& f)
+void DS_DischargeConstructor::write(DS_IOF_Virtual& out) const
 {
-    f.base<DS_StatObjConstructor>(*this);
+    params::write_fields(out, u"DS_DischargeConstructor", current_version, *this);
 }
+
+void DS_DischargeConstructor::fields(params::FieldList& f) { f.base<DS_StatObjConstructor>(*this); }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_DischargeConstructor::clone() const { return std::make_unique<DS_DischargeConstructor>(*this); }
 

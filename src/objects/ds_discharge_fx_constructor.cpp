@@ -31,7 +31,10 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor()
 
 void DS_DischargeFXConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_DischargeFXConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_DischargeFXConstructor", current_version, *this); }
+void DS_DischargeFXConstructor::write(DS_IOF_Virtual& out) const
+{
+    params::write_fields(out, u"DS_DischargeFXConstructor", current_version, *this);
+}
 
 void DS_DischargeFXConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
 
@@ -53,7 +56,8 @@ std::unique_ptr<DS_ABObj_Constructor> DS_DischargeFXConstructor::clone() const
 
 void DS_DischargeFXConstructor::load_effect()
 {
-    main_image.store_without_notify(params::FileKey::authoring_resource(style.value() != 0 ? core::resource_ids::discharge_arc : core::resource_ids::discharge_soft));
+    main_image.store_without_notify(
+        params::FileKey::authoring_resource(style.value() != 0 ? core::resource_ids::discharge_arc : core::resource_ids::discharge_soft));
     DS_GlowEffectCtrl::load_effect();
 }
 

@@ -29,7 +29,7 @@ public:
         core::Vector3 position;   // midpoint of the segment
         core::Vector3 direction;  // unit vector along it
         core::Vector3 across;     // unit vector across it
-        float length = 0;        // pixels
+        float length = 0;         // pixels
     };
 
     // Ends 100 pixels in from the rectangle's top-left and bottom-right corners.
@@ -59,12 +59,12 @@ public:
     void generate_path(std::vector<PathNode>& path) const;
 
     MediaParamT<core::Vector3> start{core::Vector3{100, 100, 0}};  // scene pixels
-    MediaParamT<core::Vector3> end;                               // scene pixels
-    UINTSclaleTo<float> jitter{50, 0.01f, 0.0f};                 // sideways randomness J
-    MediaParamT<std::int32_t> style{1};                          // non-zero: the sharp picture
-    UINTSclaleTo<float> flicker{100, -0.001f, 0.1f};             // seconds between variants F
-    UINTSclaleTo<float> morph_speed{50, 0.1f, 0.0f};             // fraction a second M
-    std::vector<PathNode> path_a, path_b;                        // previous and newest path
+    MediaParamT<core::Vector3> end;                                // scene pixels
+    UINTSclaleTo<float> jitter{50, 0.01f, 0.0f};                   // sideways randomness J
+    MediaParamT<std::int32_t> style{1};                            // non-zero: the sharp picture
+    UINTSclaleTo<float> flicker{100, -0.001f, 0.1f};               // seconds between variants F
+    UINTSclaleTo<float> morph_speed{50, 0.1f, 0.0f};               // fraction a second M
+    std::vector<PathNode> path_a, path_b;                          // previous and newest path
     core::Vector3 shown_start{};
     std::uint32_t segment_index = 0;
     float last_path_time = 0;  // local time of the last new path

@@ -20,11 +20,10 @@ void DS_FishConstructor::fields(params::FieldList& f)
     f.base<DS_BaseSpriteProp>(*this);
 }
 
-std::unique_ptr<DS_ABObj_Constructor> DS_FishConstructor::clone() const {
-    return std::make_unique<DS_FishConstructor>(*this);
-}
+std::unique_ptr<DS_ABObj_Constructor> DS_FishConstructor::clone() const { return std::make_unique<DS_FishConstructor>(*this); }
 
-void DS_FishConstructor::swim_start(SpriteRecord& sprite) const {
+void DS_FishConstructor::swim_start(SpriteRecord& sprite) const
+{
     sprite.velocity.x = uniform(-swim_x, swim_x);
     sprite.velocity.y = uniform(-swim_y, swim_y);
     sprite.velocity.z = 0;
@@ -35,7 +34,8 @@ void DS_FishConstructor::swim_start(SpriteRecord& sprite) const {
     if (sprite.velocity.x < 0) sprite.half_width = -sprite.half_width;
 }
 
-void DS_FishConstructor::swim_step(SpriteRecord& sprite) const {
+void DS_FishConstructor::swim_step(SpriteRecord& sprite) const
+{
     float& vx = sprite.velocity.x;
     float& vy = sprite.velocity.y;
     sprite.position.x += frame_step * vx;

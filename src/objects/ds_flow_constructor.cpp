@@ -52,11 +52,12 @@ void DS_FlowConstructor::fields(params::FieldList& f)
     f.param("turbulence_rate", turbulence_rate, params::Apply::stored);
     f.value("flow_speed", speed);
     // Version 2 stores only whether sprites turn along the flow.
-    f.hook({.read = [this](document::RecordReader& in) {
-                std::int32_t along = 0;
-                in.stream().read_int(along);
-                if (!in.ended()) orientation.set_value(along != 0 ? 1 : 0);
-            }},
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    std::int32_t along = 0;
+                    in.stream().read_int(along);
+                    if (!in.ended()) orientation.set_value(along != 0 ? 1 : 0);
+                }},
            {.since = 2, .until = 2});
     f.param("orientation", orientation, params::Apply::stored, {.min = 0, .max = 3, .since = 3});
     f.base<DS_BaseSpriteProp>(*this);

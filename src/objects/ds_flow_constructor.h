@@ -42,14 +42,14 @@ public:
     // Flow step: move, bounce or wrap at the edges, mirror by the motion, new wobbles.
     void advance_sprite(SpriteRecord& sprite) override;
 
-    MediaParamT<std::uint32_t> direction{0};              // degrees counter-clockwise from +x
-    MediaFloat<unsigned int> turbulence{0, 3.0f, 0.0f};   // output: wobble strength A
+    MediaParamT<std::uint32_t> direction{0};                   // degrees counter-clockwise from +x
+    MediaFloat<unsigned int> turbulence{0, 3.0f, 0.0f};        // output: wobble strength A
     MediaFloat<unsigned int> turbulence_rate{0, 0.25f, 0.0f};  // output: new wobbles a second R
-    float speed = 0;                                      // pixels a second at size factor 1
-    MediaParamT<std::int32_t> orientation{0};             // 0 upright, 1 along the flow, 2/3 mirrored
-    core::Matrix flow_matrix = core::Matrix::identity();    // rotation about z by 360 - direction
-    core::Vector4 flow{};                                  // D: the flow velocity at size factor 1
-    core::Vector4 across{};                                // P: the unit vector across the flow
+    float speed = 0;                                           // pixels a second at size factor 1
+    MediaParamT<std::int32_t> orientation{0};                  // 0 upright, 1 along the flow, 2/3 mirrored
+    core::Matrix flow_matrix = core::Matrix::identity();       // rotation about z by 360 - direction
+    core::Vector4 flow{};                                      // D: the flow velocity at size factor 1
+    core::Vector4 across{};                                    // P: the unit vector across the flow
 
 protected:
     // Half extents at size factor x size / 2, the colour, and the axes of the orientation.

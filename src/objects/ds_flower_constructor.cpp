@@ -24,7 +24,7 @@ std::unique_ptr<DS_ABObj_Constructor> DS_FlowerConstructor::clone() const { retu
 void DS_FlowerConstructor::advance_sprite(SpriteRecord& sprite)
 {
     constexpr float pi = std::numbers::pi_v<float>;
-    const float lean = sway * std::sin(local_time);  // degrees
+    const float lean = sway * std::sin(local_time);                            // degrees
     const float e = 1.0f / std::tan((180.0f - (lean + 90.0f)) * pi / 180.0f);  // tan(lean)
     sprite.v_axis = core::vec3_transform_coord({e, 1, 0}, turn);
     const float hh = sprite.half_height;

@@ -13,7 +13,10 @@ DS_FXParticleSystemCtrl::~DS_FXParticleSystemCtrl() = default;
 
 void DS_FXParticleSystemCtrl::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_FXParticleSystemCtrl::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_FXParticleSystemCtrl", current_version, *this); }
+void DS_FXParticleSystemCtrl::write(DS_IOF_Virtual& out) const
+{
+    params::write_fields(out, u"DS_FXParticleSystemCtrl", current_version, *this);
+}
 
 void DS_FXParticleSystemCtrl::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
 

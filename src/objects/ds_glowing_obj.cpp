@@ -18,7 +18,8 @@ DS_GlowingObj::DS_GlowingObj(DS_GlowEffectCtrl& description, std::unique_ptr<DS_
 {
     // The sprite texture's aspect shapes the sprites, as the main image does for plain sets.
     DS_DocResManager* manager = resources::current_resource_manager();
-    const float aspect = manager != nullptr ? DS_DocResManager::first_texture(manager->textures(description.main_image.key())).aspect : 1.0f;
+    const float aspect =
+        manager != nullptr ? DS_DocResManager::first_texture(manager->textures(description.main_image.key())).aspect : 1.0f;
     start(aspect);
     glow_->load_effect();
     restore_device_objects();
@@ -47,8 +48,10 @@ void DS_GlowingObj::put_back_scene(DS_ABRender& layer)
     const gfx::SurfaceDesc bb = device->back_buffer_desc();
     const float w = static_cast<float>(bb.width) - 0.5f, h = static_cast<float>(bb.height) - 0.5f;
     stage::TexturedScreenQuad quad;
-    quad.vertices = {{{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
-                      {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1}, {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}}};
+    quad.vertices = {{{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+                      {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                      {-0.5f, h, 0, 1, 0xFFFFFFFFu, 0, 1},
+                      {w, h, 0, 1, 0xFFFFFFFFu, 1, 1}}};
     quad.texture = layer.background_texture().get();
     layer.draw_textured_screen_quad(quad);
 }

@@ -28,11 +28,10 @@ void DS_GodRayConstructor::fields(params::FieldList& f)
     f.base<DS_BaseSpriteProp>(*this);
 }
 
-std::unique_ptr<DS_ABObj_Constructor> DS_GodRayConstructor::clone() const {
-    return std::make_unique<DS_GodRayConstructor>(*this);
-}
+std::unique_ptr<DS_ABObj_Constructor> DS_GodRayConstructor::clone() const { return std::make_unique<DS_GodRayConstructor>(*this); }
 
-float DS_GodRayConstructor::lean() const {
+float DS_GodRayConstructor::lean() const
+{
     const std::uint32_t s = slant.value();
     double theta = s <= 179 ? 180.0 - s : 360.0 - static_cast<double>(s);
     // The cotangent repeats every 180 degrees; at 0 and 180 it is unbounded, so the angle is
@@ -43,7 +42,8 @@ float DS_GodRayConstructor::lean() const {
     return static_cast<float>(1.0 / std::tan(theta * std::numbers::pi / 180.0));
 }
 
-void DS_GodRayConstructor::initialise_sprite(SpriteRecord& sprite) {
+void DS_GodRayConstructor::initialise_sprite(SpriteRecord& sprite)
+{
     const float h = static_cast<float>(stage::scene_reference().height);
     sprite.position = {uniform(left_px(), right_px()), (bottom_px() - top_px()) * 0.5f, 0};
     sprite.extra_velocity = {};
@@ -55,7 +55,8 @@ void DS_GodRayConstructor::initialise_sprite(SpriteRecord& sprite) {
     refresh_colour(sprite);
 }
 
-void DS_GodRayConstructor::advance_sprite(SpriteRecord& sprite) {
+void DS_GodRayConstructor::advance_sprite(SpriteRecord& sprite)
+{
     if (local_time - sprite.timer > 0.25f) {
         sprite.timer = local_time;
         if (core::crt_rand() % 2 != 0) sprite.velocity = {uniform(-kDrift, kDrift), 0, 0};

@@ -26,12 +26,11 @@ void DS_GrassConstructor::fields(params::FieldList& f)
     f.base<DS_BaseSpriteProp>(*this);
 }
 
-std::unique_ptr<DS_ABObj_Constructor> DS_GrassConstructor::clone() const {
-    return std::make_unique<DS_GrassConstructor>(*this);
-}
+std::unique_ptr<DS_ABObj_Constructor> DS_GrassConstructor::clone() const { return std::make_unique<DS_GrassConstructor>(*this); }
 
 // The blade's foot (base x) is kept in velocity.z and its phase in velocity.y.
-void DS_GrassConstructor::initialise_sprite(SpriteRecord& sprite) {
+void DS_GrassConstructor::initialise_sprite(SpriteRecord& sprite)
+{
     sprite.position.x = uniform(left_px(), right_px());
     sprite.position.y = bottom_px() - sprite.half_height;
     sprite.velocity.z = sprite.position.x;
@@ -39,7 +38,8 @@ void DS_GrassConstructor::initialise_sprite(SpriteRecord& sprite) {
     sprite.u_axis = {random_even() ? 1.0f : -1.0f, 0, 0};
 }
 
-void DS_GrassConstructor::advance_sprite(SpriteRecord& sprite) {
+void DS_GrassConstructor::advance_sprite(SpriteRecord& sprite)
+{
     const float w = static_cast<float>(stage::scene_reference().width);
     const float s = std::sin(local_time + sprite.velocity.y + sprite.position.x / w * 2 * kPi);
     const float e = std::tan(s * sway * kPi / 180.0f);  // the lean's horizontal run per pixel up

@@ -14,12 +14,12 @@ DS_LightingConstructor::DS_LightingConstructor()
 
 void DS_LightingConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_LightingConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_LightingConstructor", current_version, *this); }
-
-void DS_LightingConstructor::fields(params::FieldList& f)
+void DS_LightingConstructor::write(DS_IOF_Virtual& out) const
 {
-    f.base<DS_BaseSpriteProp>(*this);
+    params::write_fields(out, u"DS_LightingConstructor", current_version, *this);
 }
+
+void DS_LightingConstructor::fields(params::FieldList& f) { f.base<DS_BaseSpriteProp>(*this); }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_LightingConstructor::clone() const { return std::make_unique<DS_LightingConstructor>(*this); }
 

@@ -29,10 +29,7 @@ std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::make_sprite_array_object(std::i
     return std::make_unique<DS_SpriteArrayObj>(std::move(description), outline_flag);
 }
 
-float DS_ParticleSystemCtrl::uniform(float a, float b)
-{
-    return core::crt_uniform(a, b);
-}
+float DS_ParticleSystemCtrl::uniform(float a, float b) { return core::crt_uniform(a, b); }
 
 bool DS_ParticleSystemCtrl::random_even() { return core::crt_rand() % 2 == 0; }
 

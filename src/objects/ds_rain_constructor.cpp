@@ -17,10 +17,7 @@ void DS_RainConstructor::read(document::RecordReader& in, std::int32_t version) 
 
 void DS_RainConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_RainConstructor", current_version, *this); }
 
-void DS_RainConstructor::fields(params::FieldList& f)
-{
-    f.base<DS_FlowConstructor>(*this);
-}
+void DS_RainConstructor::fields(params::FieldList& f) { f.base<DS_FlowConstructor>(*this); }
 
 std::unique_ptr<DS_ABObj_Constructor> DS_RainConstructor::clone() const { return std::make_unique<DS_RainConstructor>(*this); }
 

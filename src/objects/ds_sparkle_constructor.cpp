@@ -11,18 +11,17 @@ constexpr float kDrift = 25;  // largest drift either way, pixels a second
 
 void DS_SparkleConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_SparkleConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_SparkleConstructor", current_version, *this); }
-
-void DS_SparkleConstructor::fields(params::FieldList& f)
+void DS_SparkleConstructor::write(DS_IOF_Virtual& out) const
 {
-    f.base<DS_BaseSpriteProp>(*this);
+    params::write_fields(out, u"DS_SparkleConstructor", current_version, *this);
 }
 
-std::unique_ptr<DS_ABObj_Constructor> DS_SparkleConstructor::clone() const {
-    return std::make_unique<DS_SparkleConstructor>(*this);
-}
+void DS_SparkleConstructor::fields(params::FieldList& f) { f.base<DS_BaseSpriteProp>(*this); }
 
-void DS_SparkleConstructor::initialise_sprite(SpriteRecord& sprite) {
+std::unique_ptr<DS_ABObj_Constructor> DS_SparkleConstructor::clone() const { return std::make_unique<DS_SparkleConstructor>(*this); }
+
+void DS_SparkleConstructor::initialise_sprite(SpriteRecord& sprite)
+{
     sprite.velocity.x = uniform(-kDrift, kDrift);
     sprite.velocity.y = uniform(-kDrift, kDrift);
     sprite.velocity.z = 0;
@@ -32,7 +31,8 @@ void DS_SparkleConstructor::initialise_sprite(SpriteRecord& sprite) {
     refresh_colour(sprite);
 }
 
-void DS_SparkleConstructor::advance_sprite(SpriteRecord& sprite) {
+void DS_SparkleConstructor::advance_sprite(SpriteRecord& sprite)
+{
     sprite.position.x += frame_step * sprite.velocity.x;
     sprite.position.y += frame_step * sprite.velocity.y;
     fade_step(sprite);

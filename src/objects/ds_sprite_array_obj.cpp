@@ -22,8 +22,7 @@ DS_SpriteArrayObj::DS_SpriteArrayObj(std::unique_ptr<DS_BaseSpriteProp> descript
 {
 }
 
-DS_SpriteArrayObj::DS_SpriteArrayObj(DS_BaseSpriteProp& description, std::unique_ptr<DS_BaseSpriteProp>&& owned,
-                                     std::int32_t outline_flag)
+DS_SpriteArrayObj::DS_SpriteArrayObj(DS_BaseSpriteProp& description, std::unique_ptr<DS_BaseSpriteProp>&& owned, std::int32_t outline_flag)
     : DS_ABObj(std::move(owned)), AnimatedTexture(main_image_list(description), description), outline_flag_(outline_flag)
 {
     start(image_aspect());

@@ -90,8 +90,8 @@ template <class V>
 void DS_SpriteArrayT<V>::write_sprite(V* out, const SpriteRecord& s) const
 {
     const core::Vector3 c{s.position.x - s.half_width * s.u_axis.x - s.half_height * s.v_axis.x,
-                         s.position.y - s.half_width * s.u_axis.y - s.half_height * s.v_axis.y,
-                         s.position.z - s.half_width * s.u_axis.z - s.half_height * s.v_axis.z};
+                          s.position.y - s.half_width * s.u_axis.y - s.half_height * s.v_axis.y,
+                          s.position.z - s.half_width * s.u_axis.z - s.half_height * s.v_axis.z};
     const core::Vector3 uw{2 * s.half_width * s.u_axis.x, 2 * s.half_width * s.u_axis.y, 2 * s.half_width * s.u_axis.z};
     const core::Vector3 vh{2 * s.half_height * s.v_axis.x, 2 * s.half_height * s.v_axis.y, 2 * s.half_height * s.v_axis.z};
     const DS_BaseSpriteProp& d = *description_;

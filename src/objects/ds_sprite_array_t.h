@@ -60,9 +60,9 @@ private:
 
     DS_BaseSpriteProp* description_;
     std::vector<SpriteRecord> sprites_;
-    std::uint32_t capacity_ = 0;    // sprites the buffers have room for
+    std::uint32_t capacity_ = 0;  // sprites the buffers have room for
     float image_aspect_ = 1;
-    float strip_frame_time_ = 0;    // local time of the last strip frame change
+    float strip_frame_time_ = 0;  // local time of the last strip frame change
     std::uint32_t strip_frame_ = 0;
     ParamBinder<DS_SpriteArrayT> binder_{*this};
 };

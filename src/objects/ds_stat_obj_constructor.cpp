@@ -16,7 +16,10 @@ DS_StatObjConstructor::DS_StatObjConstructor()
 
 void DS_StatObjConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_StatObjConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_StatObjConstructor", current_version, *this); }
+void DS_StatObjConstructor::write(DS_IOF_Virtual& out) const
+{
+    params::write_fields(out, u"DS_StatObjConstructor", current_version, *this);
+}
 
 void DS_StatObjConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
 

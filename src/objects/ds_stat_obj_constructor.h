@@ -43,7 +43,7 @@ public:
     // At the anchor, turned by the angle; writes the bounding box back.
     void initialise_sprite(SpriteRecord& sprite) override;
 
-    MediaRectangle placement;               // pixels; the anchor is the image's centre
-    MediaParamT<std::uint32_t> angle{0};    // degrees, counter-clockwise on screen
+    MediaRectangle placement;                      // pixels; the anchor is the image's centre
+    MediaParamT<std::uint32_t> angle{0};           // degrees, counter-clockwise on screen
     core::Matrix turn = core::Matrix::identity();  // rotation about z by -angle, set at placing
 };

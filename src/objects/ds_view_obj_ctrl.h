@@ -46,13 +46,13 @@ public:
     // holds (from a hostile document) gives 0.
     [[nodiscard]] static std::int32_t to_pixels(float value);
 
-    MediaRectangle rectangle;                  // pixels: left, right, top, bottom
-    MediaParamT<std::uint32_t> speed{50};      // clock rate, 50 = real time
-    bool author_flag = false;                  // stored and written, never consulted
+    MediaRectangle rectangle;                        // pixels: left, right, top, bottom
+    MediaParamT<std::uint32_t> speed{50};            // clock rate, 50 = real time
+    bool author_flag = false;                        // stored and written, never consulted
     float left = 0, right = 1, top = 0, bottom = 1;  // normalised rectangle
-    float frame_step = 0;                      // scaled seconds of the last advance
-    float local_time = 0;                      // scaled seconds since the start
-    float last_time = 0;                       // absolute time of the last advance
+    float frame_step = 0;                            // scaled seconds of the last advance
+    float local_time = 0;                            // scaled seconds since the start
+    float last_time = 0;                             // absolute time of the last advance
 
 protected:
     DS_ViewObjCtrl();

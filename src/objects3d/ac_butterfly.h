@@ -46,16 +46,16 @@ public:
     void apply(DS_Frame& frame) override;
 
     // Flight state, public for tests.
-    float wing_angle = 0;     // w, degrees
-    float wing_rate = 100;    // r, degrees per second before the factor 7
-    float wing_upper = 55;    // U
-    float wing_lower = -55;   // L
-    core::Vector3 position;    // P, scene pixels; z stays 0
-    ApproachValue climb{50, 50, 250};    // pixels per second, positive = down
-    ApproachValue heading;               // degrees
-    ApproachValue bank{0, 0, 50};        // degrees
-    ApproachValue speed{50, 50, 350};    // pixels per second
-    int mode = 0;             // 0 flapping, 1 gliding
+    float wing_angle = 0;              // w, degrees
+    float wing_rate = 100;             // r, degrees per second before the factor 7
+    float wing_upper = 55;             // U
+    float wing_lower = -55;            // L
+    core::Vector3 position;            // P, scene pixels; z stays 0
+    ApproachValue climb{50, 50, 250};  // pixels per second, positive = down
+    ApproachValue heading;             // degrees
+    ApproachValue bank{0, 0, 50};      // degrees
+    ApproachValue speed{50, 50, 350};  // pixels per second
+    int mode = 0;                      // 0 flapping, 1 gliding
     int requested_mode = 0;
     float last_decision = 0;  // local time of the last random decision
 

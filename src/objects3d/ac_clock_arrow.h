@@ -24,7 +24,7 @@ public:
     [[nodiscard]] static float angle(bool hour, const std::tm& local);
 
 private:
-    bool hour_;                 // the hour hand, else the minute hand
+    bool hour_;  // the hour hand, else the minute hand
     WallClock clock_;
-    float angle_ = 0;           // degrees, clockwise from twelve
+    float angle_ = 0;  // degrees, clockwise from twelve
 };

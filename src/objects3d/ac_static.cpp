@@ -9,10 +9,7 @@ AC_Static::AC_Static(DS_ClockConstructor& description) : description_(&descripti
     binder_.bind(description.placement, &AC_Static::on_placement);
 }
 
-void AC_Static::apply(DS_Frame& frame)
-{
-    frame.world = core::matrix_multiply(core::matrix_multiply(scaling_, frame.local), translation_);
-}
+void AC_Static::apply(DS_Frame& frame) { frame.world = core::matrix_multiply(core::matrix_multiply(scaling_, frame.local), translation_); }
 
 void AC_Static::on_size(std::uint32_t size)
 {

@@ -26,17 +26,21 @@ params::Hook file_hook(const std::string& name, document::FileRecord& file)
 {
     return {.read = [&file](document::RecordReader& in) { in.stream().read_file_record(file); },
             .write = [&file](DS_IOF_Virtual& out) { out.write_file_record(file); },
-            .describe = [name, &file](params::FieldVisitor& fields) {
-                fields.bytes(name, file.data);
-                params::field(fields, name + "_name", file.file_name);
-            }};
+            .describe =
+                [name, &file](params::FieldVisitor& fields) {
+                    fields.bytes(name, file.data);
+                    params::field(fields, name + "_name", file.file_name);
+                }};
 }
 
 }  // namespace
 
 void DS_3D_in_2D_array_Constructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_3D_in_2D_array_Constructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_3D_in_2D_array_Constructor", current_version, *this); }
+void DS_3D_in_2D_array_Constructor::write(DS_IOF_Virtual& out) const
+{
+    params::write_fields(out, u"DS_3D_in_2D_array_Constructor", current_version, *this);
+}
 
 void DS_3D_in_2D_array_Constructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
 
@@ -52,17 +56,19 @@ void DS_3D_in_2D_array_Constructor::fields(params::FieldList& f)
     f.param("wobble_rate", wobble_rate, params::Apply::stored);
     f.param("tumble", tumble, params::Apply::stored);
     // Degrees, stored unsigned; setting it turns the copies.
-    f.hook({.read = [this](document::RecordReader& in) {
-                std::uint32_t degrees = static_cast<std::uint32_t>(direction_);
-                in.stream().read_uint(degrees);
-                set_direction(static_cast<std::int32_t>(degrees));
-            },
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    std::uint32_t degrees = static_cast<std::uint32_t>(direction_);
+                    in.stream().read_uint(degrees);
+                    set_direction(static_cast<std::int32_t>(degrees));
+                },
             .write = [this](DS_IOF_Virtual& out) { out.write_uint(static_cast<std::uint32_t>(direction_)); },
-            .describe = [this](params::FieldVisitor& fields) {
-                std::int32_t degrees = direction_;
-                params::field(fields, "direction", degrees);
-                set_direction(degrees);
-            }});
+            .describe =
+                [this](params::FieldVisitor& fields) {
+                    std::int32_t degrees = direction_;
+                    params::field(fields, "direction", degrees);
+                    set_direction(degrees);
+                }});
     f.base<DS_ABObj_Constructor>(*this);
 }
 

@@ -47,15 +47,15 @@ public:
     [[nodiscard]] const core::Vector2& drift() const { return drift_; }
     [[nodiscard]] const core::Vector2& sideways() const { return sideways_; }
 
-    document::FileRecord mesh;    // a .x file
-    document::FileRecord image;   // the model's texture
+    document::FileRecord mesh;                  // a .x file
+    document::FileRecord image;                 // the model's texture
     MediaParamT<std::uint32_t> count{0};        // copies
     MediaParamT<std::uint32_t> size{0};         // pixels across a copy's bounding sphere
     MediaParamT<std::uint32_t> speed{50};       // drift speed
     MediaParamT<std::uint32_t> wobble{0};       // sideways wobble, also the swing rotations' speed
     MediaParamT<std::uint32_t> wobble_rate{0};  // how often a copy may change its wobble; 0: never
     MediaParamT<std::uint32_t> tumble{100};     // speed of the three tumble rotations
-    float drift_time = 0;  // the show time of the last advance, shared by every copy's animation
+    float drift_time = 0;                       // the show time of the last advance, shared by every copy's animation
 
 private:
     std::int32_t direction_ = 0;

@@ -17,7 +17,8 @@ void DS_3DObjArray::on_count(std::uint32_t count)
 {
     const std::size_t wanted = std::min(count, DS_3D_Obj_Ctrl::max_instances);
     while (instances_.size() < wanted) instances_.push_back(model_->make_instance());
-    if (instances_.size() > wanted) instances_.erase(instances_.begin(), instances_.begin() + static_cast<std::ptrdiff_t>(instances_.size() - wanted));
+    if (instances_.size() > wanted)
+        instances_.erase(instances_.begin(), instances_.begin() + static_cast<std::ptrdiff_t>(instances_.size() - wanted));
     model_->arrange_instances(instances_, parts_);
 }
 

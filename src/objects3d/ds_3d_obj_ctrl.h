@@ -54,13 +54,12 @@ public:
     // One mesh part from an image and a mesh key, through the current resource manager: the
     // image's first texture (none when it is missing), the mesh's buffers and bounding sphere
     // (none when it cannot be loaded: the part then draws nothing).
-    [[nodiscard]] static std::unique_ptr<stage::MeshPart> load_part(const DS_ImageFileLink& image, const DS_MeshFile& mesh,
-                                                                    bool two_sided);
+    [[nodiscard]] static std::unique_ptr<stage::MeshPart> load_part(const DS_ImageFileLink& image, const DS_MeshFile& mesh, bool two_sided);
 
-    MediaParamT<std::uint32_t> count{1};   // instances
-    MediaParamT<std::uint32_t> size{50};   // each kind says how it scales by it
-    DS_ImageFileLink image;                // texture of the first part
-    DS_MeshFile mesh;                      // mesh of the first part
+    MediaParamT<std::uint32_t> count{1};  // instances
+    MediaParamT<std::uint32_t> size{50};  // each kind says how it scales by it
+    DS_ImageFileLink image;               // texture of the first part
+    DS_MeshFile mesh;                     // mesh of the first part
 
 protected:
     DS_3D_Obj_Ctrl();

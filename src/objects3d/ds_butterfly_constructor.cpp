@@ -25,7 +25,10 @@ DS_ButterflyConstructor::DS_ButterflyConstructor()
 
 void DS_ButterflyConstructor::read(document::RecordReader& in, std::int32_t version) { params::read_fields(in, version, *this); }
 
-void DS_ButterflyConstructor::write(DS_IOF_Virtual& out) const { params::write_fields(out, u"DS_ButterflyConstructor", current_version, *this); }
+void DS_ButterflyConstructor::write(DS_IOF_Virtual& out) const
+{
+    params::write_fields(out, u"DS_ButterflyConstructor", current_version, *this);
+}
 
 void DS_ButterflyConstructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
 
@@ -39,10 +42,7 @@ void DS_ButterflyConstructor::fields(params::FieldList& f)
     f.base<DS_3D_Obj_Ctrl>(*this);
 }
 
-std::unique_ptr<DS_ABObj_Constructor> DS_ButterflyConstructor::clone() const
-{
-    return std::make_unique<DS_ButterflyConstructor>(*this);
-}
+std::unique_ptr<DS_ABObj_Constructor> DS_ButterflyConstructor::clone() const { return std::make_unique<DS_ButterflyConstructor>(*this); }
 
 void DS_ButterflyConstructor::load_parts(MeshPartList& parts)
 {

@@ -41,5 +41,5 @@ public:
     DS_MeshFile body_mesh;           // default: resource_ids::butterfly_body_mesh
     UINTSclaleTo<float> spare1{50};  // stored and written, never consulted
     UINTSclaleTo<float> spare2{50};
-    float wing_size = 1.0f;          // scale of each wing frame
+    float wing_size = 1.0f;  // scale of each wing frame
 };

@@ -50,7 +50,7 @@ public:
     // each set with notification.
     void place_box();
 
-    MediaRectangle placement;   // anchor: centre of the clock; box: anchor +- size / 2; pixels
+    MediaRectangle placement;      // anchor: centre of the clock; box: anchor +- size / 2; pixels
     DS_ImageFileLink hands_image;  // default: resource_ids::clock_hands
     // Where the hands read the time (seconds since the epoch); tests set a fixed one. Not
     // part of the record.

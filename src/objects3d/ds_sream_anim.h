@@ -37,9 +37,9 @@ protected:
     float step_ = 0;       // seconds of the last step
 
 private:
-    float wobble_k_;       // -1 .. 1
+    float wobble_k_;  // -1 .. 1
     float wobble_timer_ = 0;
-    float pace_;           // 0.07 .. 0.13
+    float pace_;  // 0.07 .. 0.13
     float last_time_ = 0;
 };
 

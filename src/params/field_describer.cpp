@@ -28,7 +28,8 @@ void whole(FieldVisitor& fields, std::string_view name, T& v, const Limits& limi
 void describe_one(FieldVisitor& fields, std::string_view name, float& v, const Limits& limits)
 {
     constexpr double lowest = std::numeric_limits<float>::lowest(), highest = std::numeric_limits<float>::max();
-    fields.number(name, v, static_cast<float>(std::clamp(limits.min, lowest, highest)), static_cast<float>(std::clamp(limits.max, lowest, highest)));
+    fields.number(name, v, static_cast<float>(std::clamp(limits.min, lowest, highest)),
+                  static_cast<float>(std::clamp(limits.max, lowest, highest)));
 }
 
 void describe_one(FieldVisitor& fields, std::string_view name, bool& v, const Limits&) { fields.boolean(name, v); }

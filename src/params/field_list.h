@@ -102,7 +102,8 @@ public:
     template <class Part>
     void group(std::string_view name, Part& part, const Limits& limits = {})
     {
-        group(name, [&part](FieldList& f) { part.fields(f); }, limits);
+        group(
+            name, [&part](FieldList& f) { part.fields(f); }, limits);
     }
 
     // Base level BaseLevel's complete record (frame and fields) in this place. The tool sees
@@ -134,8 +135,8 @@ protected:
     [[nodiscard]] virtual bool assigns() const = 0;
 
     // One plain value, in the wire form of its type.
-    using Value = std::variant<std::int32_t*, std::uint32_t*, std::uint8_t*, std::int64_t*, float*, bool*, ds_string*,
-                               document::Point*, core::Vector3*, platform::Guid*>;
+    using Value = std::variant<std::int32_t*, std::uint32_t*, std::uint8_t*, std::int64_t*, float*, bool*, ds_string*, document::Point*,
+                               core::Vector3*, platform::Guid*>;
     virtual void visit(std::string_view name, Value value, const Limits& limits) = 0;
     virtual void visit_colour(std::string_view name, std::uint32_t& bgr) = 0;
     virtual void visit_key(std::string_view name, FileKey& key, KeyKind kind) = 0;

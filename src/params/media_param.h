@@ -27,10 +27,7 @@ template <class T>
     return a == b;
 }
 
-[[nodiscard]] inline bool same_value(const core::Vector3& a, const core::Vector3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+[[nodiscard]] inline bool same_value(const core::Vector3& a, const core::Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 }  // namespace params
 

@@ -4,10 +4,7 @@
 
 namespace params {
 
-float scaled_float(std::uint32_t value, float scale, float offset)
-{
-    return static_cast<float>(value) * scale + offset;
-}
+float scaled_float(std::uint32_t value, float scale, float offset) { return static_cast<float>(value) * scale + offset; }
 
 std::uint8_t scaled_byte(std::uint32_t value, float scale, float offset)
 {

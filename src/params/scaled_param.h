@@ -25,7 +25,7 @@ namespace params {
 }  // namespace params
 
 template <class T>
-    requires std::same_as<T, float> || std::same_as<T, unsigned char>
+requires std::same_as<T, float> || std::same_as<T, unsigned char>
 class UINTSclaleTo : public MediaParamT<unsigned int>, public MediaControlT<MediaParamT<unsigned int>> {
 public:
     explicit UINTSclaleTo(unsigned int value = 0, float scale = 1.0f, float offset = 0.0f)

@@ -8,9 +8,7 @@ namespace platform {
 std::uint64_t counter_ticks()
 {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 std::uint64_t counter_frequency() { return 1'000'000'000ull; }

@@ -32,15 +32,9 @@ DisplayMode from_sdl(const SDL_DisplayMode& mode)
 
 }  // namespace
 
-bool is_32bit_colour(PixelFormat format)
-{
-    return format == PixelFormat::X8R8G8B8 || format == PixelFormat::A8R8G8B8;
-}
+bool is_32bit_colour(PixelFormat format) { return format == PixelFormat::X8R8G8B8 || format == PixelFormat::A8R8G8B8; }
 
-int colour_bits(PixelFormat format)
-{
-    return (format == PixelFormat::R8G8B8 || is_32bit_colour(format)) ? 32 : 16;
-}
+int colour_bits(PixelFormat format) { return (format == PixelFormat::R8G8B8 || is_32bit_colour(format)) ? 32 : 16; }
 
 SdlDisplays::SdlDisplays() = default;
 
@@ -53,8 +47,7 @@ std::vector<DisplayInfo> SdlDisplays::displays()
         DisplayInfo info;
         const char* name = SDL_GetDisplayName(i);
         info.monitor_name = name != nullptr ? name : "";
-        info.adapter_name = std::string(driver != nullptr ? driver : "display") + " output " +
-                            std::to_string(i + 1);
+        info.adapter_name = std::string(driver != nullptr ? driver : "display") + " output " + std::to_string(i + 1);
         SDL_Rect bounds{};
         if (SDL_GetDisplayBounds(i, &bounds) == 0) info.bounds = {bounds.x, bounds.y, bounds.w, bounds.h};
         SDL_DisplayMode mode{};

@@ -26,9 +26,9 @@ namespace platform {
 [[nodiscard]] int colour_bits(PixelFormat format);
 
 struct DisplayMode {
-    std::uint32_t width = 0;         // pixels
-    std::uint32_t height = 0;        // pixels
-    std::uint32_t refresh_hz = 0;    // 0 = default / unknown
+    std::uint32_t width = 0;       // pixels
+    std::uint32_t height = 0;      // pixels
+    std::uint32_t refresh_hz = 0;  // 0 = default / unknown
     PixelFormat format = PixelFormat::Unknown;
 
     friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
@@ -36,12 +36,12 @@ struct DisplayMode {
 
 // One display adapter output with its monitor, as the system reports it.
 struct DisplayInfo {
-    std::string adapter_name;   // e.g. the video driver and output name
-    std::string monitor_name;   // the monitor's name, when the system knows it
-    bool attached = true;       // part of the desktop (a detached output gets no window)
-    bool mirroring = false;     // a mirroring pseudo-output: never used
-    WindowRect bounds;          // desktop rectangle, pixels
-    DisplayMode desktop;        // current mode
+    std::string adapter_name;        // e.g. the video driver and output name
+    std::string monitor_name;        // the monitor's name, when the system knows it
+    bool attached = true;            // part of the desktop (a detached output gets no window)
+    bool mirroring = false;          // a mirroring pseudo-output: never used
+    WindowRect bounds;               // desktop rectangle, pixels
+    DisplayMode desktop;             // current mode
     std::vector<DisplayMode> modes;  // every mode the output offers, in the system's order
 };
 

@@ -18,22 +18,14 @@ Uint32 media_event_type()
 bool translate(const SDL_Event& in, Event& out)
 {
     switch (in.type) {
-    case SDL_KEYDOWN:
-        out = {Event::Type::KeyDown, in.key.windowID};
-        return true;
-    case SDL_MOUSEBUTTONDOWN:
-        out = {Event::Type::MouseButton, in.button.windowID};
-        return true;
-    case SDL_MOUSEMOTION:
-        out = {Event::Type::MouseMove, in.motion.windowID, in.motion.x, in.motion.y};
-        return true;
+    case SDL_KEYDOWN: out = {Event::Type::KeyDown, in.key.windowID}; return true;
+    case SDL_MOUSEBUTTONDOWN: out = {Event::Type::MouseButton, in.button.windowID}; return true;
+    case SDL_MOUSEMOTION: out = {Event::Type::MouseMove, in.motion.windowID, in.motion.x, in.motion.y}; return true;
     case SDL_QUIT:
         // SDL's own quit request (the last window went away); treated as a close.
         out = {Event::Type::WindowClosed, 0};
         return true;
-    case SDL_APP_WILLENTERBACKGROUND:
-        out = {Event::Type::Suspend, 0};
-        return true;
+    case SDL_APP_WILLENTERBACKGROUND: out = {Event::Type::Suspend, 0}; return true;
     case SDL_WINDOWEVENT:
         switch (in.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out = {Event::Type::WindowClosed, in.window.windowID}; return true;

@@ -1,8 +1,8 @@
 // platform/events.h: the input and window events the saver reacts to, and where they come from.
 //
-// Depends on SDL2 for the live source and platform/sleep_watch for suspend announcements. The shell reads events through EventSource only, so a
-// test can feed a SyntheticEventSource instead of a display. Only the events the saver acts on
-// are reported; everything else SDL delivers is consumed and dropped here.
+// Depends on SDL2 for the live source and platform/sleep_watch for suspend announcements. The shell reads events through EventSource only,
+// so a test can feed a SyntheticEventSource instead of a display. Only the events the saver acts on are reported; everything else SDL
+// delivers is consumed and dropped here.
 //
 // Threading: main thread only. Media notifications may be posted from any thread through
 // post_media_event (SDL_PushEvent is thread-safe).
@@ -18,20 +18,20 @@ class SleepWatch;
 
 struct Event {
     enum class Type {
-        KeyDown,         // any key
-        MouseButton,     // any button pressed
-        MouseMove,       // pointer moved to (x, y) in the window's client pixels
-        Deactivated,     // no window of this program has the input focus any more
-        WindowClosed,    // the user or the window manager closed window `window`
-        Expose,          // window `window` needs repainting
-        Suspend,         // the machine is about to sleep
-        Media,           // the sound graph has an event waiting (code in `code`)
+        KeyDown,       // any key
+        MouseButton,   // any button pressed
+        MouseMove,     // pointer moved to (x, y) in the window's client pixels
+        Deactivated,   // no window of this program has the input focus any more
+        WindowClosed,  // the user or the window manager closed window `window`
+        Expose,        // window `window` needs repainting
+        Suspend,       // the machine is about to sleep
+        Media,         // the sound graph has an event waiting (code in `code`)
     };
     Type type = Type::KeyDown;
     std::uint32_t window = 0;  // SDL window id, 0 when not tied to a window
     int x = 0;                 // MouseMove: client pixels
     int y = 0;
-    std::int32_t code = 0;     // Media: event code
+    std::int32_t code = 0;  // Media: event code
 };
 
 class EventSource {

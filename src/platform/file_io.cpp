@@ -116,8 +116,8 @@ std::vector<std::byte> read_file(const std::filesystem::path& path, std::uint64_
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > limit) {
-        throw FileError("cannot read " + quoted(path) + ": it is " + describe_size(size) + ", more than the " +
-                        describe_size(limit) + " this program reads");
+        throw FileError("cannot read " + quoted(path) + ": it is " + describe_size(size) + ", more than the " + describe_size(limit) +
+                        " this program reads");
     }
     std::vector<std::byte> bytes(static_cast<std::size_t>(size));
     std::size_t done = 0;
@@ -132,8 +132,7 @@ std::vector<std::byte> read_file(const std::filesystem::path& path, std::uint64_
     return bytes;
 }
 
-void write_file(const std::filesystem::path& path, std::initializer_list<std::span<const std::byte>> parts,
-                FileKind kind)
+void write_file(const std::filesystem::path& path, std::initializer_list<std::span<const std::byte>> parts, FileKind kind)
 {
     const std::filesystem::path target = replacement_target(path);
     std::filesystem::path temp = target;

@@ -35,14 +35,12 @@ public:
 inline constexpr std::uint64_t max_document_bytes = std::uint64_t{1} << 30;
 
 // The whole regular file at `path`, of at most `limit` bytes.
-[[nodiscard]] std::vector<std::byte> read_file(const std::filesystem::path& path,
-                                               std::uint64_t limit = max_document_bytes);
+[[nodiscard]] std::vector<std::byte> read_file(const std::filesystem::path& path, std::uint64_t limit = max_document_bytes);
 
 enum class FileKind { Data, Program };  // Program: executable by everyone who may read it
 
 // Writes the parts, one after the other, as the whole new content of `path`.
-void write_file(const std::filesystem::path& path, std::initializer_list<std::span<const std::byte>> parts,
-                FileKind kind = FileKind::Data);
+void write_file(const std::filesystem::path& path, std::initializer_list<std::span<const std::byte>> parts, FileKind kind = FileKind::Data);
 
 // "1 GiB", "3.1 GiB", "700 MiB", "12 KiB", "5 bytes": a size as a user reads it.
 [[nodiscard]] std::string describe_size(std::uint64_t bytes);

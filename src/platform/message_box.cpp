@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr int box_width = 420;   // pixels
+constexpr int box_width = 420;  // pixels
 constexpr int box_height = 140;
 
 bool dismissed(const SDL_Event& event, std::uint32_t window)
@@ -39,8 +39,7 @@ void show_message_box(const std::string& title, const std::string& text, Message
         if (SdlVideo::headless()) throw std::runtime_error("no display");
         SDL_Rect desktop{0, 0, 800, 600};
         SDL_GetDisplayBounds(0, &desktop);
-        Window window(title, {desktop.x + (desktop.w - box_width) / 2, desktop.y + (desktop.h - box_height) / 2,
-                              box_width, box_height},
+        Window window(title, {desktop.x + (desktop.w - box_width) / 2, desktop.y + (desktop.h - box_height) / 2, box_width, box_height},
                       WindowStyle::Decorated);
         StatusPainter painter;
         const WindowRect box{0, 0, box_width, box_height};

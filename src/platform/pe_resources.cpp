@@ -63,7 +63,8 @@ std::uint32_t pe_header_offset(const Bytes& in)
 {
     if (in.size() < 2 || in.u16(0, "the MZ header") != 0x5A4D) throw Malformed("it does not start with the MZ signature");
     const std::uint32_t offset = in.u32(pe_header_offset_field, "the MZ header");
-    if (!in.has(offset, 4) || in.u32(offset, "the PE signature") != 0x00004550u) throw Malformed("it has no PE signature where its MZ header points");
+    if (!in.has(offset, 4) || in.u32(offset, "the PE signature") != 0x00004550u)
+        throw Malformed("it has no PE signature where its MZ header points");
     return offset;
 }
 
@@ -114,7 +115,8 @@ private:
         need(offset + 2, length * 2, "a resource name");
         PeName name;
         name.name.reserve(length);
-        for (std::uint32_t i = 0; i < length; ++i) name.name.push_back(static_cast<char16_t>(in_.u16(base_ + offset + 2 + 2 * i, "a resource name")));
+        for (std::uint32_t i = 0; i < length; ++i)
+            name.name.push_back(static_cast<char16_t>(in_.u16(base_ + offset + 2 + 2 * i, "a resource name")));
         return name;
     }
 
@@ -122,8 +124,8 @@ private:
     {
         if (!visited_.insert(offset).second) throw Malformed("its resource directory refers to itself (a loop)");
         need(offset, directory_header_size, "a resource directory");
-        const std::uint32_t count = std::uint32_t{in_.u16(base_ + offset + 12, "a resource directory")} +
-                                    in_.u16(base_ + offset + 14, "a resource directory");
+        const std::uint32_t count =
+            std::uint32_t{in_.u16(base_ + offset + 12, "a resource directory")} + in_.u16(base_ + offset + 14, "a resource directory");
         // An entry count that cannot fit in the directory is refused before any is read.
         need(offset + directory_header_size, count * directory_entry_size, "a resource directory's entries");
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -237,7 +239,8 @@ std::optional<PeResources> PeResources::parse(std::span<const std::byte> file, s
             s.address = in.u32(h + 12, "a section header");
             s.raw_size = in.u32(h + 16, "a section header");
             s.raw_offset = in.u32(h + 20, "a section header");
-            if (!in.has(s.raw_offset, s.raw_size)) throw Malformed("section " + std::to_string(i + 1) + "'s data lies past the end of the file");
+            if (!in.has(s.raw_offset, s.raw_size))
+                throw Malformed("section " + std::to_string(i + 1) + "'s data lies past the end of the file");
             sections.push_back(s);
         }
         result.file_ = file;

@@ -27,8 +27,7 @@ bool is_private_file_name(std::string_view name)
 {
     if (name.empty() || name.size() > 64 || name.front() == '.') return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     });
 }
 
@@ -45,10 +44,7 @@ std::optional<PrivateFolder> PrivateFolder::create(std::string_view prefix, std:
     return PrivateFolder(std::filesystem::path(pattern));
 }
 
-PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept
-    : path_(std::exchange(other.path_, {})), files_(std::move(other.files_))
-{
-}
+PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})), files_(std::move(other.files_)) {}
 
 PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept
 {
@@ -71,8 +67,7 @@ void PrivateFolder::remove_all()
     files_.clear();
 }
 
-std::optional<std::filesystem::path> PrivateFolder::write(std::string_view name, std::span<const std::byte> bytes,
-                                                          std::string* why)
+std::optional<std::filesystem::path> PrivateFolder::write(std::string_view name, std::span<const std::byte> bytes, std::string* why)
 {
     auto fail = [&](const std::string& reason) -> std::optional<std::filesystem::path> {
         if (why != nullptr) *why = reason;

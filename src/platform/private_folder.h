@@ -45,8 +45,8 @@ private:
     explicit PrivateFolder(std::filesystem::path path) : path_(std::move(path)) {}
     void remove_all();
 
-    std::filesystem::path path_;       // empty after a move
-    std::vector<std::string> files_;   // names written, for the removal
+    std::filesystem::path path_;      // empty after a move
+    std::vector<std::string> files_;  // names written, for the removal
 };
 
 // True when `name` is acceptable to PrivateFolder::write.

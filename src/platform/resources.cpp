@@ -78,10 +78,7 @@ bool key_less(const ResourceEntry& a, std::string_view type, std::uint32_t id)
     return order < 0 || (order == 0 && a.id < id);
 }
 
-std::span<const std::byte> as_bytes(const std::string_view s)
-{
-    return std::as_bytes(std::span(s.data(), s.size()));
-}
+std::span<const std::byte> as_bytes(const std::string_view s) { return std::as_bytes(std::span(s.data(), s.size())); }
 
 bool fail(std::string* error, std::string message)
 {
@@ -115,8 +112,8 @@ std::optional<ResourceArchive> ResourceArchive::parse(std::span<const std::byte>
     for (std::uint32_t i = 0; i < count; ++i) {
         ResourceEntry e;
         std::uint8_t type_length = 0;
-        if (!in.read_u8(type_length) || !in.read_text(type_length, e.type) || !in.read_u32(e.id) ||
-            !in.read_u32(e.offset) || !in.read_u32(e.size)) {
+        if (!in.read_u8(type_length) || !in.read_text(type_length, e.type) || !in.read_u32(e.id) || !in.read_u32(e.offset) ||
+            !in.read_u32(e.size)) {
             fail(error, "resource archive truncated in entry " + std::to_string(i));
             return std::nullopt;
         }
@@ -143,18 +140,16 @@ std::optional<ResourceArchive> ResourceArchive::parse(std::span<const std::byte>
 
 std::span<const std::byte> ResourceArchive::find(std::string_view type, std::uint32_t id) const
 {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), 0,
-                               [&](const ResourceEntry& e, int) { return key_less(e, type, id); });
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const ResourceEntry& e, int) { return key_less(e, type, id); });
     if (it == entries_.end() || it->type != type || it->id != id) return {};
     return bytes_.subspan(it->offset, it->size);
 }
 
 bool ResourceArchive::contains(std::string_view type, std::uint32_t id) const
 {
-    return std::binary_search(entries_.begin(), entries_.end(), ResourceEntry{std::string(type), id, 0, 0},
-                              [](const ResourceEntry& a, const ResourceEntry& b) {
-                                  return std::tie(a.type, a.id) < std::tie(b.type, b.id);
-                              });
+    return std::binary_search(
+        entries_.begin(), entries_.end(), ResourceEntry{std::string(type), id, 0, 0},
+        [](const ResourceEntry& a, const ResourceEntry& b) { return std::tie(a.type, a.id) < std::tie(b.type, b.id); });
 }
 
 void ResourceArchiveWriter::add(std::string_view type, std::uint32_t id, std::span<const std::byte> bytes)
@@ -202,8 +197,7 @@ namespace {
 std::optional<std::uint64_t> appended_start(std::span<const std::byte> trailer, std::uint64_t file_size, std::string* error)
 {
     if (trailer.size() != appended_trailer_size) return std::nullopt;
-    if (std::memcmp(trailer.data() + 8, appended_archive_magic.data(), appended_archive_magic.size()) != 0)
-        return std::nullopt;
+    if (std::memcmp(trailer.data() + 8, appended_archive_magic.data(), appended_archive_magic.size()) != 0) return std::nullopt;
     std::uint64_t size = 0;
     for (int i = 0; i < 8; ++i) size |= std::uint64_t{std::to_integer<unsigned>(trailer[static_cast<std::size_t>(i)])} << (8 * i);
     if (size > file_size - appended_trailer_size) {
@@ -224,8 +218,7 @@ std::vector<std::byte> read_file_without_appended_archive(const std::filesystem:
     return bytes;
 }
 
-void write_program_with_archive(const std::filesystem::path& out, std::span<const std::byte> program,
-                                std::span<const std::byte> archive)
+void write_program_with_archive(const std::filesystem::path& out, std::span<const std::byte> program, std::span<const std::byte> archive)
 {
     std::vector<std::byte> trailer;
     put_u64(trailer, archive.size());

@@ -27,7 +27,7 @@ namespace platform {
 
 // One entry of an archive: its key and where its bytes sit inside the archive.
 struct ResourceEntry {
-    std::string type;         // 1 to 32 printable ASCII characters, compared exactly
+    std::string type;  // 1 to 32 printable ASCII characters, compared exactly
     std::uint32_t id = 0;
     std::uint32_t offset = 0;  // bytes from the start of the archive
     std::uint32_t size = 0;    // bytes
@@ -43,8 +43,7 @@ public:
     ResourceArchive() = default;
 
     // Parses `bytes`; on failure returns nothing and says why in `error` (when given).
-    [[nodiscard]] static std::optional<ResourceArchive> parse(std::span<const std::byte> bytes,
-                                                              std::string* error = nullptr);
+    [[nodiscard]] static std::optional<ResourceArchive> parse(std::span<const std::byte> bytes, std::string* error = nullptr);
 
     // The bytes of the entry (type, id), or an empty span when there is none.
     [[nodiscard]] std::span<const std::byte> find(std::string_view type, std::uint32_t id) const;
@@ -86,13 +85,11 @@ inline constexpr std::size_t appended_trailer_size = 16;
 
 // Writes `program` (a whole executable) followed by `archive` and the trailer to `out`, and
 // makes the result executable. Throws std::runtime_error when it cannot be written.
-void write_program_with_archive(const std::filesystem::path& out, std::span<const std::byte> program,
-                                std::span<const std::byte> archive);
+void write_program_with_archive(const std::filesystem::path& out, std::span<const std::byte> program, std::span<const std::byte> archive);
 
 // The archive appended to the file at `path`, if the file ends with a trailer. Returns the
 // archive's bytes; `error` says why a present but damaged archive was refused.
-[[nodiscard]] std::optional<std::vector<std::byte>> read_appended_archive(const std::filesystem::path& path,
-                                                                          std::string* error = nullptr);
+[[nodiscard]] std::optional<std::vector<std::byte>> read_appended_archive(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The resources a program sees: an appended archive first, then the built-in one.
 class ProgramResources final : public ResourceModule {

@@ -39,16 +39,16 @@ private:
 [[nodiscard]] constexpr Result code(std::uint32_t bits) { return Result(static_cast<std::int32_t>(bits)); }
 
 namespace results {
-inline constexpr Result ok{};                                   // S_OK
-inline constexpr Result fail = code(0x80004005u);               // E_FAIL
-inline constexpr Result out_of_memory = code(0x8007000Eu);      // E_OUTOFMEMORY
-inline constexpr Result invalid_arg = code(0x80070057u);        // E_INVALIDARG
-inline constexpr Result not_implemented = code(0x80004001u);    // E_NOTIMPL
-inline constexpr Result device_lost = code(0x88760868u);        // D3DERR_DEVICELOST
-inline constexpr Result device_not_reset = code(0x88760869u);   // D3DERR_DEVICENOTRESET
-inline constexpr Result not_available = code(0x8876086Au);      // D3DERR_NOTAVAILABLE
-inline constexpr Result out_of_video_memory = code(0x8876017Cu);  // D3DERR_OUTOFVIDEOMEMORY
-inline constexpr Result invalid_call = code(0x8876086Cu);       // D3DERR_INVALIDCALL
+inline constexpr Result ok{};                                       // S_OK
+inline constexpr Result fail = code(0x80004005u);                   // E_FAIL
+inline constexpr Result out_of_memory = code(0x8007000Eu);          // E_OUTOFMEMORY
+inline constexpr Result invalid_arg = code(0x80070057u);            // E_INVALIDARG
+inline constexpr Result not_implemented = code(0x80004001u);        // E_NOTIMPL
+inline constexpr Result device_lost = code(0x88760868u);            // D3DERR_DEVICELOST
+inline constexpr Result device_not_reset = code(0x88760869u);       // D3DERR_DEVICENOTRESET
+inline constexpr Result not_available = code(0x8876086Au);          // D3DERR_NOTAVAILABLE
+inline constexpr Result out_of_video_memory = code(0x8876017Cu);    // D3DERR_OUTOFVIDEOMEMORY
+inline constexpr Result invalid_call = code(0x8876086Cu);           // D3DERR_INVALIDCALL
 inline constexpr Result driver_internal_error = code(0x88760827u);  // D3DERR_DRIVERINTERNALERROR
 }  // namespace results
 

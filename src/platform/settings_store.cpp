@@ -118,16 +118,13 @@ SettingsStore::SettingsStore(std::filesystem::path file) : path_(std::move(file)
     }
     std::string lines;
     for (const std::size_t number : skipped_lines_) lines += (lines.empty() ? "" : ", ") + std::to_string(number);
-    std::fprintf(stderr, "%s: skipped unreadable line%s %s; they are kept as comments when settings are saved\n",
-                 path_.c_str(), skipped_lines_.size() == 1 ? "" : "s", lines.c_str());
+    std::fprintf(stderr, "%s: skipped unreadable line%s %s; they are kept as comments when settings are saved\n", path_.c_str(),
+                 skipped_lines_.size() == 1 ? "" : "s", lines.c_str());
 }
 
 SettingsStore::~SettingsStore() { g_key_file_free(file_); }
 
-bool SettingsStore::has_key(std::string_view key) const
-{
-    return g_key_file_has_group(file_, group_of(key).c_str()) != FALSE;
-}
+bool SettingsStore::has_key(std::string_view key) const { return g_key_file_has_group(file_, group_of(key).c_str()) != FALSE; }
 
 void SettingsStore::create_key(std::string_view key)
 {
@@ -154,8 +151,7 @@ std::optional<std::uint32_t> SettingsStore::read_dword(std::string_view key, std
     return value;
 }
 
-std::optional<std::vector<std::uint8_t>> SettingsStore::read_binary(std::string_view key,
-                                                                    std::string_view name) const
+std::optional<std::vector<std::uint8_t>> SettingsStore::read_binary(std::string_view key, std::string_view name) const
 {
     const auto text = raw_value(file_, key, name);
     constexpr std::string_view prefix = "hex:";
@@ -185,8 +181,7 @@ void SettingsStore::write_dword(std::string_view key, std::string_view name, std
     g_key_file_set_value(file_, group_of(key).c_str(), value_name.c_str(), text);
 }
 
-void SettingsStore::write_binary(std::string_view key, std::string_view name,
-                                 std::span<const std::uint8_t> bytes)
+void SettingsStore::write_binary(std::string_view key, std::string_view name, std::span<const std::uint8_t> bytes)
 {
     std::string text = "hex:";
     char pair[4];

@@ -47,8 +47,7 @@ public:
     void create_key(std::string_view key);
 
     [[nodiscard]] std::optional<std::uint32_t> read_dword(std::string_view key, std::string_view name) const;
-    [[nodiscard]] std::optional<std::vector<std::uint8_t>> read_binary(std::string_view key,
-                                                                       std::string_view name) const;
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> read_binary(std::string_view key, std::string_view name) const;
     // Writes create the key when absent. They change memory only; save() makes them last.
     void write_dword(std::string_view key, std::string_view name, std::uint32_t value);
     void write_binary(std::string_view key, std::string_view name, std::span<const std::uint8_t> bytes);

@@ -6,8 +6,8 @@ namespace platform {
 
 namespace {
 
-extern "C" void on_prepare_for_sleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                     GVariant* parameters, gpointer user_data)
+extern "C" void on_prepare_for_sleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                                     gpointer user_data)
 {
     gboolean starting = FALSE;
     if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) g_variant_get(parameters, "(b)", &starting);
@@ -31,14 +31,13 @@ SleepWatch::SleepWatch(const std::string& address, const std::string& sender)
 
 void SleepWatch::connect(const std::string& address, const char* sender)
 {
-    const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    const auto flags =
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
     bus_ = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
     if (bus_ == nullptr) return;
-    subscription_ = g_dbus_connection_signal_subscribe(bus_, sender, "org.freedesktop.login1.Manager",
-                                                       "PrepareForSleep", "/org/freedesktop/login1", nullptr,
-                                                       G_DBUS_SIGNAL_FLAGS_NONE, on_prepare_for_sleep, &pending_,
-                                                       nullptr);
+    subscription_ =
+        g_dbus_connection_signal_subscribe(bus_, sender, "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
+                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_prepare_for_sleep, &pending_, nullptr);
 }
 
 SleepWatch::~SleepWatch()
@@ -48,15 +47,13 @@ SleepWatch::~SleepWatch()
     g_dbus_connection_close_sync(bus_, nullptr, nullptr);
     g_object_unref(bus_);
     // Let GIO finish the callbacks it queued for the closed connection.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 bool SleepWatch::take_suspend()
 {
     if (bus_ == nullptr) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
     const bool suspend = pending_;
     pending_ = false;
     return suspend;

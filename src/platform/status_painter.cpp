@@ -48,8 +48,7 @@ SDL_Surface* StatusPainter::text_surface(std::string_view text, int wrap_width)
     if (text_ != nullptr) SDL_FreeSurface(text_);
     text_key_.assign(text);
     text_wrap_ = wrap_width;
-    text_ = TTF_RenderUTF8_Blended_Wrapped(font_, text_key_.c_str(), SDL_Color{0, 0, 0, 255},
-                                           static_cast<Uint32>(wrap_width));
+    text_ = TTF_RenderUTF8_Blended_Wrapped(font_, text_key_.c_str(), SDL_Color{0, 0, 0, 255}, static_cast<Uint32>(wrap_width));
     return text_;
 }
 
@@ -63,8 +62,7 @@ void StatusPainter::draw_box(SDL_Surface* target, const WindowRect& box, std::st
 
     SDL_Surface* rendered = text_surface(text, box.width - 2 * text_margin);
     if (rendered == nullptr) return;
-    SDL_Rect place{box.x + (box.width - rendered->w) / 2, box.y + (box.height - rendered->h) / 2, rendered->w,
-                   rendered->h};
+    SDL_Rect place{box.x + (box.width - rendered->w) / 2, box.y + (box.height - rendered->h) / 2, rendered->w, rendered->h};
     SDL_SetClipRect(target, &inner);
     SDL_BlitSurface(rendered, nullptr, target, &place);
     SDL_SetClipRect(target, nullptr);

@@ -39,8 +39,8 @@ TextImage TextRenderer::render(std::string_view text, std::uint32_t max_width) c
     image.coverage.resize(static_cast<std::size_t>(image.width) * image.height);
     if (SDL_LockSurface(surface) == 0) {
         for (std::uint32_t y = 0; y < image.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                                      static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch));
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch));
             for (std::uint32_t x = 0; x < image.width; ++x) image.coverage[y * image.width + x] = static_cast<std::uint8_t>(row[x] >> 24);
         }
         SDL_UnlockSurface(surface);

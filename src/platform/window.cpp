@@ -17,8 +17,7 @@ Uint32 style_flags(WindowStyle style)
     case WindowStyle::Hidden: return SDL_WINDOW_HIDDEN;
     case WindowStyle::Normal: return SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     case WindowStyle::Decorated: return SDL_WINDOW_SHOWN;
-    case WindowStyle::Fullscreen:
-        return SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+    case WindowStyle::Fullscreen: return SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
     }
     return SDL_WINDOW_HIDDEN;
 }
@@ -34,15 +33,11 @@ int display_at(const WindowRect& rect)
     return 0;
 }
 
-[[noreturn]] void fail(const char* what)
-{
-    throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
-}
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
 
 }  // namespace
 
-Window::Window(const std::string& title, WindowRect rect, WindowStyle style, VideoDriver driver)
-    : video_(driver)
+Window::Window(const std::string& title, WindowRect rect, WindowStyle style, VideoDriver driver) : video_(driver)
 {
     // The graphics device draws straight into the window's framebuffer, depth and stencil
     // included (a 24-bit depth, 8-bit stencil buffer serves every depth format it offers).
@@ -60,10 +55,7 @@ Window::Window(const std::string& title, WindowRect rect, WindowStyle style, Vid
     if (window_ == nullptr) fail("cannot create window");
 }
 
-Window::Window(SdlVideo video, SDL_Window* window, bool foreign)
-    : video_(std::move(video)), window_(window), foreign_(foreign)
-{
-}
+Window::Window(SdlVideo video, SDL_Window* window, bool foreign) : video_(std::move(video)), window_(window), foreign_(foreign) {}
 
 Window Window::from_native(std::uintptr_t native_id)
 {
@@ -82,10 +74,7 @@ Window::~Window()
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-Window::Window(Window&& other) noexcept
-    : video_(other.video_), window_(std::exchange(other.window_, nullptr)), foreign_(other.foreign_)
-{
-}
+Window::Window(Window&& other) noexcept : video_(other.video_), window_(std::exchange(other.window_, nullptr)), foreign_(other.foreign_) {}
 
 Window& Window::operator=(Window&& other) noexcept
 {

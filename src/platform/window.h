@@ -17,9 +17,9 @@ struct SDL_Window;
 namespace platform {
 
 struct WindowRect {
-    int x = 0;       // desktop pixels
+    int x = 0;  // desktop pixels
     int y = 0;
-    int width = 0;   // pixels
+    int width = 0;  // pixels
     int height = 0;
 };
 
@@ -35,8 +35,7 @@ struct DisplayMode;
 class Window {
 public:
     // Creates a window able to carry an OpenGL context. Throws std::runtime_error on failure.
-    Window(const std::string& title, WindowRect rect, WindowStyle style,
-           VideoDriver driver = VideoDriver::Automatic);
+    Window(const std::string& title, WindowRect rect, WindowStyle style, VideoDriver driver = VideoDriver::Automatic);
     // Wraps an existing native (X11) window, e.g. the one XScreenSaver hands over.
     static Window from_native(std::uintptr_t native_id);
     ~Window();

@@ -361,10 +361,10 @@ void DS_DocResManager::report_stand_in(std::string_view kind, const params::File
     const std::string what = std::string(kind) + " " + document::to_utf8(key.name) + "/" + std::to_string(module_id(key));
     if (!cache_.sources().first_report(what)) return;  // once per run, however many screens
     // Why the bytes were refused was reported when they were tried; this says what stands in.
-    core::report_media_problem(what, std::string(media::EffectBinaryReader::recognises(as_u8(refused))
-                                                    ? "a compiled Direct3D effect this device cannot draw"
-                                                    : "cannot be used") +
-                                        "; the next source of the same id (a module, the saver, our own) stands in");
+    core::report_media_problem(
+        what, std::string(media::EffectBinaryReader::recognises(as_u8(refused)) ? "a compiled Direct3D effect this device cannot draw"
+                                                                                : "cannot be used") +
+                  "; the next source of the same id (a module, the saver, our own) stands in");
 }
 
 template <class T, class Create>

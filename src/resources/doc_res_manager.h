@@ -48,14 +48,14 @@ struct TextureList {
     std::vector<float> frame_times;                     // seconds; only for more than one frame
     std::uint32_t width = 0;                            // of the last frame made, source pixels
     std::uint32_t height = 0;
-    float aspect = 1.0f;                                // height / width
+    float aspect = 1.0f;  // height / width
 };
 
 // A mask painted in the authoring tool, as the document stores it.
 struct PaintedImage {
     ds_string name;
-    bool flag = true;            // stored and written back, never consulted
-    document::NamedBlob image;   // an image file (DDS in practice)
+    bool flag = true;           // stored and written back, never consulted
+    document::NamedBlob image;  // an image file (DDS in practice)
 };
 
 // A picture of the document that gave no texture, and why; the player says so once.
@@ -158,16 +158,16 @@ private:
     // broken file is not parsed every frame. A module key without files gets one record
     // holding the bytes that served it (for the authoring tools).
     template <class T, class Create>
-    std::shared_ptr<T> made_once(std::map<params::FileKey, std::shared_ptr<T>>& cache, const params::FileKey& key,
-                                 const MadeOnce& what, Create create);
+    std::shared_ptr<T> made_once(std::map<params::FileKey, std::shared_ptr<T>>& cache, const params::FileKey& key, const MadeOnce& what,
+                                 Create create);
     void report_stand_in(std::string_view kind, const params::FileKey& key, std::span<const std::byte> refused);
     [[nodiscard]] static std::uint32_t module_id(const params::FileKey& key);
 
     std::map<params::FileKey, std::vector<float>> frame_times_;
     std::map<params::FileKey, TextureList> textures_;
     std::map<params::FileKey, std::vector<document::FileRecord>> raw_files_;  // every file, by key
-    std::map<params::FileKey, bool> image_keys_;                           // key -> listed as a picture
-    std::map<platform::Guid, PaintedImage> painted_images_;                // as read, for writing back
+    std::map<params::FileKey, bool> image_keys_;                              // key -> listed as a picture
+    std::map<platform::Guid, PaintedImage> painted_images_;                   // as read, for writing back
     std::map<platform::Guid, TextureRecord> painted_textures_;
     std::map<params::FileKey, std::shared_ptr<media::Effect>> effects_;  // null: tried and failed
     std::map<params::FileKey, std::shared_ptr<media::Mesh>> meshes_;     // null: tried and failed

@@ -3,7 +3,6 @@
 #include "media/image_decode.h"
 #include "media/image_texture.h"
 
-
 namespace resources {
 namespace {
 

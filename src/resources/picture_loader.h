@@ -30,7 +30,7 @@ namespace resources {
 
 struct LoadedPicture {
     std::shared_ptr<gfx::Texture> texture;
-    std::uint32_t width = 0;   // source picture, pixels
+    std::uint32_t width = 0;  // source picture, pixels
     std::uint32_t height = 0;
 };
 

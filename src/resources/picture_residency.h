@@ -85,8 +85,8 @@ private:
     void fill(Entry& entry);
     [[nodiscard]] bool wanted(const Entry& entry) const;
 
-    std::map<std::uint64_t, Entry> entries_;                // by tag, in the order made
-    std::map<const gfx::Texture*, std::uint64_t> tags_;     // live textures to their entries
+    std::map<std::uint64_t, Entry> entries_;             // by tag, in the order made
+    std::map<const gfx::Texture*, std::uint64_t> tags_;  // live textures to their entries
     std::vector<Slot> held_;
     std::vector<Slot> coming_;  // prefetched and not yet held
     std::optional<Slot> in_use_;

@@ -33,7 +33,7 @@ class PictureWorker {
 public:
     struct Result {
         std::uint64_t tag = 0;
-        bool decoded = false;           // false: the bytes gave no picture
+        bool decoded = false;  // false: the bytes gave no picture
         gfx::PreparedTexture picture;
     };
 

@@ -46,7 +46,8 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
     // A record that carries its own picture is made fresh (not cached), unless it is the
     // document's copy of a module resource, which the module tables below share. Keying such
     // a record by its name would let unnamed pictures take each other's textures.
-    if (!record.data.empty() && (!record.file_name.empty() || record.module.empty())) return record_of(load(device, record.data, record_stays));
+    if (!record.data.empty() && (!record.file_name.empty() || record.module.empty()))
+        return record_of(load(device, record.data, record_stays));
     if (!record.file_name.empty()) {
         if (auto it = by_path_.find(record.file_name); it != by_path_.end()) return it->second;
         TextureRecord made = record_of(resources::load_picture_file(device, document::to_utf8(record.file_name)));
@@ -85,9 +86,10 @@ TextureRecord TextureCache::program_texture(gfx::Device* device, std::uint32_t r
 {
     if (auto it = by_program_id_.find(resource_id); it != by_program_id_.end()) return it->second;
     const resources::ResourceCandidates candidates = sources_->own(platform::resource_types::dds, resource_id);
-    TextureRecord made = candidates.empty() ? TextureRecord{} : record_of(first_picture(device, candidates, [&](std::span<const std::byte> bytes) {
-                            return resources::load_picture(device, bytes, resources::MipChain::Full);
-                        }));
+    TextureRecord made =
+        candidates.empty() ? TextureRecord{} : record_of(first_picture(device, candidates, [&](std::span<const std::byte> bytes) {
+            return resources::load_picture(device, bytes, resources::MipChain::Full);
+        }));
     if (device != nullptr) by_program_id_[resource_id] = made;
     return made;
 }

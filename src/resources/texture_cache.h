@@ -44,7 +44,7 @@ struct TextureRecord {
     std::shared_ptr<gfx::Texture> texture;  // null when the picture could not be made
     std::uint32_t width = 0;                // of the source picture, not the texture
     std::uint32_t height = 0;
-    float aspect = 1.0f;                    // height / width
+    float aspect = 1.0f;  // height / width
 };
 
 class TextureCache {

@@ -18,10 +18,7 @@ namespace {
 
 constexpr std::size_t size_stack_depth = 8;  // pushes nest a few deep at most; reserved up front
 
-gfx::SurfaceDesc back_buffer_of(gfx::Device* device)
-{
-    return device != nullptr ? device->back_buffer_desc() : gfx::SurfaceDesc{};
-}
+gfx::SurfaceDesc back_buffer_of(gfx::Device* device) { return device != nullptr ? device->back_buffer_desc() : gfx::SurfaceDesc{}; }
 
 std::uint32_t u(gfx::TextureOp op) { return static_cast<std::uint32_t>(op); }
 
@@ -47,9 +44,10 @@ void DS_2D_Light::fields(params::FieldList& f)
     // The camera is a record of its own inside this one.
     f.hook({.read = [this](document::RecordReader& in) { camera.copy_from(*in.read_fixed<DSM_Camera>()); },
             .write = [this](DS_IOF_Virtual& out) { camera.write(out); },
-            .describe = [this](params::FieldVisitor& fields) {
-                fields.group("camera", [this](params::FieldVisitor& inner) { camera.describe(inner); });
-            }},
+            .describe =
+                [this](params::FieldVisitor& fields) {
+                    fields.group("camera", [this](params::FieldVisitor& inner) { camera.describe(inner); });
+                }},
            {.since = 3});
 }
 
@@ -177,8 +175,7 @@ void DS_2D_Light::draw_own_picture()
 
 void DS_2D_Light::update(float time)
 {
-    scene::shared_view().set_camera(
-        camera.update(time, static_cast<float>(quad_.picture.width), static_cast<float>(quad_.picture.height)));
+    scene::shared_view().set_camera(camera.update(time, static_cast<float>(quad_.picture.width), static_cast<float>(quad_.picture.height)));
 }
 
 void DS_2D_Light::set_size(std::int32_t width, std::int32_t height)
@@ -237,8 +234,7 @@ void DS_2D_Light::draw_sprite_array(const stage::SpriteBatch& batch)
 {
     gfx::Device* device = resources::current_device();
     // A set whose image could not be made has nothing to show; nor has an empty one.
-    if (device == nullptr || batch.texture == nullptr || batch.vertices == nullptr || batch.indices == nullptr ||
-        batch.triangle_count == 0)
+    if (device == nullptr || batch.texture == nullptr || batch.vertices == nullptr || batch.indices == nullptr || batch.triangle_count == 0)
         return;
     using gfx::RenderState;
     using gfx::TextureStageState;
@@ -361,8 +357,7 @@ void draw_mesh_instances(gfx::Device& device, const stage::MeshPart& part, Cull&
     for (const DS_Frame* frame : part.instances) {
         device.set_transform(gfx::TransformType::World, view.world_for(frame->world));
         device.set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(cull(*frame)));
-        (void)device.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, part.mesh->vertex_count(), 0,
-                                            part.mesh->face_count());
+        (void)device.draw_indexed_primitive(gfx::PrimitiveType::TriangleList, 0, 0, part.mesh->vertex_count(), 0, part.mesh->face_count());
     }
 }
 

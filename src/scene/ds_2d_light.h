@@ -120,8 +120,8 @@ protected:
     stage::RenderTargetPair pair_;
 
 private:
-    std::int32_t layer_mode_ = 1;  // picture position of this layer
-    std::int32_t push_mode_ = 1;   // view mode saved by the last push
+    std::int32_t layer_mode_ = 1;                                    // picture position of this layer
+    std::int32_t push_mode_ = 1;                                     // view mode saved by the last push
     std::vector<std::pair<std::int32_t, std::int32_t>> size_stack_;  // sizes saved by pushes
     std::int32_t width_ = 0, height_ = 0;                            // target size, pixels
     ParamBinder<DS_2D_Light> binder_{*this};

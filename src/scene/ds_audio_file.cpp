@@ -14,17 +14,21 @@ void DS_AudioFile::fields(params::FieldList& f)
 {
     f.value("name", name);
     // The file travels as a named blob: its bytes, then the path it had.
-    f.hook({.read = [this](document::RecordReader& in) {
-                document::NamedBlob blob;
-                in.stream().read_named_blob(blob);
-                if (in.ended()) return;
-                contents = std::move(blob.data);
-                path = std::move(blob.name);
-            },
-            .write = [this](DS_IOF_Virtual& out) { out.write_named_blob(document::NamedBlob{contents, path}); },
-            .describe = [this](params::FieldVisitor& fields) {
-                params::field(fields, "path", path);
-                fields.bytes("file", contents);
-            }});
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    document::NamedBlob blob;
+                    in.stream().read_named_blob(blob);
+                    if (in.ended()) return;
+                    contents = std::move(blob.data);
+                    path = std::move(blob.name);
+                },
+            .write =
+                [this](DS_IOF_Virtual& out) {
+                    out.write_named_blob(document::NamedBlob{contents, path});
+                },
+            .describe =
+                [this](params::FieldVisitor& fields) {
+                    params::field(fields, "path", path);
+                    fields.bytes("file", contents);
+                }});
 }
-

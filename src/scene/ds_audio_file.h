@@ -25,7 +25,7 @@ public:
     // The record's fields in wire order: read, write and describe all visit this list.
     void fields(params::FieldList& f);
 
-    ds_string name;                // display name
-    ds_string path;                // full path of the sound file
+    ds_string name;                   // display name
+    ds_string path;                   // full path of the sound file
     std::vector<std::byte> contents;  // empty: nothing embedded
 };

@@ -22,10 +22,11 @@ void DS_SlideContainer::fields(params::FieldList& f)
     f.param("option", option, params::Apply::stored);
     f.param("name", name, params::Apply::stored);
     // The layer and the objects: records the tool reaches through the class registries.
-    f.hook({.read = [this](document::RecordReader& in) {
-                layer = in.read_polymorphic<DS_2D_Light>();
-                in.read_polymorphic_list(descriptions);
-            },
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    layer = in.read_polymorphic<DS_2D_Light>();
+                    in.read_polymorphic_list(descriptions);
+                },
             .write = [this](DS_IOF_Virtual& out) { write_layer_and_objects(out); }});
 }
 

@@ -48,14 +48,14 @@ public:
     // Advances the layer, then every object in document order.
     void update(float time);
 
-    MediaParamT<std::uint32_t> fade_in{1};       // whole seconds
-    MediaParamT<std::uint32_t> fade_out{1};      // whole seconds
-    MediaParamT<std::uint32_t> display_time{10}; // whole seconds between the fades
-    MediaParamT<std::int32_t> option{0};         // stored and written back, not used by playback
-    MediaParamTB<ds_string> name;                // e.g. "Slide 0"
-    std::shared_ptr<DS_2D_Light> layer;          // null when the document named no known layer
-    std::vector<std::shared_ptr<DS_ABObj>> objects;                      // render objects
-    std::vector<std::shared_ptr<DS_ABObj_Constructor>> descriptions;    // until prepared
+    MediaParamT<std::uint32_t> fade_in{1};                            // whole seconds
+    MediaParamT<std::uint32_t> fade_out{1};                           // whole seconds
+    MediaParamT<std::uint32_t> display_time{10};                      // whole seconds between the fades
+    MediaParamT<std::int32_t> option{0};                              // stored and written back, not used by playback
+    MediaParamTB<ds_string> name;                                     // e.g. "Slide 0"
+    std::shared_ptr<DS_2D_Light> layer;                               // null when the document named no known layer
+    std::vector<std::shared_ptr<DS_ABObj>> objects;                   // render objects
+    std::vector<std::shared_ptr<DS_ABObj_Constructor>> descriptions;  // until prepared
 
 private:
     // The layer's record, then the list of object records: the descriptions not yet turned

@@ -24,14 +24,16 @@ void DS_SlideShow_Light::write(DS_IOF_Virtual& out) const { params::write_fields
 void DS_SlideShow_Light::fields(params::FieldList& f)
 {
     // Two lists of records, the slides and the sound files.
-    f.hook({.read = [this](document::RecordReader& in) {
-                in.read_polymorphic_list(slides_);
-                in.read_list(min_record, [&] { sound_files_.push_back(in.read_fixed<DS_AudioFile>()); });
-            },
-            .write = [this](DS_IOF_Virtual& out) {
-                document::write_record_list(out, slides_);
-                document::write_record_list(out, sound_files_);
-            }});
+    f.hook({.read =
+                [this](document::RecordReader& in) {
+                    in.read_polymorphic_list(slides_);
+                    in.read_list(min_record, [&] { sound_files_.push_back(in.read_fixed<DS_AudioFile>()); });
+                },
+            .write =
+                [this](DS_IOF_Virtual& out) {
+                    document::write_record_list(out, slides_);
+                    document::write_record_list(out, sound_files_);
+                }});
 }
 
 namespace {
@@ -67,7 +69,8 @@ void DS_SlideShow_Light::set_picture_position(std::int32_t mode)
 void DS_SlideShow_Light::activate(std::uint32_t index, int previous)
 {
     DS_SlideContainer& slide = *slides_[index];
-    DS_SlideContainer* before = previous >= 0 && static_cast<std::uint32_t>(previous) != index ? slides_[static_cast<std::size_t>(previous)].get() : nullptr;
+    DS_SlideContainer* before =
+        previous >= 0 && static_cast<std::uint32_t>(previous) != index ? slides_[static_cast<std::size_t>(previous)].get() : nullptr;
     resources::PictureResidency* residency = current_residency();
     // Whatever the worker has not brought back yet is made now: the slide shows complete.
     if (residency != nullptr) residency->hold(index);

@@ -74,8 +74,8 @@ private:
     std::shared_ptr<DS_SlideContainer> current_;
     std::vector<std::shared_ptr<DS_SlideContainer>> slides_;
     std::vector<std::shared_ptr<DS_AudioFile>> sound_files_;
-    float slide_start_ = 0;        // seconds: when the current slide's cycle began
-    std::uint32_t next_slide_ = 1; // index of the slide after the current one
+    float slide_start_ = 0;         // seconds: when the current slide's cycle began
+    std::uint32_t next_slide_ = 1;  // index of the slide after the current one
     int current_index_ = -1;
     float fade_ = 0;
     stage::ScreenQuad fade_quad_{};  // black, alpha from the fade; made at the first advance

@@ -82,4 +82,3 @@ core::Matrix DSM_Camera::update(float time, float picture_width, float picture_h
     const float ky = (1 - z) * 0.5f * picture_height / z;
     return core::matrix_translation((pan_x + 1) * kx, (pan_y + 1) * ky, 0) * core::matrix_scaling(z, z, 1);
 }
-

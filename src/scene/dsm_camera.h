@@ -49,13 +49,13 @@ public:
 
     [[nodiscard]] bool active() const { return mode.value() == 1; }
 
-    MediaParamT<std::int32_t> enabled{0};                 // non-zero: the camera moves
-    UINTSclaleTo<float> zoom{120, 0.01f, 0.0f};           // output 1.2 = 20 % magnification
-    MediaSpeedParam speed{50, 0.02f, 0.0f};               // output 1.0 = real time
-    MediaParamTB<std::int32_t> mode{0};                   // 1 while the slide is active
-    float pan_start_x = 0, pan_end_x = 0;                 // -1 .. 1
-    float pan_start_y = 0, pan_end_y = 0;                 // -1 .. 1
-    float segment_start = 0, segment_end = 0;             // camera-clock seconds
+    MediaParamT<std::int32_t> enabled{0};        // non-zero: the camera moves
+    UINTSclaleTo<float> zoom{120, 0.01f, 0.0f};  // output 1.2 = 20 % magnification
+    MediaSpeedParam speed{50, 0.02f, 0.0f};      // output 1.0 = real time
+    MediaParamTB<std::int32_t> mode{0};          // 1 while the slide is active
+    float pan_start_x = 0, pan_end_x = 0;        // -1 .. 1
+    float pan_start_y = 0, pan_end_y = 0;        // -1 .. 1
+    float segment_start = 0, segment_end = 0;    // camera-clock seconds
 
 private:
     void start_segment(float at);

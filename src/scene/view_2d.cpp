@@ -68,12 +68,8 @@ void View2D::recompute(gfx::Device* device, std::int32_t width, std::int32_t hei
     picture_ = core::matrix_scaling(k, k, 1) * core::matrix_translation(f.left, f.top, 0);
 
     switch (mode) {
-    case picture_position::fit:
-        sx_ = sy_ = 1;
-        break;
-    case picture_position::fill:
-        sx_ = sy_ = f.left != 0 ? w / f.width : h / f.height;
-        break;
+    case picture_position::fit: sx_ = sy_ = 1; break;
+    case picture_position::fill: sx_ = sy_ = f.left != 0 ? w / f.width : h / f.height; break;
     default:  // stretch, and the off-screen mode
         sx_ = w / f.width;
         sy_ = h / f.height;
@@ -92,10 +88,7 @@ core::Matrix View2D::world_for(const core::Matrix& frame) const
     return frame * camera_ * placed;
 }
 
-core::Matrix View2D::world_without_camera(const core::Matrix& frame) const
-{
-    return frame * mode_translation_ * mode_scaling_ * picture_;
-}
+core::Matrix View2D::world_without_camera(const core::Matrix& frame) const { return frame * mode_translation_ * mode_scaling_ * picture_; }
 
 void View2D::apply(gfx::Device& device, const core::Matrix& frame) const
 {

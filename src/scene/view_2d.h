@@ -45,9 +45,8 @@ public:
     // projection on `device` (when not null). `own_target` is set while drawing into a pushed
     // target; otherwise the bars are placed in back-buffer pixels (`back_buffer_*`).
     // Sizes of 0 are taken as 1, so a missing picture never divides by zero.
-    void recompute(gfx::Device* device, std::int32_t width, std::int32_t height, std::uint32_t picture_width,
-                   std::uint32_t picture_height, std::int32_t mode, bool own_target, std::uint32_t back_buffer_width,
-                   std::uint32_t back_buffer_height);
+    void recompute(gfx::Device* device, std::int32_t width, std::int32_t height, std::uint32_t picture_width, std::uint32_t picture_height,
+                   std::int32_t mode, bool own_target, std::uint32_t back_buffer_width, std::uint32_t back_buffer_height);
 
     // F x C x T x S x P for a frame matrix F in picture pixels.
     [[nodiscard]] core::Matrix world_for(const core::Matrix& frame) const;

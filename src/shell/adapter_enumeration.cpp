@@ -2,7 +2,6 @@
 
 #include "shell/mode_rules.h"
 
-
 namespace shell {
 
 std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format, const DevicePreferences& preferences,
@@ -10,8 +9,7 @@ std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format, const De
 {
     std::uint32_t found = 0;
     if (caps.hardware_transform_and_lighting) {
-        const std::uint32_t tries[] = {behaviour::pure_device | behaviour::hardware_vp, behaviour::hardware_vp,
-                                       behaviour::mixed_vp};
+        const std::uint32_t tries[] = {behaviour::pure_device | behaviour::hardware_vp, behaviour::hardware_vp, behaviour::mixed_vp};
         for (std::uint32_t b : tries) {
             if ((b & behaviour::pure_device) != 0 && !caps.pure_device) continue;
             if (platform::succeeded(accept_device(caps, b, format))) {
@@ -30,14 +28,12 @@ std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format, const De
 gfx::Format find_depth_format(const Direct3D& d3d, std::uint32_t adapter, gfx::DeviceKind type, gfx::Format format,
                               const DevicePreferences& preferences)
 {
-    return choose_depth_format(preferences.min_depth_bits, preferences.min_stencil_bits, [&](gfx::Format depth) {
-        return d3d.check_depth_stencil(adapter, type, format, format, depth);
-    });
+    return choose_depth_format(preferences.min_depth_bits, preferences.min_stencil_bits,
+                               [&](gfx::Format depth) { return d3d.check_depth_stencil(adapter, type, format, format, depth); });
 }
 
 std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<SaverMonitor>& monitors,
-                                              const DevicePreferences& preferences,
-                                              const AcceptDeviceFn& accept_device)
+                                              const DevicePreferences& preferences, const AcceptDeviceFn& accept_device)
 {
     std::vector<AdapterRecord> adapters;
     const std::uint32_t count = d3d.adapter_count();

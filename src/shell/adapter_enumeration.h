@@ -20,18 +20,15 @@ namespace shell {
 using AcceptDeviceFn = std::function<platform::Result(const gfx::Caps&, std::uint32_t, gfx::Format)>;
 
 [[nodiscard]] std::vector<AdapterRecord> enumerate_adapters(const Direct3D& d3d, std::vector<SaverMonitor>& monitors,
-                                                            const DevicePreferences& preferences,
-                                                            const AcceptDeviceFn& accept_device);
+                                                            const DevicePreferences& preferences, const AcceptDeviceFn& accept_device);
 
 // The behaviour (create flags) accepted for `format`, trying pure, hardware and mixed vertex
 // processing when the caps have hardware transform and lighting, then software. 0 when none.
-[[nodiscard]] std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format,
-                                           const DevicePreferences& preferences,
+[[nodiscard]] std::uint32_t find_behaviour(const gfx::Caps& caps, gfx::Format format, const DevicePreferences& preferences,
                                            const AcceptDeviceFn& accept_device);
 
 // The depth format for a render-target format on an adapter, or Unknown.
-[[nodiscard]] gfx::Format find_depth_format(const Direct3D& d3d, std::uint32_t adapter, gfx::DeviceKind type,
-                                                      gfx::Format format,
-                                                      const DevicePreferences& preferences);
+[[nodiscard]] gfx::Format find_depth_format(const Direct3D& d3d, std::uint32_t adapter, gfx::DeviceKind type, gfx::Format format,
+                                            const DevicePreferences& preferences);
 
 }  // namespace shell

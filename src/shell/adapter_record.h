@@ -15,7 +15,7 @@
 namespace shell {
 
 struct ModeEntry {
-    std::uint32_t width = 0;   // pixels
+    std::uint32_t width = 0;  // pixels
     std::uint32_t height = 0;
     gfx::Format format = gfx::Format::Unknown;
     std::uint32_t behaviour = 0;  // create flags for this format

@@ -17,11 +17,11 @@ namespace shell {
 class AdaptiveResolution {
 public:
     struct Limits {
-        float budget = 0.040f;       // seconds a frame may take from one start to the next (25 a second)
-        float headroom = 0.70f;      // below this share of the budget, the scale may go up
-        float floor = 0.5f;          // lowest scale
-        float hold = 1.0f;           // seconds between two changes, and of frames judged at once
-        float step_up = 1.15f;       // factor of one step up
+        float budget = 0.040f;   // seconds a frame may take from one start to the next (25 a second)
+        float headroom = 0.70f;  // below this share of the budget, the scale may go up
+        float floor = 0.5f;      // lowest scale
+        float hold = 1.0f;       // seconds between two changes, and of frames judged at once
+        float step_up = 1.15f;   // factor of one step up
     };
 
     explicit AdaptiveResolution(bool enabled) : AdaptiveResolution(enabled, Limits{}) {}

@@ -44,8 +44,10 @@ std::optional<SaverSwitches> match_switch(std::string_view arg, std::string& err
     std::string_view rest = arg.substr(2);
     if (rest.empty()) return SaverSwitches{*mode, 0};
     if (!takes_window(*mode)) return std::nullopt;
-    if (rest.front() == ':') rest.remove_prefix(1);
-    else if (rest.front() < '0' || rest.front() > '9') return std::nullopt;  // "/tmp", "/cat"
+    if (rest.front() == ':')
+        rest.remove_prefix(1);
+    else if (rest.front() < '0' || rest.front() > '9')
+        return std::nullopt;  // "/tmp", "/cat"
     const auto id = parse_window_id(rest);
     if (!id) {
         error = "'" + std::string(arg) + "': the window id must be a decimal or 0x hexadecimal number";
@@ -176,8 +178,7 @@ LaunchOptions parse_arguments(std::span<const char* const> args, const char* xsc
             options.embed_source = "XSCREENSAVER_WINDOW";
             options.embed_root = false;
         } else {
-            fail("XSCREENSAVER_WINDOW is '" + std::string(xscreensaver_window) +
-                 "', not a window id (decimal or 0x hexadecimal)");
+            fail("XSCREENSAVER_WINDOW is '" + std::string(xscreensaver_window) + "', not a window id (decimal or 0x hexadecimal)");
         }
     }
     if (!any_switch && options.hosted()) {
@@ -196,38 +197,39 @@ std::string usage_text(std::string_view program)
     std::string text;
     text += "Usage: ";
     text += program;
-    text += " [MODE] [--document FILE] [--picture-position P] [--volume N] [--mute] [--full-resolution]\n"
-            "\n"
-            "Modes (the screen-saver switches; '-' for '/', and ':' or a blank before an ID, work too):\n"
-            "  /s            run the screen saver full screen on every monitor\n"
-            "  /t            run it in a 600 x 400 test window until the window is closed\n"
-            "  /p ID         draw a preview into the X11 window ID; /p alone opens a small window\n"
-            "  /c            show the settings (the default without a switch)\n"
-            "  /a            change the password (does nothing on Linux)\n"
-            "\n"
-            "XScreenSaver:\n"
-            "  -window-id ID draw into the X11 window ID (also taken from $XSCREENSAVER_WINDOW)\n"
-            "  -root         draw on the root window\n"
-            "\n"
-            "Other options:\n"
-            "  --document FILE  play FILE instead of the built-in scene: a scene document, or a\n"
-            "                   Windows saver (.scr) whose document and resources are read as bytes\n"
-            "                   (a regular file of at most 1 GiB)\n"
-            "  --picture-position stretch|fit|fill\n"
-            "                   place the pictures so for this run (default: the stored setting)\n"
-            "  --volume N       sound volume 0 to 100 for this run (default: the stored setting)\n"
-            "  --mute           no sound for this run\n"
-            "  --full-resolution\n"
-            "                   always draw at the screen's full resolution; without it, a software\n"
-            "                   renderer draws smaller (down to half) while frames run late\n"
-            "  --help           show this text\n"
-            "  --version        show the version\n"
-            "\n"
-            "Window ids are decimal or 0x hexadecimal. SIGTERM or SIGINT end every mode cleanly.\n"
-            "\n"
-            "Exit status: 0 when the saver ran (problems while it runs are shown on the screen, and\n"
-            "the file and reason of a document that cannot be played on stderr); 1 when a window to\n"
-            "draw into does not exist; 2 for a command line it cannot use.\n";
+    text +=
+        " [MODE] [--document FILE] [--picture-position P] [--volume N] [--mute] [--full-resolution]\n"
+        "\n"
+        "Modes (the screen-saver switches; '-' for '/', and ':' or a blank before an ID, work too):\n"
+        "  /s            run the screen saver full screen on every monitor\n"
+        "  /t            run it in a 600 x 400 test window until the window is closed\n"
+        "  /p ID         draw a preview into the X11 window ID; /p alone opens a small window\n"
+        "  /c            show the settings (the default without a switch)\n"
+        "  /a            change the password (does nothing on Linux)\n"
+        "\n"
+        "XScreenSaver:\n"
+        "  -window-id ID draw into the X11 window ID (also taken from $XSCREENSAVER_WINDOW)\n"
+        "  -root         draw on the root window\n"
+        "\n"
+        "Other options:\n"
+        "  --document FILE  play FILE instead of the built-in scene: a scene document, or a\n"
+        "                   Windows saver (.scr) whose document and resources are read as bytes\n"
+        "                   (a regular file of at most 1 GiB)\n"
+        "  --picture-position stretch|fit|fill\n"
+        "                   place the pictures so for this run (default: the stored setting)\n"
+        "  --volume N       sound volume 0 to 100 for this run (default: the stored setting)\n"
+        "  --mute           no sound for this run\n"
+        "  --full-resolution\n"
+        "                   always draw at the screen's full resolution; without it, a software\n"
+        "                   renderer draws smaller (down to half) while frames run late\n"
+        "  --help           show this text\n"
+        "  --version        show the version\n"
+        "\n"
+        "Window ids are decimal or 0x hexadecimal. SIGTERM or SIGINT end every mode cleanly.\n"
+        "\n"
+        "Exit status: 0 when the saver ran (problems while it runs are shown on the screen, and\n"
+        "the file and reason of a document that cannot be played on stderr); 1 when a window to\n"
+        "draw into does not exist; 2 for a command line it cannot use.\n";
     return text;
 }
 

@@ -49,14 +49,13 @@ struct LaunchOptions {
     // --full-resolution: draw at the window's full size even where the renderer is software
     // (where the saver otherwise lowers the resolution while frames run late).
     bool full_resolution = false;
-    std::string error;         // non-empty when the command line cannot be used; says why
+    std::string error;  // non-empty when the command line cannot be used; says why
 
     [[nodiscard]] bool hosted() const { return embed_window.has_value() || embed_root; }
 };
 
 // `args` excludes the program name; `xscreensaver_window` is $XSCREENSAVER_WINDOW or null.
-[[nodiscard]] LaunchOptions parse_arguments(std::span<const char* const> args,
-                                            const char* xscreensaver_window);
+[[nodiscard]] LaunchOptions parse_arguments(std::span<const char* const> args, const char* xscreensaver_window);
 
 // Window ids as X tools print them: decimal or 0x-prefixed hexadecimal, at most 32 bits.
 [[nodiscard]] std::optional<std::uint64_t> parse_window_id(std::string_view text);

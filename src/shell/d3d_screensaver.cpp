@@ -42,8 +42,7 @@ platform::WindowRect unite(const platform::WindowRect& a, const platform::Window
 
 platform::WindowRect box_rect(const StatusBox& box)
 {
-    return {static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
-            static_cast<int>(box.height)};
+    return {static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width), static_cast<int>(box.height)};
 }
 
 }  // namespace
@@ -87,9 +86,8 @@ Result CD3DScreensaver::StartUp(const LaunchOptions& options)
     }
     adapters_ = enumerate_adapters(*d3d_, monitors_, preferences_, accept_device_hook());
 
-    const bool any_usable = std::any_of(adapters_.begin(), adapters_.end(), [](const AdapterRecord& a) {
-        return a.hardware_usable || a.software_usable;
-    });
+    const bool any_usable =
+        std::any_of(adapters_.begin(), adapters_.end(), [](const AdapterRecord& a) { return a.hardware_usable || a.software_usable; });
     if (!any_usable) {
         set_error(ERR_NO_COMPATIBLE_DEVICES);
         return results::ok;
@@ -113,8 +111,7 @@ void CD3DScreensaver::create_windows()
         if (mode_ == SaverMode::FullScreen) {
             for (SaverMonitor& monitor : monitors_) {
                 if (monitor.handle == 0) continue;
-                windows_.push_back(std::make_unique<platform::Window>(title_, monitor.rect,
-                                                                      platform::WindowStyle::Fullscreen));
+                windows_.push_back(std::make_unique<platform::Window>(title_, monitor.rect, platform::WindowStyle::Fullscreen));
                 monitor.window = windows_.back().get();
             }
         } else {
@@ -127,13 +124,13 @@ void CD3DScreensaver::create_windows()
                     windows_.push_back(std::make_unique<platform::Window>(platform::Window::from_native(*embed)));
                 }
             } else if (mode_ == SaverMode::Test) {
-                windows_.push_back(std::make_unique<platform::Window>(title_, platform::WindowRect{50, 50, 600, 400},
-                                                                      platform::WindowStyle::Decorated));
+                windows_.push_back(
+                    std::make_unique<platform::Window>(title_, platform::WindowRect{50, 50, 600, 400}, platform::WindowStyle::Decorated));
             } else if (options_.embed_root || parent_window_ == 0) {
                 // A preview with nowhere to draw: a window the size of the control panel's
                 // little screen, so the preview can be looked at on its own.
-                windows_.push_back(std::make_unique<platform::Window>(title_, platform::WindowRect{50, 50, 152, 112},
-                                                                      platform::WindowStyle::Decorated));
+                windows_.push_back(
+                    std::make_unique<platform::Window>(title_, platform::WindowRect{50, 50, 152, 112}, platform::WindowStyle::Decorated));
             }
             if (!windows_.empty() && !monitors_.empty()) monitors_[0].window = windows_.front().get();
         }
@@ -351,8 +348,7 @@ Result CD3DScreensaver::create_fullscreen_device(std::uint32_t a, std::uint32_t 
         if (adapter.chosen_width != 0 && adapter.device_window != nullptr) {
             switched = adapter.device_window->switch_display_mode({mode.width, mode.height, 0, mode.format});
         }
-        r = switched ? d3d_->create_device(a, kind->device_type, main_window_, mode.behaviour, pp,
-                                           unit.device_window, unit.device)
+        r = switched ? d3d_->create_device(a, kind->device_type, main_window_, mode.behaviour, pp, unit.device_window, unit.device)
                      : results::not_available;
         if (platform::succeeded(r)) r = DeviceCreated(*unit.device);
         if (platform::succeeded(r)) {
@@ -398,8 +394,8 @@ void CD3DScreensaver::setup_windowed_device()
     adapter.chosen_kind = *kind_index;
     const DeviceKind& kind = adapter.kinds[*kind_index];
 
-    const gfx::Format tries[] = {adapter.desktop_mode.format, gfx::Format::A8R8G8B8, gfx::Format::X8R8G8B8,
-                                 gfx::Format::A1R5G5B5, gfx::Format::R5G6B5};
+    const gfx::Format tries[] = {adapter.desktop_mode.format, gfx::Format::A8R8G8B8, gfx::Format::X8R8G8B8, gfx::Format::A1R5G5B5,
+                                 gfx::Format::R5G6B5};
     gfx::Format format = gfx::Format::Unknown;
     gfx::Format depth = gfx::Format::Unknown;
     std::uint32_t flags = 0;
@@ -522,9 +518,9 @@ void CD3DScreensaver::pace_frame(float seconds)
 {
     last_frame_seconds_ = seconds;
     if (!adaptive_.frame(absolute_time_, seconds)) return;
-    core::report_media_problem("frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) +
-                                                  " ms; drawing at " + std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) +
-                                                  "% of the screen's width and height");
+    core::report_media_problem(
+        "frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) + " ms; drawing at " +
+                            std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) + "% of the screen's width and height");
     for (std::uint32_t i = 0; i < units_.size() && !error_; ++i) {
         select_unit(i);
         units_[i].render_scale = adaptive_.scale();
@@ -619,8 +615,7 @@ void CD3DScreensaver::run_error_step()
         if (monitor.window == nullptr) continue;
         const bool first = monitor.status.width == 0.0f;
         const platform::WindowRect old_box = box_rect(monitor.status);
-        const bool changed = step_status_box(monitor.status, status_bounds(monitor), seconds,
-                                             mode_ == SaverMode::Preview);
+        const bool changed = step_status_box(monitor.status, status_bounds(monitor), seconds, mode_ == SaverMode::Preview);
         if (changed) paint_status_box(monitor, old_box, first);
     }
 }
@@ -666,9 +661,8 @@ void CD3DScreensaver::HandleMessage(const platform::Event& event)
         // A window with a live device gets its picture from the next present.
         SaverMonitor* monitor = monitor_of_window(event.window);
         if (monitor == nullptr) break;
-        const bool has_device = std::any_of(units_.begin(), units_.end(), [&](const ScreenDevice& unit) {
-            return unit.device_window == monitor->window;
-        });
+        const bool has_device =
+            std::any_of(units_.begin(), units_.end(), [&](const ScreenDevice& unit) { return unit.device_window == monitor->window; });
         if (!has_device) PaintStatus(*monitor);
         break;
     }
@@ -719,8 +713,7 @@ void CD3DScreensaver::BuildDeviceDescriptions()
 {
     for (ScreenDevice& unit : units_) {
         const AdapterRecord& adapter = adapters_[unit.adapter];
-        unit.description = describe_device(kind_name(unit.device_type), unit.device_type, unit.behaviour,
-                                           adapter.identifier.description);
+        unit.description = describe_device(kind_name(unit.device_type), unit.device_type, unit.behaviour, adapter.identifier.description);
     }
 }
 

@@ -67,13 +67,13 @@ struct ScreenDevice {
     gfx::DeviceKind device_type = gfx::DeviceKind::Hardware;
     std::uint32_t behaviour = 0;
     std::unique_ptr<SaverDevice> device;
-    gfx::PresentParameters present;  // kept for resets
+    gfx::PresentParameters present;             // kept for resets
     platform::Window* device_window = nullptr;  // the window the device presents to
-    bool objects_created = false;    // CreateUnitObjects succeeded
-    bool objects_restored = false;   // RestoreUnitObjects succeeded, no release since
-    std::string description;         // see describe_device
+    bool objects_created = false;               // CreateUnitObjects succeeded
+    bool objects_restored = false;              // RestoreUnitObjects succeeded, no release since
+    std::string description;                    // see describe_device
     std::string frame_rate_text;
-    float render_scale = 1.0f;       // of the back buffer, against `present` (adaptive resolution)
+    float render_scale = 1.0f;  // of the back buffer, against `present` (adaptive resolution)
 };
 
 // What the shell runs on. The executable passes the live SDL pieces; tests pass fixed display
@@ -113,8 +113,7 @@ public:
     virtual bool LookUpErrorText(platform::Result code, std::string& text);
     virtual void SelectUnit(std::uint32_t index);
     virtual platform::Result PrepareScene();
-    virtual platform::Result AcceptDevice(const gfx::Caps& caps, std::uint32_t behaviour,
-                                          gfx::Format format);
+    virtual platform::Result AcceptDevice(const gfx::Caps& caps, std::uint32_t behaviour, gfx::Format format);
     virtual platform::Result DeviceCreated(SaverDevice& device);
     virtual platform::Result BeforeDevices();
     virtual platform::Result CreateUnitObjects();
@@ -130,11 +129,11 @@ public:
     // Starts the timer and, without an error so far, BeforeDevices and the devices. A failure of
     // BeforeDevices is returned: the loop does not run and RunMode shows it in a message box.
     platform::Result start_render_loop();
-    void run_loop_pass();              // one event, or sleep 30 ms and one frame / error step
-    void run_frame_step();             // the units' frame, then the frame pacing
+    void run_loop_pass();   // one event, or sleep 30 ms and one frame / error step
+    void run_frame_step();  // the units' frame, then the frame pacing
     void run_error_step();
-    void EndSaver();                   // input ended the saver (full screen, test)
-    void shut_down();                  // the one shutdown every ending goes through
+    void EndSaver();   // input ended the saver (full screen, test)
+    void shut_down();  // the one shutdown every ending goes through
 
     [[nodiscard]] bool finished() const { return finished_; }
     [[nodiscard]] SaverMode mode() const { return mode_; }
@@ -161,8 +160,8 @@ protected:
     std::string title_ = "Screen Saver";  // window title and message caption
     std::string registry_path_;           // key under HKEY_CURRENT_USER; empty = nothing stored
     DevicePreferences preferences_;
-    bool reverse_order_ = false;          // "AllScreensSame"
-    std::string document_;                // --document FILE, empty = embedded
+    bool reverse_order_ = false;  // "AllScreensSame"
+    std::string document_;        // --document FILE, empty = embedded
 
     // The selected unit (valid between SelectUnit calls).
     SaverDevice* current_device_ = nullptr;
@@ -221,7 +220,7 @@ private:
     std::unique_ptr<Direct3D> d3d_;
     std::vector<std::unique_ptr<platform::Window>> windows_;  // index 0 is the main window
     platform::Window* main_window_ = nullptr;
-    std::unique_ptr<platform::X11WindowWatch> embed_watch_;   // the host's window, when embedded
+    std::unique_ptr<platform::X11WindowWatch> embed_watch_;  // the host's window, when embedded
     std::unique_ptr<platform::StatusPainter> painter_;
     std::unique_ptr<platform::SettingsStore> settings_;
 

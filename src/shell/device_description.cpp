@@ -4,8 +4,7 @@
 
 namespace shell {
 
-std::string describe_device(std::string_view kind_name, gfx::DeviceKind type, std::uint32_t flags,
-                            std::string_view adapter_description)
+std::string describe_device(std::string_view kind_name, gfx::DeviceKind type, std::uint32_t flags, std::string_view adapter_description)
 {
     const bool hal = type == gfx::DeviceKind::Hardware;
     std::string text(kind_name);

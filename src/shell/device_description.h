@@ -18,7 +18,6 @@ namespace shell {
 // Writes "33.33 fps (1920x1080x32) (D16)" into `text` (the depth part only when `depth` is
 // known; at most 39 characters). Reuses the string's storage: no allocation once it has held
 // a text of that length, as it runs on the frame path.
-void format_frame_rate(std::string& text, float frames_per_second, const platform::DisplayMode& mode,
-                       gfx::Format depth);
+void format_frame_rate(std::string& text, float frames_per_second, const platform::DisplayMode& mode, gfx::Format depth);
 
 }  // namespace shell

@@ -10,8 +10,8 @@
 namespace shell {
 
 struct DevicePreferences {
-    bool use_depth_buffer = false;     // the application turns it on
-    bool allow_reference = false;      // REF kinds are never used unless set
+    bool use_depth_buffer = false;  // the application turns it on
+    bool allow_reference = false;   // REF kinds are never used unless set
     bool multithreaded = false;
     bool one_screen_only = false;
     std::uint32_t min_depth_bits = 16;

@@ -73,17 +73,13 @@ public:
     [[nodiscard]] virtual std::vector<platform::DisplayMode> adapter_modes(std::uint32_t adapter) const = 0;
     // Empty when the adapter has no device of this type.
     [[nodiscard]] virtual std::optional<gfx::Caps> device_caps(std::uint32_t adapter, gfx::DeviceKind kind) const = 0;
-    [[nodiscard]] virtual bool check_device_type(std::uint32_t adapter, gfx::DeviceKind kind,
-                                                 gfx::Format display_format,
+    [[nodiscard]] virtual bool check_device_type(std::uint32_t adapter, gfx::DeviceKind kind, gfx::Format display_format,
                                                  gfx::Format back_buffer_format, bool windowed) const = 0;
     // The depth format is usable as a depth-stencil surface with this adapter format and
     // matches the render-target format.
-    [[nodiscard]] virtual bool check_depth_stencil(std::uint32_t adapter, gfx::DeviceKind kind,
-                                                   gfx::Format adapter_format,
-                                                   gfx::Format render_target_format,
-                                                   gfx::Format depth_format) const = 0;
-    [[nodiscard]] virtual bool check_texture_format(std::uint32_t adapter, gfx::DeviceKind kind,
-                                                    gfx::Format adapter_format,
+    [[nodiscard]] virtual bool check_depth_stencil(std::uint32_t adapter, gfx::DeviceKind kind, gfx::Format adapter_format,
+                                                   gfx::Format render_target_format, gfx::Format depth_format) const = 0;
+    [[nodiscard]] virtual bool check_texture_format(std::uint32_t adapter, gfx::DeviceKind kind, gfx::Format adapter_format,
                                                     gfx::Format texture_format) const = 0;
     // Creates a device presenting to `device_window`.
     virtual platform::Result create_device(std::uint32_t adapter, gfx::DeviceKind kind, platform::Window* focus_window,

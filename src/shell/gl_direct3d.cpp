@@ -71,10 +71,7 @@ AdapterIdentifier GlDirect3D::adapter_identifier(std::uint32_t) const
     return {gl_.driver, gl_.description.empty() ? std::string("OpenGL") : gl_.description, device_id_};
 }
 
-platform::DisplayMode GlDirect3D::adapter_display_mode(std::uint32_t a) const
-{
-    return adapters_[a].display.desktop;
-}
+platform::DisplayMode GlDirect3D::adapter_display_mode(std::uint32_t a) const { return adapters_[a].display.desktop; }
 
 std::uint32_t GlDirect3D::adapter_monitor(std::uint32_t a) const { return adapters_[a].handle; }
 
@@ -106,20 +103,29 @@ bool GlDirect3D::check_device_type(std::uint32_t, gfx::DeviceKind type, gfx::For
 
 bool GlDirect3D::check_depth_stencil(std::uint32_t, gfx::DeviceKind type, gfx::Format, gfx::Format, gfx::Format depth) const
 {
-    return offers(type) && (depth == gfx::Format::D16 || depth == gfx::Format::D24X8 ||
-                            depth == gfx::Format::D24S8 || depth == gfx::Format::D32);
+    return offers(type) &&
+           (depth == gfx::Format::D16 || depth == gfx::Format::D24X8 || depth == gfx::Format::D24S8 || depth == gfx::Format::D32);
 }
 
 bool GlDirect3D::check_texture_format(std::uint32_t, gfx::DeviceKind type, gfx::Format, gfx::Format texture) const
 {
     if (!offers(type)) return false;
     switch (texture) {
-    case gfx::Format::A8R8G8B8: case gfx::Format::X8R8G8B8: case gfx::Format::R5G6B5:
-    case gfx::Format::X1R5G5B5: case gfx::Format::A1R5G5B5: case gfx::Format::A4R4G4B4:
-    case gfx::Format::X4R4G4B4: case gfx::Format::A8: case gfx::Format::L8: case gfx::Format::A8L8:
-    case gfx::Format::V8U8: case gfx::Format::V16U16: case gfx::Format::DXT1: case gfx::Format::DXT3:
-    case gfx::Format::DXT5:
-        return true;
+    case gfx::Format::A8R8G8B8:
+    case gfx::Format::X8R8G8B8:
+    case gfx::Format::R5G6B5:
+    case gfx::Format::X1R5G5B5:
+    case gfx::Format::A1R5G5B5:
+    case gfx::Format::A4R4G4B4:
+    case gfx::Format::X4R4G4B4:
+    case gfx::Format::A8:
+    case gfx::Format::L8:
+    case gfx::Format::A8L8:
+    case gfx::Format::V8U8:
+    case gfx::Format::V16U16:
+    case gfx::Format::DXT1:
+    case gfx::Format::DXT3:
+    case gfx::Format::DXT5: return true;
     default: return false;
     }
 }

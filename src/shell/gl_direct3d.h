@@ -55,14 +55,12 @@ public:
     [[nodiscard]] bool check_device_type(std::uint32_t adapter, gfx::DeviceKind type, gfx::Format display_format,
                                          gfx::Format back_buffer_format, bool windowed) const override;
     [[nodiscard]] bool check_depth_stencil(std::uint32_t adapter, gfx::DeviceKind type, gfx::Format adapter_format,
-                                           gfx::Format render_target_format,
-                                           gfx::Format depth_format) const override;
-    [[nodiscard]] bool check_texture_format(std::uint32_t adapter, gfx::DeviceKind type,
-                                            gfx::Format adapter_format,
+                                           gfx::Format render_target_format, gfx::Format depth_format) const override;
+    [[nodiscard]] bool check_texture_format(std::uint32_t adapter, gfx::DeviceKind type, gfx::Format adapter_format,
                                             gfx::Format texture_format) const override;
-    platform::Result create_device(std::uint32_t adapter, gfx::DeviceKind type, platform::Window* focus_window,
-                                   std::uint32_t behaviour, const gfx::PresentParameters& parameters,
-                                   platform::Window* device_window, std::unique_ptr<SaverDevice>& device) override;
+    platform::Result create_device(std::uint32_t adapter, gfx::DeviceKind type, platform::Window* focus_window, std::uint32_t behaviour,
+                                   const gfx::PresentParameters& parameters, platform::Window* device_window,
+                                   std::unique_ptr<SaverDevice>& device) override;
 
 private:
     struct Adapter {

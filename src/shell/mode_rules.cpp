@@ -121,9 +121,8 @@ gfx::Format choose_depth_format(std::uint32_t d, std::uint32_t s, const std::fun
         bool fits;
     };
     const Candidate candidates[] = {
-        {gfx::Format::D16, d <= 16 && s == 0},     {gfx::Format::D15S1, d <= 15 && s <= 1},
-        {gfx::Format::D24X8, d <= 24 && s == 0},   {gfx::Format::D24S8, d <= 24 && s <= 8},
-        {gfx::Format::D24X4S4, d <= 24 && s <= 4}, {gfx::Format::D32, d <= 32 && s == 0},
+        {gfx::Format::D16, d <= 16 && s == 0},   {gfx::Format::D15S1, d <= 15 && s <= 1},   {gfx::Format::D24X8, d <= 24 && s == 0},
+        {gfx::Format::D24S8, d <= 24 && s <= 8}, {gfx::Format::D24X4S4, d <= 24 && s <= 4}, {gfx::Format::D32, d <= 32 && s == 0},
     };
     for (const Candidate& c : candidates) {
         if (c.fits && accepted(c.format)) return c.format;

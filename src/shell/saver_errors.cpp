@@ -18,8 +18,7 @@ constexpr Entry table[] = {
     {ERR_CREATE_DEVICE, "Could not create the Direct3D device."},
     {ERR_NO_COMPATIBLE_DEVICES, "Could not find any compatible Direct3D devices."},
     {ERR_NO_DEVICE_KIND, "No hardware-accelerated Direct3D devices were found."},
-    {ERR_NEEDS_HW_FEATURE,
-     "This screen saver requires functionality that is not available on your Direct3D hardware accelerator."},
+    {ERR_NEEDS_HW_FEATURE, "This screen saver requires functionality that is not available on your Direct3D hardware accelerator."},
     {ERR_NEEDS_HW_FEATURE_DESKTOP,
      "This screen saver requires functionality that is not available on your Direct3D hardware "
      "accelerator with the current desktop display settings."},

@@ -25,8 +25,8 @@ std::vector<SaverMonitor> enumerate_monitors(const std::vector<platform::Display
 bool covers_a_monitor(const platform::WindowRect& window, const std::vector<SaverMonitor>& monitors)
 {
     return std::any_of(monitors.begin(), monitors.end(), [&window](const SaverMonitor& monitor) {
-        return monitor.handle != 0 && monitor.rect.width > 0 && monitor.rect.height > 0 &&
-               window.width >= monitor.rect.width && window.height >= monitor.rect.height;
+        return monitor.handle != 0 && monitor.rect.width > 0 && monitor.rect.height > 0 && window.width >= monitor.rect.width &&
+               window.height >= monitor.rect.height;
     });
 }
 

@@ -17,11 +17,11 @@
 namespace shell {
 
 struct StatusBox {
-    float x = 0.0f;       // window client pixels
+    float x = 0.0f;  // window client pixels
     float y = 0.0f;
-    float width = 0.0f;   // 0 = not placed yet
+    float width = 0.0f;  // 0 = not placed yet
     float height = 0.0f;
-    float vx = 0.0f;      // pixels per second
+    float vx = 0.0f;  // pixels per second
     float vy = 0.0f;
 };
 
@@ -30,10 +30,10 @@ struct SaverMonitor {
 
     std::string adapter_description;
     std::string monitor_description;
-    std::uint32_t handle = 0;             // 0 = not attached to the desktop
-    platform::WindowRect rect;            // desktop pixels
-    std::int32_t adapter_index = -1;      // the adapter that drives it, -1 until matched
-    platform::Window* window = nullptr;   // the saver window on this monitor (owned by the saver)
+    std::uint32_t handle = 0;            // 0 = not attached to the desktop
+    platform::WindowRect rect;           // desktop pixels
+    std::int32_t adapter_index = -1;     // the adapter that drives it, -1 until matched
+    platform::Window* window = nullptr;  // the saver window on this monitor (owned by the saver)
     StatusBox status;
 };
 

@@ -18,9 +18,8 @@ void write_mode_values(platform::SettingsStore& store, const std::string& screen
 
 std::string screen_key_name(std::size_t monitor_index) { return "Screen " + std::to_string(monitor_index + 1); }
 
-void read_screen_settings(const platform::SettingsStore& store, std::string_view key,
-                          const std::vector<SaverMonitor>& monitors, std::vector<AdapterRecord>& adapters,
-                          bool& reverse_order)
+void read_screen_settings(const platform::SettingsStore& store, std::string_view key, const std::vector<SaverMonitor>& monitors,
+                          std::vector<AdapterRecord>& adapters, bool& reverse_order)
 {
     if (const auto value = store.read_dword(key, "AllScreensSame")) reverse_order = *value != 0;
     for (std::size_t m = 0; m < monitors.size(); ++m) {
@@ -46,9 +45,8 @@ void read_screen_settings(const platform::SettingsStore& store, std::string_view
     }
 }
 
-bool write_screen_settings(platform::SettingsStore& store, std::string_view key,
-                           const std::vector<SaverMonitor>& monitors, const std::vector<AdapterRecord>& adapters,
-                           bool reverse_order)
+bool write_screen_settings(platform::SettingsStore& store, std::string_view key, const std::vector<SaverMonitor>& monitors,
+                           const std::vector<AdapterRecord>& adapters, bool reverse_order)
 {
     store.write_dword(key, "AllScreensSame", reverse_order ? 1u : 0u);
     for (std::size_t m = 0; m < monitors.size(); ++m) {
@@ -63,8 +61,7 @@ bool write_screen_settings(platform::SettingsStore& store, std::string_view key,
     return store.save();
 }
 
-bool write_screen_mode(platform::SettingsStore& store, std::string_view key, std::size_t monitor_index,
-                       const AdapterRecord& adapter)
+bool write_screen_mode(platform::SettingsStore& store, std::string_view key, std::size_t monitor_index, const AdapterRecord& adapter)
 {
     const std::string screen = platform::join_key(key, screen_key_name(monitor_index));
     store.create_key(screen);

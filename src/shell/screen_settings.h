@@ -19,19 +19,16 @@
 
 namespace shell {
 
-void read_screen_settings(const platform::SettingsStore& store, std::string_view key,
-                          const std::vector<SaverMonitor>& monitors, std::vector<AdapterRecord>& adapters,
-                          bool& reverse_order);
+void read_screen_settings(const platform::SettingsStore& store, std::string_view key, const std::vector<SaverMonitor>& monitors,
+                          std::vector<AdapterRecord>& adapters, bool& reverse_order);
 
 // Writes every screen and the reverse-order choice, then saves the store.
-bool write_screen_settings(platform::SettingsStore& store, std::string_view key,
-                           const std::vector<SaverMonitor>& monitors, const std::vector<AdapterRecord>& adapters,
-                           bool reverse_order);
+bool write_screen_settings(platform::SettingsStore& store, std::string_view key, const std::vector<SaverMonitor>& monitors,
+                           const std::vector<AdapterRecord>& adapters, bool reverse_order);
 
 // Stores the adapter's chosen mode and identifier for one screen (after a fallback to a mode
 // that worked), then saves the store.
-bool write_screen_mode(platform::SettingsStore& store, std::string_view key, std::size_t monitor_index,
-                       const AdapterRecord& adapter);
+bool write_screen_mode(platform::SettingsStore& store, std::string_view key, std::size_t monitor_index, const AdapterRecord& adapter);
 
 // "Screen N" for monitor index N - 1.
 [[nodiscard]] std::string screen_key_name(std::size_t monitor_index);

@@ -24,12 +24,10 @@ bool step_status_box(StatusBox& box, const platform::WindowRect& bounds, float s
     }
     if (preview) return false;
 
-    if ((box.x + box.width + box.vx * seconds > right && box.vx > 0.0f) ||
-        (box.x + box.vx * seconds < left && box.vx < 0.0f)) {
+    if ((box.x + box.width + box.vx * seconds > right && box.vx > 0.0f) || (box.x + box.vx * seconds < left && box.vx < 0.0f)) {
         box.vx = -box.vx;
     }
-    if ((box.y + box.height + box.vy * seconds > bottom && box.vy > 0.0f) ||
-        (box.y + box.vy * seconds < top && box.vy < 0.0f)) {
+    if ((box.y + box.height + box.vy * seconds > bottom && box.vy > 0.0f) || (box.y + box.vy * seconds < top && box.vy < 0.0f)) {
         box.vy = -box.vy;
     }
     const int old_x = static_cast<int>(box.x);

@@ -10,8 +10,4 @@ void DS_ABObj_Constructor::write(DS_IOF_Virtual& out) const { params::write_fiel
 
 void DS_ABObj_Constructor::describe(params::FieldVisitor& fields) { params::describe_fields(fields, current_version, *this); }
 
-void DS_ABObj_Constructor::fields(params::FieldList& f)
-{
-    f.value("name", name);
-}
-
+void DS_ABObj_Constructor::fields(params::FieldList& f) { f.value("name", name); }

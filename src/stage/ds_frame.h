@@ -49,8 +49,8 @@ public:
     void update(const core::Matrix* parent = nullptr);
 
     std::array<float, 4> bounds{};                  // bounding sphere: radius, centre x, y, z
-    core::Matrix world = core::Matrix::identity();    // what the geometry is drawn with
-    core::Matrix local = core::Matrix::identity();    // the frame's own transform
+    core::Matrix world = core::Matrix::identity();  // what the geometry is drawn with
+    core::Matrix local = core::Matrix::identity();  // the frame's own transform
     bool counter_clockwise = true;                  // cull-mode choice of meshes drawn from here
     std::unique_ptr<DS_AnimationBase> animation;    // null: world = local
     std::vector<std::unique_ptr<DS_Frame>> children;

@@ -29,11 +29,11 @@ struct MeshPart {
     MeshPart(const MeshPart&) = delete;
     MeshPart& operator=(const MeshPart&) = delete;
 
-    DS_Frame frame;                          // bounds: the mesh's bounding sphere
-    std::shared_ptr<media::Mesh> mesh;         // null: nothing to draw
-    std::shared_ptr<gfx::Texture> texture;   // null: drawn untextured
-    bool two_sided = false;                  // alpha-blended, both faces
-    std::vector<DS_Frame*> instances;        // frames that show this part, in draw order
+    DS_Frame frame;                         // bounds: the mesh's bounding sphere
+    std::shared_ptr<media::Mesh> mesh;      // null: nothing to draw
+    std::shared_ptr<gfx::Texture> texture;  // null: drawn untextured
+    bool two_sided = false;                 // alpha-blended, both faces
+    std::vector<DS_Frame*> instances;       // frames that show this part, in draw order
 };
 
 }  // namespace stage

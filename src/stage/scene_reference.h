@@ -19,8 +19,8 @@ struct SceneReference {
     float back_buffer_per_target_x = 1;  // back-buffer width / target width
     float back_buffer_per_target_y = 1;
     std::array<core::Vector2, 4> fitted{};  // fitted picture corners in back-buffer pixels: TL, TR, BL, BR
-    std::int32_t width = 0;                // scene width W: the picture's width in pixels
-    std::int32_t height = 0;               // scene height H
+    std::int32_t width = 0;                 // scene width W: the picture's width in pixels
+    std::int32_t height = 0;                // scene height H
 };
 
 [[nodiscard]] const SceneReference& scene_reference();

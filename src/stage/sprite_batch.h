@@ -22,13 +22,13 @@ class VertexBuffer;
 namespace stage {
 
 struct SpriteBatch {
-    gfx::VertexBuffer* vertices = nullptr;   // format 0x142, stride 24
-    gfx::IndexBuffer* indices = nullptr;     // 16-bit, a triangle list
-    std::uint32_t vertex_count = 0;          // vertices the draw may read
-    std::uint32_t triangle_count = 0;        // two a sprite
-    gfx::Texture* texture = nullptr;         // the image (frame) shown; null: nothing is drawn
-    gfx::Texture* second_texture = nullptr;  // optional second pass over the same sprites
-    std::int32_t blend_mode = 0;             // 0 alpha blending, otherwise additive
+    gfx::VertexBuffer* vertices = nullptr;          // format 0x142, stride 24
+    gfx::IndexBuffer* indices = nullptr;            // 16-bit, a triangle list
+    std::uint32_t vertex_count = 0;                 // vertices the draw may read
+    std::uint32_t triangle_count = 0;               // two a sprite
+    gfx::Texture* texture = nullptr;                // the image (frame) shown; null: nothing is drawn
+    gfx::Texture* second_texture = nullptr;         // optional second pass over the same sprites
+    std::int32_t blend_mode = 0;                    // 0 alpha blending, otherwise additive
     core::Matrix frame = core::Matrix::identity();  // world in picture pixels
 };
 

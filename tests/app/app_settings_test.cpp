@@ -17,8 +17,8 @@ TEST(SoundLevel, VolumeAndMuteMapToHundredthsOfADecibel)
         SoundSettings sound;
         std::int32_t level;
     };
-    const Case cases[] = {{{100, false}, 0},     {{50, false}, -2000}, {{0, false}, -4000},  {{99, false}, -40},
-                          {{1, false}, -3960},   {{75, false}, -1000}, {{100, true}, -10000}, {{0, true}, -10000}};
+    const Case cases[] = {{{100, false}, 0},   {{50, false}, -2000}, {{0, false}, -4000},   {{99, false}, -40},
+                          {{1, false}, -3960}, {{75, false}, -1000}, {{100, true}, -10000}, {{0, true}, -10000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sound.volume << (c.sound.muted ? " muted" : ""));
         EXPECT_EQ(sound_level(c.sound), c.level);

@@ -18,15 +18,14 @@ TEST(SoundDialog, OpensWithTheStoredValuesLoudAtTheTopAndStoresTheSliderOnOk)
 {
     struct Case {
         SoundSettings stored;
-        std::int32_t position;        // when opened
-        std::int32_t moved_to;        // the user moves the slider
+        std::int32_t position;  // when opened
+        std::int32_t moved_to;  // the user moves the slider
         SoundSettings stored_on_ok;
     };
     const Case cases[] = {
-        {{100, false}, 0, 0, {100, false}},   // nothing stored: top, unmuted
-        {{30, true}, 70, 70, {30, true}},
-        {{100, false}, 0, 100, {0, false}},   // the bottom is volume 0
-        {{50, false}, 50, 140, {0, false}},   // past the end stays at the end
+        {{100, false}, 0, 0, {100, false}},                                       // nothing stored: top, unmuted
+        {{30, true}, 70, 70, {30, true}},    {{100, false}, 0, 100, {0, false}},  // the bottom is volume 0
+        {{50, false}, 50, 140, {0, false}},                                       // past the end stays at the end
         {{50, false}, 50, -5, {100, false}},
     };
     for (const Case& c : cases) {
@@ -285,8 +284,8 @@ TEST(DisplaySettings, ModesAreListedAfterAutomaticAndTheChoiceIsCopiedIntoTheAda
     adapters[0].chosen_format = gfx::Format::A8R8G8B8;
     DisplaySettingsModel model(screens, adapters, reverse, false);
     DisplayView v = model.view();
-    EXPECT_EQ(v.modes, (std::vector<std::string>{"Automatic", "640 by 480, 32 bit color", "800 by 600, 16 bit color",
-                                                 "800 by 600, 32 bit color"}));
+    EXPECT_EQ(v.modes,
+              (std::vector<std::string>{"Automatic", "640 by 480, 32 bit color", "800 by 600, 16 bit color", "800 by 600, 32 bit color"}));
     EXPECT_EQ(v.selected_mode, 3u);
     model.select_mode(2);
     EXPECT_EQ(adapters[0].chosen_format, gfx::Format::R5G6B5);

@@ -38,10 +38,7 @@ public:
         params.back_buffer_height = p.back_buffer_height;
         (void)gfx::Device::create_headless(params, device_);  // a null device draws nothing; the test sees it
     }
-    platform::Result cooperative_level() override
-    {
-        return broken ? platform::results::device_not_reset : platform::results::ok;
-    }
+    platform::Result cooperative_level() override { return broken ? platform::results::device_not_reset : platform::results::ok; }
     platform::Result reset(const gfx::PresentParameters& p) override
     {
         present_ = p;
@@ -50,8 +47,7 @@ public:
     platform::Result present() override { return platform::results::ok; }
     gfx::SurfaceDesc back_buffer() const override
     {
-        return {.format = present_.back_buffer_format, .width = present_.back_buffer_width,
-                .height = present_.back_buffer_height};
+        return {.format = present_.back_buffer_format, .width = present_.back_buffer_width, .height = present_.back_buffer_height};
     }
     gfx::Device* gfx() override { return device_.get(); }
 
@@ -111,8 +107,8 @@ class Application : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("vistaloom-app-" + std::to_string(::getpid()) + "-" +
-                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vistaloom-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         // Sound goes nowhere, and its files into the test's folder.

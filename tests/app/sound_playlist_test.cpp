@@ -91,7 +91,7 @@ TEST_F(Playlist, ExtractsUnderOurOwnNamesIntoAPrivateFolderAndDropsTheBytes)
     EXPECT_EQ(folder.parent_path(), runtime_);
     EXPECT_EQ(list.tracks[0].file, folder / "scene3-sound0");
     EXPECT_EQ(list.tracks[1].file, folder / "scene3-sound1");
-    EXPECT_TRUE(list.tracks[2].file.empty());  // nothing embedded: nothing to play
+    EXPECT_TRUE(list.tracks[2].file.empty());      // nothing embedded: nothing to play
     EXPECT_EQ(list.tracks[0].name, "../../evil");  // for messages only
     EXPECT_EQ(list.tracks[1].name, "#1");
     struct stat info {};

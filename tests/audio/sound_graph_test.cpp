@@ -37,7 +37,8 @@ protected:
     std::filesystem::path file(const std::string& name, std::span<const std::byte> bytes)
     {
         const auto path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -91,7 +92,7 @@ TEST_F(SoundGraphTest, LevelsInHundredthsOfADecibelBecomeVolumeAndMute)
         double volume;
         bool muted;
     };
-    const Case cases[] = {{0, 1.0, false}, {-2000, 0.1, false}, {-4000, 0.01, false}, {-600, 0.501187, false},
+    const Case cases[] = {{0, 1.0, false},     {-2000, 0.1, false}, {-4000, 0.01, false}, {-600, 0.501187, false},
                           {-10000, 0.0, true}, {-20000, 0.0, true}, {500, 1.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);

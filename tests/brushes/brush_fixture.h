@@ -20,9 +20,9 @@ namespace brush_test {
 inline constexpr std::uint32_t kWidth = 64, kHeight = 40;
 
 // A 32-bit top-down TGA whose alpha is alpha(x, y): the painted masks of these tests.
-inline std::vector<std::byte> tga_mask(
-    std::uint32_t w, std::uint32_t h,
-    const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
+inline std::vector<std::byte> tga_mask(std::uint32_t w, std::uint32_t h,
+                                       const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha)
+{
     std::vector<std::byte> out(18 + static_cast<std::size_t>(w) * h * 4);
     out[2] = std::byte{2};  // uncompressed true colour
     out[12] = static_cast<std::byte>(w & 0xFF);
@@ -32,24 +32,23 @@ inline std::vector<std::byte> tga_mask(
     out[16] = std::byte{32};
     out[17] = std::byte{0x28};  // 8 alpha bits, top row first
     for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(alpha(x, y));
+        for (std::uint32_t x = 0; x < w; ++x) out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(alpha(x, y));
     return out;
 }
 
 // The right half of the picture is masked in.
-inline std::vector<std::byte> right_half_mask() {
-    return tga_mask(kWidth, kHeight,
-                    [](std::uint32_t x, std::uint32_t) { return x >= kWidth / 2 ? 255 : 0; });
+inline std::vector<std::byte> right_half_mask()
+{
+    return tga_mask(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) { return x >= kWidth / 2 ? 255 : 0; });
 }
 
 // A one-slide document: `picture` under the camera-less base layer, `brush` over it with the
 // right-half mask, (when given) a document effect under key ("probe.fx", 1), and still
 // `pictures` the brush names.
-inline std::vector<std::byte> brush_document(const std::vector<std::byte>& picture,
-                                             std::shared_ptr<DS_FX_Constructor> brush,
+inline std::vector<std::byte> brush_document(const std::vector<std::byte>& picture, std::shared_ptr<DS_FX_Constructor> brush,
                                              std::string_view effect = {}, bool with_mask = true,
-                                             const std::vector<scene_test::NamedPicture>& pictures = {}) {
+                                             const std::vector<scene_test::NamedPicture>& pictures = {})
+{
     const resources::CurrentScope none(nullptr, nullptr);
     DS_SlideShow_Light show;
     DS_DocResManager resources;
@@ -82,18 +81,20 @@ inline std::vector<std::byte> brush_document(const std::vector<std::byte>& pictu
     return scene::save_scene_document(show, resources);
 }
 
-inline std::vector<std::byte> grey_picture() {
+inline std::vector<std::byte> grey_picture()
+{
     return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t, std::uint32_t) { return 0x404040u; });
 }
 
 // Stripes, so that bending the picture shows.
-inline std::vector<std::byte> striped_picture() {
-    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) {
-        return ((x + y) / 3) % 2 == 0 ? 0xE0E0E0u : 0x202020u;
-    });
+inline std::vector<std::byte> striped_picture()
+{
+    return scene_test::bmp_picture(kWidth, kHeight,
+                                   [](std::uint32_t x, std::uint32_t y) { return ((x + y) / 3) % 2 == 0 ? 0xE0E0E0u : 0x202020u; });
 }
 
-inline gfx::PixelImage frame_at(const std::vector<std::byte>& document, double time) {
+inline gfx::PixelImage frame_at(const std::vector<std::byte>& document, double time)
+{
     scene_test::Stage stage(kWidth, kHeight);
     stage.load(document);
     stage.play_to(time);

@@ -82,7 +82,8 @@ TEST(BrushValues, LightBlinksByItsMode)
     };
     // Mode 0: 0.4 x (sin(0.2 T) + 1) / 2; mode 1 cuts it at one half (exactly a half is off).
     const float pi = 3.14159265f;
-    const Case cases[] = {{0, 0.0f, 0.2f}, {0, 2.5f * pi, 0.4f}, {0, 7.5f * pi, 0.0f}, {1, 0.0f, 0.0f}, {1, 2.5f * pi, 0.4f}, {1, 7.5f * pi, 0.0f}};
+    const Case cases[] = {{0, 0.0f, 0.2f}, {0, 2.5f * pi, 0.4f}, {0, 7.5f * pi, 0.0f},
+                          {1, 0.0f, 0.0f}, {1, 2.5f * pi, 0.4f}, {1, 7.5f * pi, 0.0f}};
     for (const Case& c : cases) {
         light.mode.set_value(c.mode);
         EXPECT_NEAR(light.multiplier(c.time), c.expected, 1e-5) << "mode " << c.mode << " at " << c.time;
@@ -152,7 +153,7 @@ TEST(BrushValues, TheFireGridBlendsItsAreaAndSpreadsThePatternByItsScale)
     fire.area.corners[1].set_value({0, 80, 0});    // u 0, v 1
     fire.area.corners[2].set_value({160, 0, 0});   // u max, v 0
     fire.area.corners[3].set_value({160, 80, 0});  // u max, v 1
-    fire.pattern_scale.set_value(50);               // 0.5: u runs to 2
+    fire.pattern_scale.set_value(50);              // 0.5: u runs to 2
     const auto grid = fire.grid_vertices();
     // Vertex 9r + c: r walks from corner 1 towards corner 3, c from corner 1 towards corner 2.
     EXPECT_FLOAT_EQ(grid[0].u, 0.0f);

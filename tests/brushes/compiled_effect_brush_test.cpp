@@ -32,8 +32,8 @@ std::vector<std::uint32_t> mask_colour_shader()
                                     // size, creator, version, constants, where they are, flags, target
                                     28, 0, 0xFFFF0200, 2, 28, 0, 0,
                                     // name, register set | first register << 16, count, type, default
-                                    68, 2, 1, 0, 0, 76, 3, 1, 0, 0,
-                                    fourcc("Colo"), fourcc("ur\0\0"), fourcc("Mask"), fourcc("Samp"), fourcc("ler\0")};
+                                    68, 2, 1, 0, 0, 76, 3, 1, 0, 0, fourcc("Colo"), fourcc("ur\0\0"), fourcc("Mask"), fourcc("Samp"),
+                                    fourcc("ler\0")};
     t.insert(t.end(), {
                           0x0200001F, 0x80000000, 0xB0030000,              // dcl t0.xy
                           0x0200001F, 0x90000000, 0xA00F0800,              // dcl_2d s0

@@ -20,7 +20,8 @@ using test_support::record_of;
 
 using namespace brush_test;
 
-TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames) {
+TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames)
+{
     auto pattern = std::make_unique<DS_PatternBrush>();
     pattern->pattern_image.store_without_notify({u"tile.png", 7});
     pattern->angle.set_value(30);
@@ -38,8 +39,8 @@ TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames) {
     move->mode.set_value(1);
     move->angle.set_value(200);
     move->amplitude.set_value(75);
-    for (DS_ABObj_Constructor* brush : std::initializer_list<DS_ABObj_Constructor*>{
-             pattern.get(), second_name.get(), copy.get(), move.get()}) {
+    for (DS_ABObj_Constructor* brush :
+         std::initializer_list<DS_ABObj_Constructor*>{pattern.get(), second_name.get(), copy.get(), move.get()}) {
         const std::vector<std::byte> bytes = record_of(*brush);
         ResourceBuffer buffer(bytes);
         DS_IOF_R<ResourceBuffer> stream(buffer);
@@ -57,8 +58,8 @@ TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames) {
         const char16_t* outer;
         const char16_t* inner;
     };
-    for (const Inner& c : {Inner{second_name.get(), u"DS_PatternBrushC", u"DS_PatternBrush"},
-                           Inner{move.get(), u"DS_MoveFX", u"DS_DirectionBased"}}) {
+    for (const Inner& c :
+         {Inner{second_name.get(), u"DS_PatternBrushC", u"DS_PatternBrush"}, Inner{move.get(), u"DS_MoveFX", u"DS_DirectionBased"}}) {
         const std::vector<std::byte> bytes = record_of(*c.brush);
         ResourceBuffer buffer(bytes);
         DS_IOF_R<ResourceBuffer> stream(buffer);
@@ -71,7 +72,8 @@ TEST(PatternMotionBrushes, RecordsReadBackAsWrittenWithTheirInnerFrames) {
     }
 }
 
-TEST(PatternMotionBrushes, PatternTransformFollowsRepeatsFlipsAndAngle) {
+TEST(PatternMotionBrushes, PatternTransformFollowsRepeatsFlipsAndAngle)
+{
     DS_PatternBrush pattern;
     pattern.image_width = 256;
     pattern.image_height = 128;
@@ -92,14 +94,14 @@ TEST(PatternMotionBrushes, PatternTransformFollowsRepeatsFlipsAndAngle) {
         pattern.angle.set_value(c.angle);
         pattern.zoom.set_value(c.zoom);
         const auto m = pattern.coordinate_transform(1024, 768);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(m[i], c.expected[i], 1e-5) << "angle " << c.angle << ", element " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(m[i], c.expected[i], 1e-5) << "angle " << c.angle << ", element " << i;
     }
     EXPECT_FLOAT_EQ(pattern.horizontal_repeat, 4) << "kept for the last draw";
     EXPECT_FLOAT_EQ(pattern.vertical_repeat, 6);
 }
 
-TEST(PatternMotionBrushes, PatternFramesChangeOnTheFirstAdvanceAfterTheirDuration) {
+TEST(PatternMotionBrushes, PatternFramesChangeOnTheFirstAdvanceAfterTheirDuration)
+{
     DS_PatternBrush pattern;  // speed 1.0: brush time is show time
     pattern.frame_durations = {0.5f, 0.5f, 0.5f};
     std::vector<std::uint32_t> seen;
@@ -112,7 +114,8 @@ TEST(PatternMotionBrushes, PatternFramesChangeOnTheFirstAdvanceAfterTheirDuratio
     EXPECT_EQ(seen, expected);
 }
 
-TEST(PatternMotionBrushes, CopyOffsetAndMotionDirection) {
+TEST(PatternMotionBrushes, CopyOffsetAndMotionDirection)
+{
     DS_BackgroundCopy copy;
     copy.shift.anchor_x.set_value(64);
     EXPECT_EQ(copy.offset(1280, 720), (std::array<float, 2>{0.05f, 0}));
@@ -138,39 +141,31 @@ TEST(PatternMotionBrushes, CopyOffsetAndMotionDirection) {
 const params::FileKey kTileKey{u"tile.bmp", 1};
 
 // An 8 x 8 tile, white on its left half and black on its right.
-scene_test::NamedPicture half_white_tile() {
-    return {kTileKey,
-            scene_test::bmp_picture(
-                8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFFFFFFu : 0x000000u; }),
-            {},
-            {}};
+scene_test::NamedPicture half_white_tile()
+{
+    return {kTileKey, scene_test::bmp_picture(8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? 0xFFFFFFu : 0x000000u; }), {}, {}};
 }
 
 // A picture whose red rises by 4 a column and blue by 6 a row: a shift shows as a difference.
-std::vector<std::byte> ramp_picture() {
-    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) {
-        return (x * 4) << 16 | 0x40u << 8 | (y * 6);
-    });
+std::vector<std::byte> ramp_picture()
+{
+    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t y) { return (x * 4) << 16 | 0x40u << 8 | (y * 6); });
 }
 
-std::uint32_t red(gfx::Color c) {
-    return (c >> 16) & 0xFF;
-}
+std::uint32_t red(gfx::Color c) { return (c >> 16) & 0xFF; }
 
-TEST(PatternMotionBrushes, APatternPaintsOnlyInsideItsMaskAndRepeatsWithItsPeriod) {
+TEST(PatternMotionBrushes, APatternPaintsOnlyInsideItsMaskAndRepeatsWithItsPeriod)
+{
     for (const std::int32_t technique : {0, 1}) {
         auto pattern = std::make_shared<DS_PatternBrush>();
         pattern->pattern_image.store_without_notify(kTileKey);
         pattern->technique_flag.set_value(technique);
-        const gfx::PixelImage frame =
-            frame_at(brush_document(grey_picture(), pattern, {}, true, {half_white_tile()}), 0.5);
+        const gfx::PixelImage frame = frame_at(brush_document(grey_picture(), pattern, {}, true, {half_white_tile()}), 0.5);
         for (std::uint32_t y = 0; y < kHeight; y += 3) {
-            for (std::uint32_t x = 0; x < kWidth / 2; ++x)
-                EXPECT_PIXEL_NEAR(frame, x, y, 0xFF404040u, 2) << "outside the mask";
+            for (std::uint32_t x = 0; x < kWidth / 2; ++x) EXPECT_PIXEL_NEAR(frame, x, y, 0xFF404040u, 2) << "outside the mask";
             for (std::uint32_t x = kWidth / 2 + 1; x < kWidth; ++x) {
                 if (x % 4 == 0) continue;  // between two texels of the tile, filtered
-                EXPECT_PIXEL_NEAR(frame, x, y, x % 8 < 4 ? 0xFFFFFFFFu : 0xFF000000u, 8)
-                    << "technique " << technique;
+                EXPECT_PIXEL_NEAR(frame, x, y, x % 8 < 4 ? 0xFFFFFFFFu : 0xFF000000u, 8) << "technique " << technique;
             }
             if (::testing::Test::HasFailure()) return;
         }
@@ -179,22 +174,23 @@ TEST(PatternMotionBrushes, APatternPaintsOnlyInsideItsMaskAndRepeatsWithItsPerio
     auto zoomed = std::make_shared<DS_PatternBrush>();
     zoomed->pattern_image.store_without_notify(kTileKey);
     zoomed->zoom.set_value(200);
-    const gfx::PixelImage frame =
-        frame_at(brush_document(grey_picture(), zoomed, {}, true, {half_white_tile()}), 0.5);
+    const gfx::PixelImage frame = frame_at(brush_document(grey_picture(), zoomed, {}, true, {half_white_tile()}), 0.5);
     for (std::uint32_t x = kWidth / 2; x < kWidth; ++x) {
         if (x % 8 == 0 || x % 8 == 7) continue;  // a filtered edge between two texels
         EXPECT_PIXEL_NEAR(frame, x, 20, x % 16 < 8 ? 0xFFFFFFFFu : 0xFF000000u, 8) << x;
     }
 }
 
-TEST(PatternMotionBrushes, APatternWithoutItsPictureDrawsNothing) {
+TEST(PatternMotionBrushes, APatternWithoutItsPictureDrawsNothing)
+{
     auto pattern = std::make_shared<DS_PatternBrush>();
     pattern->pattern_image.store_without_notify({u"nowhere.bmp", 2});
     const gfx::PixelImage frame = frame_at(brush_document(grey_picture(), pattern), 0.5);
     for (const std::uint32_t x : {5u, 40u, 60u}) EXPECT_PIXEL_NEAR(frame, x, 20, 0xFF404040u, 2);
 }
 
-TEST(PatternMotionBrushes, ABackgroundCopyShowsThePictureMovedByItsShift) {
+TEST(PatternMotionBrushes, ABackgroundCopyShowsThePictureMovedByItsShift)
+{
     auto copy = std::make_shared<DS_BackgroundCopy>();
     copy->technique_flag.set_value(1);
     copy->shift.anchor_x.set_value(5);
@@ -205,8 +201,7 @@ TEST(PatternMotionBrushes, ABackgroundCopyShowsThePictureMovedByItsShift) {
     const gfx::PixelImage plain = frame_at(brush_document(ramp_picture(), unshifted), 0.5);
     const gfx::PixelImage frame = frame_at(brush_document(ramp_picture(), copy), 0.5);
     for (std::uint32_t y = 4; y < kHeight; y += 5) {
-        for (std::uint32_t x = 0; x < kWidth / 2 - 1; ++x)
-            ASSERT_EQ(frame.at(x, y), plain.at(x, y)) << "outside the mask";
+        for (std::uint32_t x = 0; x < kWidth / 2 - 1; ++x) ASSERT_EQ(frame.at(x, y), plain.at(x, y)) << "outside the mask";
         for (std::uint32_t x = kWidth / 2 + 1; x < kWidth; ++x) {
             // Within half a step of the ramps: the scene is sampled between pixel centres.
             EXPECT_PIXEL_NEAR(frame, x, y, plain.at(x - 5, y - 2), 3) << "inside, at " << x << ", " << y;
@@ -215,17 +210,16 @@ TEST(PatternMotionBrushes, ABackgroundCopyShowsThePictureMovedByItsShift) {
     }
 }
 
-TEST(PatternMotionBrushes, AMotionBrushMovesTheMaskedSceneAndStandsStillAtSpeedZero) {
+TEST(PatternMotionBrushes, AMotionBrushMovesTheMaskedSceneAndStandsStillAtSpeedZero)
+{
     auto moving = std::make_shared<DS_MoveFX>();
     moving->technique_flag.set_value(1);
     moving->amplitude.set_value(400);  // 0.08 of the picture: 5 pixels across 64
     const auto document = brush_document(ramp_picture(), moving);
     const gfx::PixelImage a = frame_at(document, 0.3), b = frame_at(document, 1.4);
     int changed = 0;
-    for (std::uint32_t x = 0; x < kWidth / 2 - 1; ++x)
-        EXPECT_EQ(a.at(x, 20), b.at(x, 20)) << "outside the mask";
-    for (std::uint32_t x = kWidth / 2 + 8; x < kWidth; ++x)
-        changed += red(a.at(x, 20)) != red(b.at(x, 20)) ? 1 : 0;
+    for (std::uint32_t x = 0; x < kWidth / 2 - 1; ++x) EXPECT_EQ(a.at(x, 20), b.at(x, 20)) << "outside the mask";
+    for (std::uint32_t x = kWidth / 2 + 8; x < kWidth; ++x) changed += red(a.at(x, 20)) != red(b.at(x, 20)) ? 1 : 0;
     EXPECT_GT(changed, 10) << "the masked part swings";
 
     for (const std::int32_t mode : {0, 1}) {

@@ -43,8 +43,7 @@ TEST(Maths, ScalingTranslationAndMultiplyComposeLeftToRight)
 TEST(Maths, LookAtLeftHanded)
 {
     // Eye (0, 0, -1) towards the origin, y up: the layers' 2D view.
-    expect_matrix(core::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}),
-                  {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}});
+    expect_matrix(core::matrix_look_at_lh({0, 0, -1}, {0, 0, 0}, {0, 1, 0}), {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}});
     // Eye (0, 120, 0) looking down, up (0, 0, 1): z axis (0, -1, 0), x = up x z = (1, 0, 0),
     // y = z x x = (0, 0, 1); the translation row is minus each axis dotted with the eye.
     const Matrix m = core::matrix_look_at_lh({0, 120, 0}, {0, 0, 0}, {0, 0, 1});

@@ -182,9 +182,7 @@ TEST_F(RecordTest, DeepNestingFailsCleanlyInsteadOfExhaustingTheStack)
         document::write_frame(out, u"SampleGroup", 1);
         out.write_int(1);
     }
-    read(out, [](document::RecordReader& in) {
-        EXPECT_THROW(in.read_polymorphic<SampleItem>(), DocumentError);
-    });
+    read(out, [](document::RecordReader& in) { EXPECT_THROW(in.read_polymorphic<SampleItem>(), DocumentError); });
 
     // Nesting within the limit reads.
     BufferWriter shallow;

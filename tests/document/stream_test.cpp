@@ -43,22 +43,74 @@ TEST(DocumentStream, EveryPrimitiveRoundTripsWithItsWireSize)
     const document::NamedBlob blob{bytes_of({9, 8}), u"mask"};
     const Case cases[] = {
         {"int64", 8, [](auto& o) { o.write_int64(-5000000000LL); },
-         [](auto& i) { std::int64_t v = 0; i.read_int64(v); EXPECT_EQ(v, -5000000000LL); }},
-        {"float", 4, [](auto& o) { o.write_float(-1.5f); }, [](auto& i) { float v = 0; i.read_float(v); EXPECT_EQ(v, -1.5f); }},
-        {"point", 8, [](auto& o) { o.write_point({-3, 4}); },
-         [](auto& i) { document::Point v; i.read_point(v); EXPECT_EQ(v, (document::Point{-3, 4})); }},
-        {"int", 4, [](auto& o) { o.write_int(-7); }, [](auto& i) { std::int32_t v = 0; i.read_int(v); EXPECT_EQ(v, -7); }},
+         [](auto& i) {
+             std::int64_t v = 0;
+             i.read_int64(v);
+             EXPECT_EQ(v, -5000000000LL);
+         }},
+        {"float", 4, [](auto& o) { o.write_float(-1.5f); },
+         [](auto& i) {
+             float v = 0;
+             i.read_float(v);
+             EXPECT_EQ(v, -1.5f);
+         }},
+        {"point", 8,
+         [](auto& o) {
+             o.write_point({-3, 4});
+         },
+         [](auto& i) {
+             document::Point v;
+             i.read_point(v);
+             EXPECT_EQ(v, (document::Point{-3, 4}));
+         }},
+        {"int", 4, [](auto& o) { o.write_int(-7); },
+         [](auto& i) {
+             std::int32_t v = 0;
+             i.read_int(v);
+             EXPECT_EQ(v, -7);
+         }},
         {"uint", 4, [](auto& o) { o.write_uint(0xFFFFFFFEu); },
-         [](auto& i) { std::uint32_t v = 0; i.read_uint(v); EXPECT_EQ(v, 0xFFFFFFFEu); }},
-        {"byte", 1, [](auto& o) { o.write_byte(0xAB); }, [](auto& i) { std::uint8_t v = 0; i.read_byte(v); EXPECT_EQ(v, 0xAB); }},
-        {"bool", 1, [](auto& o) { o.write_bool(true); }, [](auto& i) { bool v = false; i.read_bool(v); EXPECT_TRUE(v); }},
-        {"long", 4, [](auto& o) { o.write_long(123456); }, [](auto& i) { std::int32_t v = 0; i.read_long(v); EXPECT_EQ(v, 123456); }},
+         [](auto& i) {
+             std::uint32_t v = 0;
+             i.read_uint(v);
+             EXPECT_EQ(v, 0xFFFFFFFEu);
+         }},
+        {"byte", 1, [](auto& o) { o.write_byte(0xAB); },
+         [](auto& i) {
+             std::uint8_t v = 0;
+             i.read_byte(v);
+             EXPECT_EQ(v, 0xAB);
+         }},
+        {"bool", 1, [](auto& o) { o.write_bool(true); },
+         [](auto& i) {
+             bool v = false;
+             i.read_bool(v);
+             EXPECT_TRUE(v);
+         }},
+        {"long", 4, [](auto& o) { o.write_long(123456); },
+         [](auto& i) {
+             std::int32_t v = 0;
+             i.read_long(v);
+             EXPECT_EQ(v, 123456);
+         }},
         {"string", 4 + 2 * 5, [](auto& o) { o.write_string(u"Hallo"); },
-         [](auto& i) { ds_string v; i.read_string(v); EXPECT_EQ(v, u"Hallo"); }},
+         [](auto& i) {
+             ds_string v;
+             i.read_string(v);
+             EXPECT_EQ(v, u"Hallo");
+         }},
         {"file record", 4 + (4 + 28) + (4 + 3) + (4 + 10), [&](auto& o) { o.write_file_record(file); },
-         [&](auto& i) { document::FileRecord v; i.read_file_record(v); EXPECT_EQ(v, file); }},
+         [&](auto& i) {
+             document::FileRecord v;
+             i.read_file_record(v);
+             EXPECT_EQ(v, file);
+         }},
         {"named blob", (4 + 2) + (4 + 8), [&](auto& o) { o.write_named_blob(blob); },
-         [&](auto& i) { document::NamedBlob v; i.read_named_blob(v); EXPECT_EQ(v, blob); }},
+         [&](auto& i) {
+             document::NamedBlob v;
+             i.read_named_blob(v);
+             EXPECT_EQ(v, blob);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,8 +130,8 @@ TEST(DocumentStream, StringLengthTakesTheShortestOfThreeForms)
         std::size_t length;
         std::size_t header;
     };
-    for (const Case c : {Case{0, 4}, Case{1, 4}, Case{254, 4}, Case{255, 6}, Case{300, 6}, Case{65534, 6}, Case{65535, 10},
-                         Case{70000, 10}}) {
+    for (const Case c :
+         {Case{0, 4}, Case{1, 4}, Case{254, 4}, Case{255, 6}, Case{300, 6}, Case{65534, 6}, Case{65535, 10}, Case{70000, 10}}) {
         SCOPED_TRACE(c.length);
         const ds_string text(c.length, u'x');
         BufferWriter out;
@@ -99,7 +151,8 @@ TEST(DocumentStream, StringLengthTakesTheShortestOfThreeForms)
 TEST(DocumentStream, StringReadingFollowsTheArchiveRules)
 {
     // Marker bytes of any value; the header text of every document.
-    Reading header(bytes_of({0x00, 0x12, 0x34, 11, 'V', 0, 'L', 0, 'X', 0, ' ', 0, 'v', 0, ' ', 0, '4', 0, '.', 0, '0', 0, '.', 0, '0', 0}));
+    Reading header(
+        bytes_of({0x00, 0x12, 0x34, 11, 'V', 0, 'L', 0, 'X', 0, ' ', 0, 'v', 0, ' ', 0, '4', 0, '.', 0, '0', 0, '.', 0, '0', 0}));
     ds_string text;
     header.stream.read_string(text);
     EXPECT_EQ(text, u"VLX v 4.0.0");
@@ -239,7 +292,9 @@ TEST(TextConversion, InvalidSequencesBecomeReplacementCharacters)
     }
     EXPECT_EQ(document::to_utf8(u"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(document::to_utf8(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(document::to_utf8(lone),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 }  // namespace

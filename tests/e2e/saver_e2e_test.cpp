@@ -54,9 +54,8 @@ protected:
 TEST_F(SaverEndToEnd, FullScreenCoversTheScreenAndEndsOnAKey)
 {
     const pid_t saver = session.start_saver({"--document", black_scene, "/s"});
-    ASSERT_TRUE(session.wait_for_screen(
-        [](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; },
-        start_limit));
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; },
+                                        start_limit));
     EXPECT_TRUE(still_running(saver));
     session.xdotool("key a");
     EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
@@ -113,8 +112,7 @@ TEST_F(SaverEndToEnd, NoCompatibleDeviceShowsTheErrorBoxBouncingUntilInput)
 TEST_F(SaverEndToEnd, TestWindowIgnoresInputAndEndsWhenClosed)
 {
     const pid_t saver = session.start_saver({"--document", black_scene, "/t"});
-    ASSERT_TRUE(session.wait_for_screen(
-        [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
     const Screenshot shot = session.screenshot();
     // The 600 x 400 client area at (50, 50); the desktop around it is untouched.
     EXPECT_EQ(shot.at(50, 50), black);
@@ -148,8 +146,7 @@ TEST_F(SaverEndToEnd, TerminationSignalsEndEveryModeCleanly)
         std::vector<std::string> args{"--document", black_scene};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const pid_t saver = session.start_saver(args);
-        ASSERT_TRUE(session.wait_for_screen(
-            [](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
+        ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.width > 0 && s.at(100, 100) == black; }, start_limit));
         kill(saver, c.signal);
         EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
     }
@@ -169,8 +166,7 @@ TEST_F(SaverEndToEnd, XScreenSaverWindowIsDrawnIntoUntilTheHostEndsIt)
 
     // By $XSCREENSAVER_WINDOW with -root, ended by the window going away.
     const std::uint64_t other = session.create_host_window(100, 100, 320, 240, green);
-    const pid_t by_variable =
-        session.start_saver({"--document", black_scene, "-root"}, {{"XSCREENSAVER_WINDOW", hex(other)}});
+    const pid_t by_variable = session.start_saver({"--document", black_scene, "-root"}, {{"XSCREENSAVER_WINDOW", hex(other)}});
     ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.at(200, 200) == black; }, start_limit));
     session.destroy_window(other);
     EXPECT_EQ(session.wait_exit(by_variable, end_limit), 0);
@@ -186,8 +182,8 @@ TEST_F(SaverEndToEnd, AWindowsSaverFilePlaysFullScreenAndAsAnXScreenSaverHack)
     platform::write_file(saver_file, {pe.bytes});
 
     const pid_t full = session.start_saver({"--document", saver_file, "/s"});
-    ASSERT_TRUE(session.wait_for_screen(
-        [](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; }, start_limit));
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return covered(s) && s.at(0, 0) == black && s.at(799, 599) == black; },
+                                        start_limit));
     session.xdotool("key a");
     EXPECT_EQ(session.wait_exit(full, end_limit), 0);
 
@@ -205,8 +201,7 @@ TEST_F(SaverEndToEnd, PreviewFillsTheHostWindowWithTheErrorText)
     const std::uint64_t host = session.create_host_window(200, 150, 152, 112, green);
     // Hosts print window ids in hexadecimal as often as in decimal; both are taken.
     const pid_t saver = session.start_saver({"/p", hex(host)}, no_devices);
-    ASSERT_TRUE(session.wait_for_screen(
-        [](const Screenshot& s) { return s.count(white) > 100 * 60 && s.count(green) == 0; }, start_limit));
+    ASSERT_TRUE(session.wait_for_screen([](const Screenshot& s) { return s.count(white) > 100 * 60 && s.count(green) == 0; }, start_limit));
     const auto box = session.screenshot().bounds_of(white);
     EXPECT_EQ(box[0], 201);  // the whole window inside its one-pixel frame
     EXPECT_EQ(box[2], 150);
@@ -237,8 +232,8 @@ TEST_F(SaverEndToEnd, ModesWithoutWindowsEndAtOnce)
         EXPECT_EQ(session.wait_exit(saver, end_limit), 0);
     }
     // A command line that is not wholly understood ends with the usage, never the saver.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--document"}, {"--verbose"}, {"-x"},
-                                                 {"/z"}, {"/tmp/scene.vld"}, {"/s", "/t"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--document"}, {"--verbose"}, {"-x"}, {"/z"}, {"/tmp/scene.vld"}, {"/s", "/t"}}) {
         SCOPED_TRACE(args[0]);
         const pid_t bad = session.start_saver(args);
         EXPECT_EQ(session.wait_exit(bad, end_limit), 2);

@@ -32,8 +32,7 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
     return env;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            posix_spawn_file_actions_t* actions = nullptr)
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, posix_spawn_file_actions_t* actions = nullptr)
 {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -81,8 +80,8 @@ XvfbSession::XvfbSession(int width, int height)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                    environment_with({}), &actions);
+    server_ =
+        spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, environment_with({}), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
 
@@ -128,12 +127,11 @@ void XvfbSession::paint_root(std::uint32_t rgb)
 
 std::uint64_t XvfbSession::create_host_window(int x, int y, int width, int height, std::uint32_t rgb)
 {
-    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y,
-                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, rgb);
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                              static_cast<unsigned>(height), 0, 0, rgb);
     // XScreenSaver watches input on the windows it hands over; only one client may select
     // button presses on a window, so the saver must cope with being refused them.
-    XSelectInput(display_, window,
-                 ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | PointerMotionMask);
+    XSelectInput(display_, window, ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | PointerMotionMask);
     XMapWindow(display_, window);
     XEvent event;
     do {
@@ -187,16 +185,15 @@ Screenshot XvfbSession::screenshot()
     const Window root = DefaultRootWindow(display_);
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, root, &attributes);
-    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) return shot;
     shot.width = attributes.width;
     shot.height = attributes.height;
     shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
-            shot.pixels[static_cast<std::size_t>(y * shot.width + x)] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            shot.pixels[static_cast<std::size_t>(y * shot.width + x)] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
         }
     }
     XDestroyImage(image);

@@ -66,64 +66,33 @@ struct FillCase {
 constexpr float nudge = 1.0f / 128.0f;
 
 const FillCase fill_cases[] = {
-    {"centres",
-     false,
-     -0.5f,
-     0.5f,
-     {"        ", "        ", "  TT    ", "  LR    ", "  LR    ", "  BB    ", "        ", "        "}},
-    {"edges",
-     false,
-     0,
-     0,
-     {"        ", "  TT    ", "  LT    ", "  LR    ", "  LB    ", "        ", "        ", "        "}},
-    {"nudged right",
-     false,
-     nudge,
-     0,
-     {"        ", "   TT   ", "   TR   ", "   LR   ", "   BR   ", "        ", "        ", "        "}},
-    {"nudged left",
-     false,
-     -nudge,
-     0,
-     {"        ", "  TT    ", "  LT    ", "  LR    ", "  LB    ", "        ", "        ", "        "}},
-    {"nudged up",
-     false,
-     0,
-     -nudge,
-     {"        ", "  LT    ", "  LT    ", "  LB    ", "  LB    ", "        ", "        ", "        "}},
-    {"nudged down",
-     false,
-     0,
-     nudge,
-     {"        ", "        ", "  LT    ", "  LT    ", "  LB    ", "  LB    ", "        ", "        "}},
+    {"centres", false, -0.5f, 0.5f, {"        ", "        ", "  TT    ", "  LR    ", "  LR    ", "  BB    ", "        ", "        "}},
+    {"edges", false, 0, 0, {"        ", "  TT    ", "  LT    ", "  LR    ", "  LB    ", "        ", "        ", "        "}},
+    {"nudged right", false, nudge, 0, {"        ", "   TT   ", "   TR   ", "   LR   ", "   BR   ", "        ", "        ", "        "}},
+    {"nudged left", false, -nudge, 0, {"        ", "  TT    ", "  LT    ", "  LR    ", "  LB    ", "        ", "        ", "        "}},
+    {"nudged up", false, 0, -nudge, {"        ", "  LT    ", "  LT    ", "  LB    ", "  LB    ", "        ", "        ", "        "}},
+    {"nudged down", false, 0, nudge, {"        ", "        ", "  LT    ", "  LT    ", "  LB    ", "  LB    ", "        ", "        "}},
     {"pretransformed centres",
      true,
      -0.5f,
      0.5f,
      {"        ", "        ", "  TT    ", "  LR    ", "  LR    ", "  BB    ", "        ", "        "}},
-    {"pretransformed edges",
-     true,
-     0,
-     0,
-     {"        ", "  TT    ", "  LT    ", "  LR    ", "  LB    ", "        ", "        ", "        "}},
+    {"pretransformed edges", true, 0, 0, {"        ", "  TT    ", "  LT    ", "  LR    ", "  LB    ", "        ", "        ", "        "}},
 };
 
-Color expected_colour(char c) {
+Color expected_colour(char c)
+{
     switch (c) {
-        case 'L':
-            return left_colour;
-        case 'T':
-            return top_colour;
-        case 'R':
-            return right_colour;
-        case 'B':
-            return bottom_colour;
-        default:
-            return clear_colour;
+    case 'L': return left_colour;
+    case 'T': return top_colour;
+    case 'R': return right_colour;
+    case 'B': return bottom_colour;
+    default: return clear_colour;
     }
 }
 
-TEST_P(Conformance, FillingConventionIsTopLeftAtPixelCentres) {
+TEST_P(Conformance, FillingConventionIsTopLeftAtPixelCentres)
+{
     const gfx::Viewport vp{0, 0, 8, 8, 0.0f, 1.0f};
     device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     for (const FillCase& c : fill_cases) {
@@ -133,35 +102,29 @@ TEST_P(Conformance, FillingConventionIsTopLeftAtPixelCentres) {
         ASSERT_EQ(device().set_viewport(vp), results::ok);
         if (c.pretransformed) {
             std::array<RhwColor, 12> v{};
-            for (int i = 0; i < 12; ++i)
-                v[i] = {edge_tris[i][0] + c.dx, edge_tris[i][1] + c.dy, 0.0f, 1.0f, tri_colours[i / 3]};
+            for (int i = 0; i < 12; ++i) v[i] = {edge_tris[i][0] + c.dx, edge_tris[i][1] + c.dy, 0.0f, 1.0f, tri_colours[i / 3]};
             device().set_fvf(gfx::fvf::xyzrhw | gfx::fvf::diffuse);
-            ASSERT_EQ(
-                device().draw_primitive_up(gfx::PrimitiveType::TriangleList, 4, v.data(), sizeof(RhwColor)),
-                results::ok);
+            ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleList, 4, v.data(), sizeof(RhwColor)), results::ok);
         } else {
             // Identity transforms: clip space is the viewport, x = px / 4 - 1, y = 1 - py / 4.
             std::array<PosColor, 12> v{};
             for (int i = 0; i < 12; ++i) {
-                v[i] = {(edge_tris[i][0] + c.dx) / 4.0f - 1.0f, 1.0f - (edge_tris[i][1] + c.dy) / 4.0f, 0.0f,
-                        tri_colours[i / 3]};
+                v[i] = {(edge_tris[i][0] + c.dx) / 4.0f - 1.0f, 1.0f - (edge_tris[i][1] + c.dy) / 4.0f, 0.0f, tri_colours[i / 3]};
             }
             device().set_fvf(gfx::fvf::xyz | gfx::fvf::diffuse);
-            ASSERT_EQ(
-                device().draw_primitive_up(gfx::PrimitiveType::TriangleList, 4, v.data(), sizeof(PosColor)),
-                results::ok);
+            ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleList, 4, v.data(), sizeof(PosColor)), results::ok);
         }
         const gfx::PixelImage image = frame();
         for (std::uint32_t y = 0; y < 8; ++y) {
-            for (std::uint32_t x = 0; x < 8; ++x)
-                EXPECT_PIXEL_NEAR(image, x, y, expected_colour(c.expected[y][x]), tolerance);
+            for (std::uint32_t x = 0; x < 8; ++x) EXPECT_PIXEL_NEAR(image, x, y, expected_colour(c.expected[y][x]), tolerance);
         }
     }
 }
 
 // ---- alpha test with a stage that has no texture -----------------------------------------------
 
-TEST_P(Conformance, AlphaTestSeesTheDiffuseAlphaThroughAStageWithoutTexture) {
+TEST_P(Conformance, AlphaTestSeesTheDiffuseAlphaThroughAStageWithoutTexture)
+{
     // Default stage 0 (colour texture x diffuse, alpha from the texture) and no texture: the
     // stage passes the diffuse colour and alpha on.
     const std::uint32_t vertex_alpha = 0x90;
@@ -170,9 +133,8 @@ TEST_P(Conformance, AlphaTestSeesTheDiffuseAlphaThroughAStageWithoutTexture) {
         gfx::Cmp func;
         bool less, equal, greater;  // passes when alpha < ref, alpha == ref, alpha > ref
     } cases[] = {
-        {gfx::Cmp::Never, false, false, false},      {gfx::Cmp::Less, true, false, false},
-        {gfx::Cmp::Equal, false, true, false},       {gfx::Cmp::LessEqual, true, true, false},
-        {gfx::Cmp::Greater, false, false, true},     {gfx::Cmp::NotEqual, true, false, true},
+        {gfx::Cmp::Never, false, false, false},      {gfx::Cmp::Less, true, false, false},    {gfx::Cmp::Equal, false, true, false},
+        {gfx::Cmp::LessEqual, true, true, false},    {gfx::Cmp::Greater, false, false, true}, {gfx::Cmp::NotEqual, true, false, true},
         {gfx::Cmp::GreaterEqual, false, true, true}, {gfx::Cmp::Always, true, true, true},
     };
     device().set_render_state(RenderState::AlphaTestEnable, 1);
@@ -194,14 +156,16 @@ TEST_P(Conformance, AlphaTestSeesTheDiffuseAlphaThroughAStageWithoutTexture) {
 
 // ---- stencil -----------------------------------------------------------------------------------
 
-void stencil_state(gfx::Device& device, gfx::Cmp func, std::uint32_t ref, gfx::StencilOp pass) {
+void stencil_state(gfx::Device& device, gfx::Cmp func, std::uint32_t ref, gfx::StencilOp pass)
+{
     device.set_render_state(RenderState::StencilEnable, 1);
     device.set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(func));
     device.set_render_state(RenderState::StencilRef, ref);
     device.set_render_state(RenderState::StencilPass, static_cast<std::uint32_t>(pass));
 }
 
-TEST_P(Conformance, StencilReferenceUsesItsLowEightBits) {
+TEST_P(Conformance, StencilReferenceUsesItsLowEightBits)
+{
     for (const std::uint32_t i : {0x01u, 0x7Fu, 0xFEu}) {
         SCOPED_TRACE(i);
         (void)device().clear(gfx::clear::target | gfx::clear::stencil, clear_colour, 1.0f, i);
@@ -211,7 +175,8 @@ TEST_P(Conformance, StencilReferenceUsesItsLowEightBits) {
     }
 }
 
-TEST_P(Conformance, TwoSidedStencilGivesCounterClockwiseTrianglesTheirOwnOperations) {
+TEST_P(Conformance, TwoSidedStencilGivesCounterClockwiseTrianglesTheirOwnOperations)
+{
     device().set_render_state(RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
     (void)device().clear(gfx::clear::target | gfx::clear::stencil, clear_colour, 1.0f, 1);
     stencil_state(device(), gfx::Cmp::Always, 5, gfx::StencilOp::Replace);
@@ -239,7 +204,8 @@ TEST_P(Conformance, TwoSidedStencilGivesCounterClockwiseTrianglesTheirOwnOperati
 
 // ---- temporary register ------------------------------------------------------------------------
 
-TEST_P(Conformance, ResultArgTempKeepsCurrentAndFeedsALaterStage) {
+TEST_P(Conformance, ResultArgTempKeepsCurrentAndFeedsALaterStage)
+{
     // Stage 0 writes the texture factor into temp and leaves current (the diffuse colour) as it
     // was; stage 1 takes current, stage 2 adds temp.
     device().set_render_state(RenderState::TextureFactor, 0xFF00FF00u);
@@ -265,8 +231,6 @@ TEST_P(Conformance, ResultArgTempKeepsCurrentAndFeedsALaterStage) {
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFFFFFF00u, tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, Conformance,
-                         testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
-                         target_name);
+INSTANTIATE_TEST_SUITE_P(Targets, Conformance, testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window), target_name);
 
 }  // namespace

@@ -30,8 +30,7 @@ protected:
 TEST_F(StencilProbe, MaskDrawnIntoStencilLimitsTheNextDraw)
 {
     colour_from_vertices(device());
-    ASSERT_EQ(device().clear(gfx::clear::target | gfx::clear::zbuffer | gfx::clear::stencil, 0xFF000000u, 1.0f, 0),
-              results::ok);
+    ASSERT_EQ(device().clear(gfx::clear::target | gfx::clear::zbuffer | gfx::clear::stencil, 0xFF000000u, 1.0f, 0), results::ok);
     // Write 1 into the stencil of the left half, leaving the colour alone.
     device().set_render_state(RenderState::StencilEnable, 1);
     device().set_render_state(RenderState::StencilFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
@@ -122,8 +121,7 @@ TEST_F(ProgramState, CreatingAProgramBetweenDrawsLeavesTheDrawProgramInPlace)
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFF0000u));
     // Linking a program (here a green one) must not leave it bound for the next fixed-function draw.
     std::shared_ptr<gfx::ShaderProgram> green;
-    ASSERT_EQ(device().create_shader_program({}, "void main() { vl_frag_color = vec4(0.0, 1.0, 0.0, 1.0); }\n", green),
-              results::ok);
+    ASSERT_EQ(device().create_shader_program({}, "void main() { vl_frag_color = vec4(0.0, 1.0, 0.0, 1.0); }\n", green), results::ok);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFF0000FFu));
     EXPECT_PIXEL_NEAR(frame(), 4, 4, 0xFF0000FFu, 0);
 }

@@ -152,10 +152,10 @@ TEST_F(DeviceFrame, StatesStartAtTheirDirect3DDefaults)
     EXPECT_EQ(device().render_state(RenderState::ZEnable), 0u);  // no automatic depth surface here
     EXPECT_EQ(device().render_state(RenderState::CullMode), static_cast<std::uint32_t>(gfx::Cull::CCW));
     EXPECT_EQ(device().render_state(RenderState::TextureFactor), 0xFFFFFFFFu);
-    EXPECT_EQ(device().render_state(static_cast<RenderState>(37)), gfx::float_bits(1.0f));   // fog end
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(37)), gfx::float_bits(1.0f));    // fog end
     EXPECT_EQ(device().render_state(static_cast<RenderState>(166)), gfx::float_bits(64.0f));  // point size max
-    EXPECT_EQ(device().render_state(static_cast<RenderState>(189)), 8u);                       // CCW stencil func
-    EXPECT_EQ(device().render_state(static_cast<RenderState>(190)), 0xFu);                     // colour write 1
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(189)), 8u);                      // CCW stencil func
+    EXPECT_EQ(device().render_state(static_cast<RenderState>(190)), 0xFu);                    // colour write 1
     EXPECT_EQ(device().texture_stage_state(3, gfx::TextureStageState::TexCoordIndex), 3u);
     EXPECT_EQ(device().texture_stage_state(1, gfx::TextureStageState::ColorOp), static_cast<std::uint32_t>(gfx::TextureOp::Disable));
     EXPECT_EQ(device().sampler_state(2, gfx::SamplerState::MipFilter), 0u);
@@ -175,9 +175,8 @@ TEST(DeviceAdapter, ReportsRendererAndKind)
     const auto device = test_support::make_headless_device(4, 4);
     ASSERT_NE(device, nullptr);
     EXPECT_FALSE(device->adapter().description.empty());
-    EXPECT_EQ(device->adapter().kind, gfx::is_software_renderer(device->adapter().description)
-                                          ? gfx::DeviceKind::Software
-                                          : gfx::DeviceKind::Hardware);
+    EXPECT_EQ(device->adapter().kind,
+              gfx::is_software_renderer(device->adapter().description) ? gfx::DeviceKind::Software : gfx::DeviceKind::Hardware);
     EXPECT_EQ(device->caps().kind, device->adapter().kind);
     EXPECT_TRUE(device->caps().bump_env_map);
     EXPECT_TRUE(device->check_format(gfx::Format::V8U8, 0, gfx::ResourceType::Texture));

@@ -32,8 +32,8 @@ struct PosNormalColor {  // 0x052
 };
 
 // A pre-transformed strip over pixels [x0, x1) x [y0, y1) with texture u0..u1, v0..v1.
-inline std::array<RhwColorTex, 4> screen_quad(float x0, float y0, float x1, float y1, gfx::Color color, float u0 = 0.0f,
-                                              float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f)
+inline std::array<RhwColorTex, 4> screen_quad(float x0, float y0, float x1, float y1, gfx::Color color, float u0 = 0.0f, float v0 = 0.0f,
+                                              float u1 = 1.0f, float v1 = 1.0f)
 {
     x0 -= 0.5f;
     y0 -= 0.5f;
@@ -48,8 +48,7 @@ inline std::array<RhwColorTex, 4> screen_quad(float x0, float y0, float x1, floa
 inline void draw_screen_quad(gfx::Device& device, const std::array<RhwColorTex, 4>& quad)
 {
     device.set_fvf(gfx::fvf::rhw_dt);
-    ASSERT_EQ(device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(RhwColorTex)),
-              platform::results::ok);
+    ASSERT_EQ(device.draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(RhwColorTex)), platform::results::ok);
 }
 
 // A one-level managed texture filled from 0xAARRGGBB pixels, rows top to bottom.
@@ -57,21 +56,19 @@ inline std::shared_ptr<gfx::Texture> argb_texture(gfx::Device& device, std::uint
                                                   const std::vector<gfx::Color>& pixels)
 {
     std::shared_ptr<gfx::Texture> texture;
-    EXPECT_EQ(device.create_texture(width, height, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture),
-              platform::results::ok);
+    EXPECT_EQ(device.create_texture(width, height, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture), platform::results::ok);
     gfx::LockedRect locked;
     EXPECT_EQ(texture->lock_rect(0, locked), platform::results::ok);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch),
-                    &pixels[y * width], width * 4);
+        std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch), &pixels[y * width], width * 4);
     }
     EXPECT_EQ(texture->unlock_rect(0), platform::results::ok);
     return texture;
 }
 
 // A texture of any format filled with raw level-0 bytes (tightly packed rows).
-inline std::shared_ptr<gfx::Texture> raw_texture(gfx::Device& device, std::uint32_t width, std::uint32_t height,
-                                                 gfx::Format format, const std::vector<std::uint8_t>& bytes)
+inline std::shared_ptr<gfx::Texture> raw_texture(gfx::Device& device, std::uint32_t width, std::uint32_t height, gfx::Format format,
+                                                 const std::vector<std::uint8_t>& bytes)
 {
     std::shared_ptr<gfx::Texture> texture;
     EXPECT_EQ(device.create_texture(width, height, 1, 0, format, gfx::Pool::Managed, texture), platform::results::ok);

@@ -46,10 +46,13 @@ TEST_F(FixedFunction, StageOperationsCombineTheirArguments)
         {"select diffuse", TextureOp::SelectArg2, ta::texture, ta::diffuse, TextureOp::SelectArg1, ta::texture, ta::diffuse, 0x8080FF40u},
         {"texture factor", TextureOp::SelectArg1, ta::tfactor, ta::diffuse, TextureOp::SelectArg1, ta::tfactor, ta::diffuse, 0x40204080u},
         {"add saturates", TextureOp::Add, ta::texture, ta::diffuse, TextureOp::Modulate, ta::texture, ta::diffuse, 0x80FFFF40u},
-        {"complement", TextureOp::SelectArg1, ta::texture | ta::complement, ta::diffuse, TextureOp::SelectArg1, ta::texture, ta::diffuse, 0x80007FFFu},
-        {"alpha replicate", TextureOp::SelectArg1, ta::texture | ta::alpha_replicate, ta::diffuse, TextureOp::SelectArg1, ta::texture, ta::diffuse, 0x80808080u},
+        {"complement", TextureOp::SelectArg1, ta::texture | ta::complement, ta::diffuse, TextureOp::SelectArg1, ta::texture, ta::diffuse,
+         0x80007FFFu},
+        {"alpha replicate", TextureOp::SelectArg1, ta::texture | ta::alpha_replicate, ta::diffuse, TextureOp::SelectArg1, ta::texture,
+         ta::diffuse, 0x80808080u},
         {"subtract", TextureOp::Subtract, ta::texture, ta::diffuse, TextureOp::SelectArg1, ta::diffuse, ta::diffuse, 0xFF7F0000u},
-        {"disabled stage passes diffuse", TextureOp::Disable, ta::texture, ta::diffuse, TextureOp::Disable, ta::texture, ta::diffuse, 0xFF80FF40u},
+        {"disabled stage passes diffuse", TextureOp::Disable, ta::texture, ta::diffuse, TextureOp::Disable, ta::texture, ta::diffuse,
+         0xFF80FF40u},
     };
     const auto texture = argb_texture(device(), 2, 2, std::vector<Color>(4, 0x80FF8000u));
     (void)device().set_texture(0, texture.get());
@@ -141,8 +144,7 @@ protected:
         (void)device().set_texture(0, columns_.get());
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg1));
         // Target pixels as camera space: x right, y down, like the layers' 2D view.
-        device().set_transform(gfx::TransformType::Projection,
-                               core::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, -10.0f, 10.0f));
+        device().set_transform(gfx::TransformType::Projection, core::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, -10.0f, 10.0f));
     }
 
     void draw_world_quad()
@@ -224,8 +226,7 @@ protected:
     {
         FixedFunction::SetUp();
         device().set_render_state(gfx::RenderState::Lighting, 1);
-        device().set_transform(gfx::TransformType::Projection,
-                               core::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, 0.0f, 100.0f));
+        device().set_transform(gfx::TransformType::Projection, core::matrix_ortho_off_center_lh(0.0f, 32.0f, 32.0f, 0.0f, 0.0f, 100.0f));
         set_stage(device(), 0, TextureStageState::ColorOp, op(TextureOp::SelectArg2));
         set_stage(device(), 0, TextureStageState::AlphaOp, op(TextureOp::SelectArg2));
     }
@@ -233,10 +234,8 @@ protected:
     // A quad at depth 10 facing the camera (normal towards -z).
     void draw_lit_quad(Color color, std::uint32_t fvf_code)
     {
-        const PosNormalColor quad[4] = {{0, 0, 10, 0, 0, -1, color},
-                                        {32, 0, 10, 0, 0, -1, color},
-                                        {0, 32, 10, 0, 0, -1, color},
-                                        {32, 32, 10, 0, 0, -1, color}};
+        const PosNormalColor quad[4] = {
+            {0, 0, 10, 0, 0, -1, color}, {32, 0, 10, 0, 0, -1, color}, {0, 32, 10, 0, 0, -1, color}, {32, 32, 10, 0, 0, -1, color}};
         device().set_fvf(fvf_code);
         ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(PosNormalColor)), results::ok);
     }
@@ -337,8 +336,7 @@ TEST_F(FixedFunction, UserFragmentProgramReadsTheFixedFunctionInputs)
 {
     std::shared_ptr<gfx::ShaderProgram> program;
     std::string log;
-    ASSERT_EQ(device().create_shader_program("", "uniform vec4 tint;\nvoid main() { vl_frag_color = vl_color0 * tint; }\n",
-                                             program, &log),
+    ASSERT_EQ(device().create_shader_program("", "uniform vec4 tint;\nvoid main() { vl_frag_color = vl_color0 * tint; }\n", program, &log),
               results::ok)
         << log;
     const int tint = program->uniform("tint");

@@ -15,7 +15,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 using namespace gfx_test;
@@ -32,19 +31,17 @@ protected:
     {
         HeadlessDeviceTest::SetUp();
         texture_ = argb_texture(device(), 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
-        ASSERT_EQ(device().create_vertex_buffer(4 * sizeof(PosTex), gfx::usage::dynamic | gfx::usage::write_only,
-                                                gfx::fvf::pt, gfx::Pool::Default, vertices_),
+        ASSERT_EQ(device().create_vertex_buffer(4 * sizeof(PosTex), gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::pt,
+                                                gfx::Pool::Default, vertices_),
                   results::ok);
-        ASSERT_EQ(device().create_index_buffer(6 * sizeof(std::uint16_t), 0, gfx::Format::Index16, gfx::Pool::Managed,
-                                               indices_),
+        ASSERT_EQ(device().create_index_buffer(6 * sizeof(std::uint16_t), 0, gfx::Format::Index16, gfx::Pool::Managed, indices_),
                   results::ok);
         void* bits = nullptr;
         ASSERT_EQ(indices_->lock(0, 0, &bits, 0), results::ok);
         const std::uint16_t strip[6] = {0, 1, 2, 2, 1, 3};
         std::memcpy(bits, strip, sizeof strip);
         ASSERT_EQ(indices_->unlock(), results::ok);
-        ASSERT_EQ(device().create_shader_program({}, "uniform vec4 tint;\nvoid main() { vl_frag_color = tint * vl_color0; }\n",
-                                                 program_),
+        ASSERT_EQ(device().create_shader_program({}, "uniform vec4 tint;\nvoid main() { vl_frag_color = tint * vl_color0; }\n", program_),
                   results::ok);
         tint_ = program_->uniform("tint");
         ASSERT_GE(tint_, 0);

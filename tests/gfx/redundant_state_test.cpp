@@ -19,12 +19,11 @@ namespace results = platform::results;
 class RedundantState : public test_support::HeadlessDeviceTest {
 protected:
     [[nodiscard]] bool wants_depth() const override { return true; }
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessDeviceTest::SetUp();
         const auto quad = screen_quad(0, 0, width, height, 0xFF808080u);
-        ASSERT_EQ(
-            device().create_vertex_buffer(sizeof quad, 0, gfx::fvf::rhw_dt, gfx::Pool::Managed, buffer_),
-            results::ok);
+        ASSERT_EQ(device().create_vertex_buffer(sizeof quad, 0, gfx::fvf::rhw_dt, gfx::Pool::Managed, buffer_), results::ok);
         void* data = nullptr;
         ASSERT_EQ(buffer_->lock(0, sizeof quad, &data, 0), results::ok);
         std::memcpy(data, quad.data(), sizeof quad);
@@ -34,7 +33,8 @@ protected:
         (void)device().set_stream_source(0, buffer_.get(), 0, sizeof(RhwColorTex));
     }
     // GL calls made by one draw of the quad.
-    std::uint64_t draw_calls() {
+    std::uint64_t draw_calls()
+    {
         const std::uint64_t before = device().stats().gl_calls;
         EXPECT_EQ(device().draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2), results::ok);
         return device().stats().gl_calls - before;
@@ -44,7 +44,8 @@ protected:
     std::shared_ptr<gfx::Texture> texture_;
 };
 
-TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
+TEST_F(RedundantState, SettingAStateAgainSendsNothing)
+{
     gfx::Light light;
     light.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
     light.direction = {0.0f, 0.0f, 1.0f};
@@ -74,8 +75,7 @@ TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
              d.set_render_state(RenderState::StencilEnable, 1);
              d.set_render_state(RenderState::StencilRef, 0x102);
              d.set_render_state(RenderState::TwoSidedStencilMode, 1);
-             d.set_render_state(RenderState::CcwStencilPass,
-                                static_cast<std::uint32_t>(gfx::StencilOp::Incr));
+             d.set_render_state(RenderState::CcwStencilPass, static_cast<std::uint32_t>(gfx::StencilOp::Incr));
          }},
         {"raster",
          [](gfx::Device& d) {
@@ -106,10 +106,8 @@ TEST_F(RedundantState, SettingAStateAgainSendsNothing) {
         {"sampler",
          [this](gfx::Device& d) {
              (void)d.set_texture(0, texture_.get());
-             d.set_sampler_state(0, gfx::SamplerState::MagFilter,
-                                 static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
-             d.set_sampler_state(0, gfx::SamplerState::AddressU,
-                                 static_cast<std::uint32_t>(gfx::TextureAddress::Clamp));
+             d.set_sampler_state(0, gfx::SamplerState::MagFilter, static_cast<std::uint32_t>(gfx::TextureFilter::Linear));
+             d.set_sampler_state(0, gfx::SamplerState::AddressU, static_cast<std::uint32_t>(gfx::TextureAddress::Clamp));
          }},
         {"transforms and lighting",
          [&](gfx::Device& d) {

@@ -183,7 +183,7 @@ TEST_F(Sampling, RenderTargetTextureRoundTripKeepsItsOrientation)
     point_sampling(device(), 0);
     draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
     const gfx::PixelImage image = frame();
-    EXPECT_EQ(image.at(2, 2), 0xFFFF0000u);   // top-left stays top-left
+    EXPECT_EQ(image.at(2, 2), 0xFFFF0000u);  // top-left stays top-left
     EXPECT_EQ(image.at(2, 28), 0xFF00FF00u);
     EXPECT_EQ(image.at(28, 2), 0xFF00FF00u);
 
@@ -251,8 +251,7 @@ TEST_F(Sampling, MipLevelsLockSeparatelyAndReportTheirSizes)
     EXPECT_EQ(texture->lock_rect(0, locked, &outside), results::invalid_call);
 
     std::shared_ptr<gfx::Texture> target;
-    ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target),
-              results::ok);
+    ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target), results::ok);
     EXPECT_EQ(target->lock_rect(0, locked), results::invalid_call);
     EXPECT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Managed, target),
               results::invalid_call);
@@ -262,8 +261,8 @@ TEST_F(RenderStates, IndexedDrawsFromDynamicBuffersAndRefusesIndicesPastTheVerti
 {
     std::shared_ptr<gfx::VertexBuffer> vb;
     std::shared_ptr<gfx::IndexBuffer> ib;
-    ASSERT_EQ(device().create_vertex_buffer(4 * sizeof(RhwColorTex), gfx::usage::dynamic | gfx::usage::write_only,
-                                            gfx::fvf::rhw_dt, gfx::Pool::Default, vb),
+    ASSERT_EQ(device().create_vertex_buffer(4 * sizeof(RhwColorTex), gfx::usage::dynamic | gfx::usage::write_only, gfx::fvf::rhw_dt,
+                                            gfx::Pool::Default, vb),
               results::ok);
     ASSERT_EQ(device().create_index_buffer(6 * 2, 0, gfx::Format::Index16, gfx::Pool::Managed, ib), results::ok);
     void* data = nullptr;

@@ -18,15 +18,14 @@ using gfx::shader::SrcMod;
 TEST(ShaderBytecode, ReadsAVertexShaderWithRelativeAddressingAndLoops)
 {
     const std::vector<std::uint32_t> tokens = {
-        0xfffe0300,
-        0x0002fffe, 0x12345678, 0x9abcdef0,                          // a comment of two tokens
-        0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
-        0x0200001f, 0x80000000, 0xe00f0000,                          // dcl_position o0
+        0xfffe0300, 0x0002fffe, 0x12345678, 0x9abcdef0,                          // a comment of two tokens
+        0x0200001f, 0x80000000, 0x900f0000,                                      // dcl_position v0
+        0x0200001f, 0x80000000, 0xe00f0000,                                      // dcl_position o0
         0x05000030, 0xf00f0000, 0x00000003, 0x00000000, 0x00000001, 0x00000000,  // defi i0, 3, 0, 1, 0
-        0x0200001b, 0xf0e40800, 0xf0e40000,                          // loop aL, i0
-        0x04000002, 0x800f0000, 0x80e40000, 0xa1e42000, 0xf0e40800,  // add r0, r0, -c0[aL]
-        0x0000001d,                                                  // endloop
-        0x02000001, 0xe00f0000, 0x90e40000,                          // mov o0, v0
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
+        0x04000002, 0x800f0000, 0x80e40000, 0xa1e42000, 0xf0e40800,              // add r0, r0, -c0[aL]
+        0x0000001d,                                                              // endloop
+        0x02000001, 0xe00f0000, 0x90e40000,                                      // mov o0, v0
         0x0000ffff,
     };
     Bytecode code;
@@ -87,7 +86,7 @@ TEST(ShaderBytecode, RefusesFlowControlNestedTooDeeply)
     const auto open = [&](int depth) {
         tokens.resize(1);
         for (int i = 0; i < depth; ++i) tokens.insert(tokens.end(), {0x01000028u, 0xe0e40800u});  // if b0
-        for (int i = 0; i < depth; ++i) tokens.push_back(0x0000002bu);                             // endif
+        for (int i = 0; i < depth; ++i) tokens.push_back(0x0000002bu);                            // endif
         tokens.push_back(0x0000ffffu);
     };
     Bytecode code;
@@ -101,7 +100,7 @@ TEST(ShaderBytecode, RefusesFlowControlNestedTooDeeply)
     const auto reps = [&](int depth) {
         tokens.resize(1);
         for (int i = 0; i < depth; ++i) tokens.insert(tokens.end(), {0x01000026u, 0xf0e40000u});  // rep i0
-        for (int i = 0; i < depth; ++i) tokens.push_back(0x00000027u);                             // endrep
+        for (int i = 0; i < depth; ++i) tokens.push_back(0x00000027u);                            // endrep
         tokens.push_back(0x0000ffffu);
     };
     reps(gfx::shader::max_loop_nesting);
@@ -113,10 +112,9 @@ TEST(ShaderBytecode, RefusesFlowControlNestedTooDeeply)
 TEST(ShaderGlsl, TranslationDefinesAndDeclaresOnlyWhatTheShaderReads)
 {
     const std::vector<std::uint32_t> tokens = {
-        0xffff0200,
-        0x05000051, 0xa00f0001, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c1, 1, 0, 0, 1
-        0x03000002, 0x800f0000, 0xa0e40000, 0xa0e40001,                          // add r0, c0, c1
-        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0xffff0200, 0x05000051, 0xa00f0001, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c1, 1, 0, 0, 1
+        0x03000002, 0x800f0000, 0xa0e40000, 0xa0e40001,                                      // add r0, c0, c1
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
         0x0000ffff,
     };
     Bytecode code;

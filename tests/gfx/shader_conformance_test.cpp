@@ -61,8 +61,7 @@ protected:
     {
         device().set_fvf(fvf);
         const auto count = static_cast<std::uint32_t>(vertices.size() / floats);
-        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, count - 2, vertices.data(),
-                                             floats * sizeof(float)),
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, count - 2, vertices.data(), floats * sizeof(float)),
                   results::ok);
     }
     void clear(Color colour) { (void)device().clear(gfx::clear::target | gfx::clear::zbuffer, colour, 1.0f, 0); }
@@ -82,10 +81,8 @@ TEST_P(ShaderConformance, TexkillDiscardsPixelsWithNegativeCoordinates)
 {
     static constexpr float quad[] = {
         // x, y, z, then coordinates: bottom, top, right, left
-        -1.0f, -1.0f, 1.0f, -0.1f, 0.9f,  0.9f,  -0.1f,
-        -1.0f, 1.0f,  1.0f, -0.1f, 0.9f,  -0.1f, 0.9f,
-        1.0f,  -1.0f, 0.0f, 0.9f,  -0.1f, 0.9f,  -0.1f,
-        1.0f,  1.0f,  0.0f, 0.9f,  -0.1f, -0.1f, 0.9f,
+        -1.0f, -1.0f, 1.0f, -0.1f, 0.9f,  0.9f, -0.1f, -1.0f, 1.0f, 1.0f, -0.1f, 0.9f,  -0.1f, 0.9f,
+        1.0f,  -1.0f, 0.0f, 0.9f,  -0.1f, 0.9f, -0.1f, 1.0f,  1.0f, 0.0f, 0.9f,  -0.1f, -0.1f, 0.9f,
     };
     static constexpr std::uint32_t ps_1_1[] = {
         0xffff0101,                                                              // ps_1_1
@@ -104,15 +101,13 @@ TEST_P(ShaderConformance, TexkillDiscardsPixelsWithNegativeCoordinates)
     };
     // ps_1_x tests x, y and z; ps_2_0 all four components (w is the left coordinate).
     static constexpr Probe probes_1_1[] = {
-        {63, 46, 0x00ff00},   {66, 46, 0x00ff00},   {63, 49, 0x00ff00},   {66, 49, 0xff0000},
-        {578, 46, 0x00ff00},  {575, 46, 0x00ff00},  {578, 49, 0x00ff00},  {575, 49, 0xff0000},
-        {63, 430, 0x00ff00},  {63, 433, 0x00ff00},  {66, 433, 0xff0000},  {66, 430, 0xff0000},
+        {63, 46, 0x00ff00},   {66, 46, 0x00ff00},   {63, 49, 0x00ff00},   {66, 49, 0xff0000},   {578, 46, 0x00ff00}, {575, 46, 0x00ff00},
+        {578, 49, 0x00ff00},  {575, 49, 0xff0000},  {63, 430, 0x00ff00},  {63, 433, 0x00ff00},  {66, 433, 0xff0000}, {66, 430, 0xff0000},
         {578, 430, 0x00ff00}, {578, 433, 0x00ff00}, {575, 433, 0xff0000}, {575, 430, 0xff0000},
     };
     static constexpr Probe probes_2_0[] = {
-        {63, 46, 0xffff00},   {66, 46, 0xffff00},   {63, 49, 0xffff00},   {66, 49, 0x0000ff},
-        {578, 46, 0xffff00},  {575, 46, 0xffff00},  {578, 49, 0xffff00},  {575, 49, 0x0000ff},
-        {63, 430, 0xffff00},  {63, 433, 0xffff00},  {66, 433, 0xffff00},  {66, 430, 0x0000ff},
+        {63, 46, 0xffff00},   {66, 46, 0xffff00},   {63, 49, 0xffff00},   {66, 49, 0x0000ff},   {578, 46, 0xffff00}, {575, 46, 0xffff00},
+        {578, 49, 0xffff00},  {575, 49, 0x0000ff},  {63, 430, 0xffff00},  {63, 433, 0xffff00},  {66, 433, 0xffff00}, {66, 430, 0x0000ff},
         {578, 430, 0xffff00}, {578, 433, 0xffff00}, {575, 433, 0xffff00}, {575, 430, 0x0000ff},
     };
     const std::uint32_t fvf = gfx::fvf::xyz | gfx::fvf::tex1 | gfx::fvf::texcoord_size4(0);
@@ -155,31 +150,19 @@ TEST_P(ShaderConformance, VertexShaderConstantsAreNotClamped)
         0x0000ffff,
     };
     static constexpr std::uint32_t vs_1_1_defined[] = {
-        0xfffe0101,
-        0x00000051, 0xa00f0001, 0x3fa00000, 0xbf000000, 0xbfc00000, 0x3f800000,  // def c1
-        0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,  // def c2
-        0x0000001f, 0x80000000, 0x900f0000,
-        0x00000001, 0x800f0001, 0xa0e40001,
-        0x00000002, 0xd00f0000, 0x80e40001, 0xa0e40002,
-        0x00000001, 0xc00f0000, 0x90e40000,
-        0x0000ffff,
+        0xfffe0101, 0x00000051, 0xa00f0001, 0x3fa00000, 0xbf000000, 0xbfc00000, 0x3f800000,  // def c1
+        0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,              // def c2
+        0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0x800f0001, 0xa0e40001, 0x00000002,
+        0xd00f0000, 0x80e40001, 0xa0e40002, 0x00000001, 0xc00f0000, 0x90e40000, 0x0000ffff,
     };
     static constexpr std::uint32_t vs_2_0[] = {
         0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,  // vs_2_0; dcl_position v0
-        0x02000001, 0x800f0001, 0xa0e40001,
-        0x03000002, 0xd00f0000, 0x80e40001, 0xa0e40002,
-        0x02000001, 0xc00f0000, 0x90e40000,
-        0x0000ffff,
+        0x02000001, 0x800f0001, 0xa0e40001, 0x03000002, 0xd00f0000, 0x80e40001, 0xa0e40002, 0x02000001, 0xc00f0000, 0x90e40000, 0x0000ffff,
     };
     static constexpr std::uint32_t vs_2_0_defined[] = {
-        0xfffe0200,
-        0x05000051, 0xa00f0001, 0x3fa00000, 0xbf000000, 0xbfc00000, 0x3f800000,
-        0x05000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,
-        0x0200001f, 0x80000000, 0x900f0000,
-        0x02000001, 0x800f0001, 0xa0e40001,
-        0x03000002, 0xd00f0000, 0x80e40001, 0xa0e40002,
-        0x02000001, 0xc00f0000, 0x90e40000,
-        0x0000ffff,
+        0xfffe0200, 0x05000051, 0xa00f0001, 0x3fa00000, 0xbf000000, 0xbfc00000, 0x3f800000, 0x05000051, 0xa00f0002,
+        0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000, 0x0200001f, 0x80000000, 0x900f0000, 0x02000001, 0x800f0001,
+        0xa0e40001, 0x03000002, 0xd00f0000, 0x80e40001, 0xa0e40002, 0x02000001, 0xc00f0000, 0x90e40000, 0x0000ffff,
     };
     static constexpr gfx::VertexElement elements[] = {
         {0, 0, static_cast<std::uint8_t>(gfx::DeclType::Float3), 0, static_cast<std::uint8_t>(gfx::DeclUsage::Position), 0},
@@ -195,8 +178,7 @@ TEST_P(ShaderConformance, VertexShaderConstantsAreNotClamped)
         const auto shader = vertex_shader(codes[i]);
         device().set_vertex_shader(shader.get());
         device().set_vertex_declaration(declaration.get());
-        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quarters[i], 3 * sizeof(float)),
-                  results::ok);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quarters[i], 3 * sizeof(float)), results::ok);
     }
     for (const auto& centre : quarter_centres) {
         const Probe probe{centre[0], centre[1], 0xbfbf80};
@@ -214,16 +196,12 @@ TEST_P(ShaderConformance, PixelShader1xConstantsAreClampedDefinedOnesToo)
     const auto ps_1_1 = with_version(0xffff0101, body_1_x);
     const auto ps_1_2 = with_version(0xffff0102, body_1_x);
     static constexpr std::uint32_t ps_1_4[] = {
-        0xffff0104,
-        0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,  // def c2, -0.5, 1.25, 2, 1
-        0x00000001, 0x800f0001, 0xa0e40001,
-        0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002,
-        0x0000ffff,
+        0xffff0104, 0x00000051, 0xa00f0002, 0xbf000000, 0x3fa00000, 0x40000000, 0x3f800000,  // def c2, -0.5, 1.25, 2, 1
+        0x00000001, 0x800f0001, 0xa0e40001, 0x00000002, 0x800f0000, 0x80e40001, 0xa0e40002, 0x0000ffff,
     };
     static constexpr std::uint32_t ps_2_0[] = {
-        0xffff0200, 0x02000001, 0x800f0001, 0xa0e40001,
-        0x03000002, 0x800f0000, 0x80e40001, 0xa0e40002,
-        0x02000001, 0x800f0800, 0x80e40000,  // mov oC0, r0
+        0xffff0200, 0x02000001, 0x800f0001, 0xa0e40001, 0x03000002, 0x800f0000,
+        0x80e40001, 0xa0e40002, 0x02000001, 0x800f0800, 0x80e40000,  // mov oC0, r0
         0x0000ffff,
     };
     const std::span<const std::uint32_t> codes[4] = {ps_1_1, ps_1_2, ps_1_4, ps_2_0};
@@ -245,23 +223,18 @@ TEST_P(ShaderConformance, PixelShader1xConstantsAreClampedDefinedOnesToo)
 TEST_P(ShaderConformance, Dp2addAddsTheThirdSourceAfterTheDotProduct)
 {
     static constexpr std::uint32_t dp2add[] = {
-        0xffff0200,
-        0x05000051, 0xa00f0000, 0x3f000000, 0x3f000000, 0x3f800000, 0x00000000,  // def c0, 0.5, 0.5, 1, 0
-        0x02000001, 0x800f0000, 0xa0e40000,                                      // mov r0, c0
-        0x0400005a, 0x80070000, 0x80000000, 0x80000000, 0x80ff0000,              // dp2add r0.rgb, r0, r0, r0.a
-        0x02000001, 0x80080000, 0xa0aa0000,                                      // mov r0.a, c0.b
-        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0xffff0200, 0x05000051, 0xa00f0000, 0x3f000000, 0x3f000000, 0x3f800000, 0x00000000,  // def c0, 0.5, 0.5, 1, 0
+        0x02000001, 0x800f0000, 0xa0e40000,                                                  // mov r0, c0
+        0x0400005a, 0x80070000, 0x80000000, 0x80000000, 0x80ff0000,                          // dp2add r0.rgb, r0, r0, r0.a
+        0x02000001, 0x80080000, 0xa0aa0000,                                                  // mov r0.a, c0.b
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
         0x0000ffff,
     };
     static constexpr std::uint32_t dp2add_sat[] = {
-        0xffff0200,
-        0x05000051, 0xa00f0000, 0xbf000000, 0xbf000000, 0x3f800000, 0x40000000,  // def c0, -0.5, -0.5, 1, 2
-        0x02000001, 0x800f0000, 0xa0e40000,
-        0x0400005a, 0x80170000, 0x80000000, 0x80000000, 0x80ff0000,              // dp2add_sat r0.rgb, r0, r0, r0.a
-        0x03000002, 0x80070000, 0x80e40000, 0xa0000000,                          // add r0.rgb, r0, c0.r
-        0x02000001, 0x80080000, 0xa0aa0000,
-        0x02000001, 0x800f0800, 0x80e40000,
-        0x0000ffff,
+        0xffff0200, 0x05000051, 0xa00f0000, 0xbf000000, 0xbf000000, 0x3f800000, 0x40000000,              // def c0, -0.5, -0.5, 1, 2
+        0x02000001, 0x800f0000, 0xa0e40000, 0x0400005a, 0x80170000, 0x80000000, 0x80000000, 0x80ff0000,  // dp2add_sat r0.rgb, r0, r0, r0.a
+        0x03000002, 0x80070000, 0x80e40000, 0xa0000000,                                                  // add r0.rgb, r0, c0.r
+        0x02000001, 0x80080000, 0xa0aa0000, 0x02000001, 0x800f0800, 0x80e40000, 0x0000ffff,
     };
     static constexpr float quad[] = {-1.0f, -1.0f, 0.1f, -1.0f, 1.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 1.0f, 0.1f};
     static constexpr Probe probe[] = {{360, 240, 0x7f7f7f}};
@@ -290,11 +263,10 @@ TEST_P(ShaderConformance, CndComparesWithAHalf)
     const auto ps_1_2 = with_version(0xffff0102, body_1_x);
     const auto ps_1_3 = with_version(0xffff0103, body_1_x);
     static constexpr std::uint32_t ps_1_4[] = {
-        0xffff0104,
-        0x00000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1
-        0x00000040, 0x80070000, 0xb0e40000,                                      // texcrd r0, t0
-        0x00000001, 0x80080000, 0xa0ff0000,                                      // mov r0.a, c0.a
-        0x00000050, 0x800f0000, 0x80e40000, 0xa0e40001, 0xa0e40002,              // cnd r0, r0, c1, c2
+        0xffff0104, 0x00000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1
+        0x00000040, 0x80070000, 0xb0e40000,                                                  // texcrd r0, t0
+        0x00000001, 0x80080000, 0xa0ff0000,                                                  // mov r0.a, c0.a
+        0x00000050, 0x800f0000, 0x80e40000, 0xa0e40001, 0xa0e40002,                          // cnd r0, r0, c1, c2
         0x0000ffff,
     };
     // x, y, z, then three coordinates of which the format gives two: the third reads as 0.
@@ -317,11 +289,23 @@ TEST_P(ShaderConformance, CndComparesWithAHalf)
     }
     static constexpr Probe probes[] = {
         // ps_1_4 (top-left): each of r, g, b against 0.5
-        {158, 118, 0xff00ff}, {162, 118, 0x0000ff}, {158, 122, 0xffffff}, {162, 122, 0x00ffff},
+        {158, 118, 0xff00ff},
+        {162, 118, 0x0000ff},
+        {158, 122, 0xffffff},
+        {162, 122, 0x00ffff},
         // ps_1_1 (bottom-left), ps_1_2 (bottom-right), ps_1_3 (top-right): all by r0.a
-        {158, 358, 0xffffff}, {162, 358, 0x000000}, {158, 362, 0xffffff}, {162, 362, 0x000000},
-        {478, 358, 0xffffff}, {482, 358, 0x000000}, {478, 362, 0xffffff}, {482, 362, 0x000000},
-        {478, 118, 0xffffff}, {482, 118, 0x000000}, {478, 122, 0xffffff}, {482, 122, 0x000000},
+        {158, 358, 0xffffff},
+        {162, 358, 0x000000},
+        {158, 362, 0xffffff},
+        {162, 362, 0x000000},
+        {478, 358, 0xffffff},
+        {482, 358, 0x000000},
+        {478, 362, 0xffffff},
+        {482, 362, 0x000000},
+        {478, 118, 0xffffff},
+        {482, 118, 0x000000},
+        {478, 122, 0xffffff},
+        {482, 122, 0x000000},
     };
     expect(probes);
 }
@@ -339,24 +323,21 @@ TEST_P(ShaderConformance, SltAndSgeCompareVectorsAndScalars)
     };
     static constexpr std::uint32_t slt_vec[] = {
         0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000,
-        0x00000001, 0x800f0000, 0xa0e40000,
-        0x0000000c, 0xd00f0000, 0x80e40000, 0xa0e40001,  // slt oD0, r0, c1
+        0x00000001, 0x800f0000, 0xa0e40000, 0x0000000c, 0xd00f0000, 0x80e40000, 0xa0e40001,  // slt oD0, r0, c1
         0x0000ffff,
     };
     static constexpr std::uint32_t sge_scalar[] = {
         0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000,
-        0x00000001, 0x800f0000, 0xa0e40000,
-        0x0000000d, 0xd0010000, 0x80000000, 0xa0550001,  // sge oD0.r, r0.r, c1.g
-        0x0000000d, 0xd0020000, 0x80550000, 0xa0aa0001,  // sge oD0.g, r0.g, c1.b
-        0x0000000d, 0xd0040000, 0x80aa0000, 0xa0000001,  // sge oD0.b, r0.b, c1.r
+        0x00000001, 0x800f0000, 0xa0e40000, 0x0000000d, 0xd0010000, 0x80000000, 0xa0550001,  // sge oD0.r, r0.r, c1.g
+        0x0000000d, 0xd0020000, 0x80550000, 0xa0aa0001,                                      // sge oD0.g, r0.g, c1.b
+        0x0000000d, 0xd0040000, 0x80aa0000, 0xa0000001,                                      // sge oD0.b, r0.b, c1.r
         0x0000ffff,
     };
     static constexpr std::uint32_t slt_scalar[] = {
         0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000,
-        0x00000001, 0x800f0000, 0xa0e40000,
-        0x0000000c, 0xd0010000, 0x80000000, 0xa0aa0001,  // slt oD0.r, r0.r, c1.b
-        0x0000000c, 0xd0020000, 0x80550000, 0xa0000001,  // slt oD0.g, r0.g, c1.r
-        0x0000000c, 0xd0040000, 0x80aa0000, 0xa0550001,  // slt oD0.b, r0.b, c1.g
+        0x00000001, 0x800f0000, 0xa0e40000, 0x0000000c, 0xd0010000, 0x80000000, 0xa0aa0001,  // slt oD0.r, r0.r, c1.b
+        0x0000000c, 0xd0020000, 0x80550000, 0xa0000001,                                      // slt oD0.g, r0.g, c1.r
+        0x0000000c, 0xd0040000, 0x80aa0000, 0xa0550001,                                      // slt oD0.b, r0.b, c1.g
         0x0000ffff,
     };
     static constexpr float c0[4] = {0.8f, 0.2f, 0.2f, 0.2f};
@@ -373,24 +354,22 @@ TEST_P(ShaderConformance, SltAndSgeCompareVectorsAndScalars)
         device().set_vertex_shader(shaders.back().get());
         draw_strip(gfx::fvf::xyz, quarters[quarter[i]], 3);
     }
-    static constexpr Probe probes[] = {
-        {160, 360, 0xff00ff}, {480, 360, 0x00ff00}, {160, 120, 0xffffff}, {480, 160, 0x0000ff}};
+    static constexpr Probe probes[] = {{160, 360, 0xff00ff}, {480, 360, 0x00ff00}, {160, 120, 0xffffff}, {480, 160, 0x0000ff}};
     expect(probes);
 }
 
 TEST_P(ShaderConformance, NestedLoopsEachRunTheirCount)
 {
     static constexpr std::uint32_t ps_3_0[] = {
-        0xffff0300,
-        0x05000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1
-        0x05000051, 0xa00f0001, 0x3d000000, 0x00000000, 0x00000000, 0x00000000,  // def c1, 1/32, 0, 0, 0
-        0x05000030, 0xf00f0000, 0x00000004, 0x00000000, 0x00000002, 0x00000000,  // defi i0, 4, 0, 2, 0
-        0x02000001, 0x800f0000, 0xa0e40000,                                      // mov r0, c0
-        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
-        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
-        0x03000002, 0x800f0000, 0x80e40000, 0xa0e40001,                          // add r0, r0, c1
-        0x0000001d, 0x0000001d,                                                  // endloop, endloop
-        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0xffff0300, 0x05000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 0, 0, 0, 1
+        0x05000051, 0xa00f0001, 0x3d000000, 0x00000000, 0x00000000, 0x00000000,              // def c1, 1/32, 0, 0, 0
+        0x05000030, 0xf00f0000, 0x00000004, 0x00000000, 0x00000002, 0x00000000,              // defi i0, 4, 0, 2, 0
+        0x02000001, 0x800f0000, 0xa0e40000,                                                  // mov r0, c0
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                                  // loop aL, i0
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                                  // loop aL, i0
+        0x03000002, 0x800f0000, 0x80e40000, 0xa0e40001,                                      // add r0, r0, c1
+        0x0000001d, 0x0000001d,                                                              // endloop, endloop
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
         0x0000ffff,
     };
     static constexpr std::uint32_t vs_3_0[] = {
@@ -428,16 +407,28 @@ TEST_P(ShaderConformance, Ps30ReadsPretransformedVaryingsBySemantic)
         Color colour;
     };
     const Case cases[] = {
-        {"texcoord0", texcoord0, 0x808c8c}, {"color", colour, 0xe6e6e6}, {"specular", specular, 0x4488ff},
-        {"texcoord1", texcoord1, 0x000000}, {"texcoord1 alpha", texcoord1_alpha, 0x000000},
+        {"texcoord0", texcoord0, 0x808c8c},
+        {"color", colour, 0xe6e6e6},
+        {"specular", specular, 0x4488ff},
+        {"texcoord1", texcoord1, 0x000000},
+        {"texcoord1 alpha", texcoord1_alpha, 0x000000},
     };
     // Usage numbers; every element a FLOAT4 but the colours.
     constexpr auto f4 = static_cast<std::uint8_t>(gfx::DeclType::Float4);
     constexpr auto colour_type = static_cast<std::uint8_t>(gfx::DeclType::D3DColor);
     static constexpr gfx::VertexElement elements[] = {
-        {0, 0, f4, 0, 9, 0},   {0, 16, f4, 0, 1, 0},  {0, 32, f4, 0, 2, 0},  {0, 48, f4, 0, 3, 0},
-        {0, 64, f4, 0, 11, 0}, {0, 80, f4, 0, 5, 0},  {0, 96, f4, 0, 6, 0},  {0, 112, f4, 0, 7, 0},
-        {0, 128, f4, 0, 12, 0}, {0, 144, colour_type, 0, 10, 0}, {0, 148, colour_type, 0, 10, 1}, gfx::decl_end,
+        {0, 0, f4, 0, 9, 0},
+        {0, 16, f4, 0, 1, 0},
+        {0, 32, f4, 0, 2, 0},
+        {0, 48, f4, 0, 3, 0},
+        {0, 64, f4, 0, 11, 0},
+        {0, 80, f4, 0, 5, 0},
+        {0, 96, f4, 0, 6, 0},
+        {0, 112, f4, 0, 7, 0},
+        {0, 128, f4, 0, 12, 0},
+        {0, 144, colour_type, 0, 10, 0},
+        {0, 148, colour_type, 0, 10, 1},
+        gfx::decl_end,
     };
     struct Vertex {
         float position[4];
@@ -445,10 +436,17 @@ TEST_P(ShaderConformance, Ps30ReadsPretransformedVaryingsBySemantic)
         Color diffuse, specular;
     };
     const auto vertex = [](float x, float y) {
-        return Vertex{{x, y, 0.1f, 1.0f},          {0.1f, 0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f, 0.2f},
-                      {0.3f, 0.3f, 0.3f, 0.3f},    {0.4f, 0.4f, 0.4f, 0.4f}, {0.5f, 0.55f, 0.55f, 0.55f},
-                      {0.6f, 0.6f, 0.6f, 0.7f},    {0.7f, 0.7f, 0.7f, 0.6f}, {0.8f, 0.8f, 0.8f, 0.8f},
-                      0xe6e6e6e6, 0x224488ff};
+        return Vertex{{x, y, 0.1f, 1.0f},
+                      {0.1f, 0.1f, 0.1f, 0.1f},
+                      {0.2f, 0.2f, 0.2f, 0.2f},
+                      {0.3f, 0.3f, 0.3f, 0.3f},
+                      {0.4f, 0.4f, 0.4f, 0.4f},
+                      {0.5f, 0.55f, 0.55f, 0.55f},
+                      {0.6f, 0.6f, 0.6f, 0.7f},
+                      {0.7f, 0.7f, 0.7f, 0.6f},
+                      {0.8f, 0.8f, 0.8f, 0.8f},
+                      0xe6e6e6e6,
+                      0x224488ff};
     };
     const Vertex quad[4] = {vertex(0, 0), vertex(640, 0), vertex(0, 480), vertex(640, 480)};
     std::shared_ptr<gfx::VertexDeclaration> declaration;
@@ -465,8 +463,7 @@ TEST_P(ShaderConformance, Ps30ReadsPretransformedVaryingsBySemantic)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance,
-                         testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
+INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance, testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
                          gfx_test::target_name);
 
 }  // namespace

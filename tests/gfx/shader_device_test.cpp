@@ -120,9 +120,8 @@ TEST_F(ShaderDevice, RelativeAddressingRoundsItsAddressAndReadsZeroOutsideTheFil
         Color expected;
     };
     const Case cases[] = {
-        {"mova 2.4", vs_2_0, 2.4f, 0xFF00FF00u},   {"mova 1.6", vs_2_0, 1.6f, 0xFF00FF00u},
-        {"mova 0.4", vs_2_0, 0.4f, 0xFFFF0000u},   {"mov a0 2.6", vs_1_1, 2.6f, 0xFF00FF00u},
-        {"mov a0 1.4", vs_1_1, 1.4f, 0xFF0000FFu}, {"outside", vs_2_0, 300.0f, 0x00000000u},
+        {"mova 2.4", vs_2_0, 2.4f, 0xFF00FF00u},   {"mova 1.6", vs_2_0, 1.6f, 0xFF00FF00u},   {"mova 0.4", vs_2_0, 0.4f, 0xFFFF0000u},
+        {"mov a0 2.6", vs_1_1, 2.6f, 0xFF00FF00u}, {"mov a0 1.4", vs_1_1, 1.4f, 0xFF0000FFu}, {"outside", vs_2_0, 300.0f, 0x00000000u},
     };
     static constexpr float colours[12] = {1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1};  // c1 red, c2 blue, c3 green
     device().set_vertex_shader_constant_f(1, colours, 3);
@@ -145,14 +144,13 @@ TEST_F(ShaderDevice, RelativeAddressingRoundsItsAddressAndReadsZeroOutsideTheFil
 TEST_F(ShaderDevice, LoopCounterAddressesConstantsDefinedOnesToo)
 {
     static constexpr std::uint32_t ps[] = {
-        0xffff0300,
-        0x05000030, 0xf00f0000, 0x00000003, 0x00000000, 0x00000001, 0x00000000,  // defi i0, 3, 0, 1, 0
-        0x05000051, 0xa00f0002, 0x3e800000, 0x00000000, 0x3f800000, 0x3f000000,  // def c2, 0.25, 0, 1, 0.5
-        0x02000001, 0x800f0000, 0xa0e40004,                                      // mov r0, c4 (zero)
-        0x0200001b, 0xf0e40800, 0xf0e40000,                                      // loop aL, i0
-        0x04000002, 0x800f0000, 0x80e40000, 0xa0e42000, 0xf0e40800,              // add r0, r0, c0[aL]
-        0x0000001d,                                                              // endloop
-        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
+        0xffff0300, 0x05000030, 0xf00f0000, 0x00000003, 0x00000000, 0x00000001, 0x00000000,  // defi i0, 3, 0, 1, 0
+        0x05000051, 0xa00f0002, 0x3e800000, 0x00000000, 0x3f800000, 0x3f000000,              // def c2, 0.25, 0, 1, 0.5
+        0x02000001, 0x800f0000, 0xa0e40004,                                                  // mov r0, c4 (zero)
+        0x0200001b, 0xf0e40800, 0xf0e40000,                                                  // loop aL, i0
+        0x04000002, 0x800f0000, 0x80e40000, 0xa0e42000, 0xf0e40800,                          // add r0, r0, c0[aL]
+        0x0000001d,                                                                          // endloop
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
         0x0000ffff,
     };
     std::shared_ptr<gfx::PixelShader> shader;
@@ -168,8 +166,7 @@ TEST_F(ShaderDevice, LoopCounterAddressesConstantsDefinedOnesToo)
 TEST_F(ShaderDevice, TexbemMovesTheNextStagesCoordinatesByTheBumpMatrix)
 {
     static constexpr std::uint32_t ps[] = {
-        0xffff0101,
-        0x00000042, 0xb00f0000,              // tex t0
+        0xffff0101, 0x00000042, 0xb00f0000,  // tex t0
         0x00000043, 0xb00f0001, 0xb0e40000,  // texbem t1, t0
         0x00000001, 0x800f0000, 0xb0e40001,  // mov r0, t1
         0x0000ffff,
@@ -208,8 +205,7 @@ TEST_F(ShaderDevice, TexbemMovesTheNextStagesCoordinatesByTheBumpMatrix)
         std::memcpy(locked.bits, texel, sizeof texel);
         ASSERT_EQ(bump->unlock_rect(0), results::ok);
         const auto vertices = quad(0.25f);
-        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, vertices.data(), sizeof(Vertex)),
-                  results::ok);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, vertices.data(), sizeof(Vertex)), results::ok);
         // Half a texture to the right of the left texel's centre lands on the right one.
         EXPECT_PIXEL_NEAR(frame(), 16, 16, du == 0 ? 0xFFFF0000u : 0xFF00FF00u, 1);
     }
@@ -218,28 +214,27 @@ TEST_F(ShaderDevice, TexbemMovesTheNextStagesCoordinatesByTheBumpMatrix)
 TEST_F(ShaderDevice, FlowControlBreaksPredicatesAndCallsSubroutines)
 {
     static constexpr std::uint32_t ps[] = {
-        0xffff0300,
-        0x05000030, 0xf00f0000, 0x00000005, 0x00000000, 0x00000000, 0x00000000,  // defi i0, 5, 0, 0, 0
-        0x05000051, 0xa00f0000, 0x3e000000, 0x3f800000, 0x00000000, 0x00000000,  // def c0, 0.125, 1, 0, 0
-        0x05000051, 0xa00f0001, 0x3f000000, 0x00000000, 0x00000000, 0x3f800000,  // def c1, 0.5, 0, 0, 1
-        0x02000001, 0x800f0000, 0xa0550001,                                      // mov r0, c1.y
-        0x01000026, 0xf0e40000,                                                  // rep i0
-        0x03000002, 0x80010000, 0x80000000, 0xa0000000,                          //   add r0.x, r0.x, c0.x
-        0x0203002d, 0x80000000, 0xa0000001,                                      //   break_ge r0.x, c1.x
-        0x00000027,                                                              // endrep
-        0x0301005e, 0xb0011000, 0x80000000, 0xa0550001,                          // setp_gt p0.x, r0.x, c1.y
-        0x13000001, 0x80020000, 0xb0001000, 0xa0550000,                          // (p0.x) mov r0.y, c0.y
-        0x01000019, 0xa0e41000,                                                  // call l0
-        0x02000001, 0x80080000, 0xa0ff0001,                                      // mov r0.w, c1.w
-        0x02000001, 0x800f0800, 0x80e40000,                                      // mov oC0, r0
-        0x0000001c,                                                              // ret
-        0x0100001e, 0xa0e41000,                                                  // label l0
-        0x02040029, 0x80000000, 0xa0000001,                                      //   if_lt r0.x, c1.x
-        0x02000001, 0x80040000, 0xa0550000,                                      //     mov r0.z, c0.y
-        0x0000002a,                                                              //   else
-        0x02000001, 0x80040000, 0xa0000000,                                      //     mov r0.z, c0.x
-        0x0000002b,                                                              //   endif
-        0x0000001c,                                                              // ret
+        0xffff0300, 0x05000030, 0xf00f0000, 0x00000005, 0x00000000, 0x00000000, 0x00000000,  // defi i0, 5, 0, 0, 0
+        0x05000051, 0xa00f0000, 0x3e000000, 0x3f800000, 0x00000000, 0x00000000,              // def c0, 0.125, 1, 0, 0
+        0x05000051, 0xa00f0001, 0x3f000000, 0x00000000, 0x00000000, 0x3f800000,              // def c1, 0.5, 0, 0, 1
+        0x02000001, 0x800f0000, 0xa0550001,                                                  // mov r0, c1.y
+        0x01000026, 0xf0e40000,                                                              // rep i0
+        0x03000002, 0x80010000, 0x80000000, 0xa0000000,                                      //   add r0.x, r0.x, c0.x
+        0x0203002d, 0x80000000, 0xa0000001,                                                  //   break_ge r0.x, c1.x
+        0x00000027,                                                                          // endrep
+        0x0301005e, 0xb0011000, 0x80000000, 0xa0550001,                                      // setp_gt p0.x, r0.x, c1.y
+        0x13000001, 0x80020000, 0xb0001000, 0xa0550000,                                      // (p0.x) mov r0.y, c0.y
+        0x01000019, 0xa0e41000,                                                              // call l0
+        0x02000001, 0x80080000, 0xa0ff0001,                                                  // mov r0.w, c1.w
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
+        0x0000001c,                                                                          // ret
+        0x0100001e, 0xa0e41000,                                                              // label l0
+        0x02040029, 0x80000000, 0xa0000001,                                                  //   if_lt r0.x, c1.x
+        0x02000001, 0x80040000, 0xa0550000,                                                  //     mov r0.z, c0.y
+        0x0000002a,                                                                          //   else
+        0x02000001, 0x80040000, 0xa0000000,                                                  //     mov r0.z, c0.x
+        0x0000002b,                                                                          //   endif
+        0x0000001c,                                                                          // ret
         0x0000ffff,
     };
     std::shared_ptr<gfx::PixelShader> shader;
@@ -255,8 +250,7 @@ TEST_F(ShaderDevice, FlowControlBreaksPredicatesAndCallsSubroutines)
 TEST_F(ShaderDevice, Texm3x2texSamplesAtTheDotProductsOfTheStagesCoordinates)
 {
     static constexpr std::uint32_t ps[] = {
-        0xffff0101,
-        0x00000042, 0xb00f0000,              // tex t0
+        0xffff0101, 0x00000042, 0xb00f0000,  // tex t0
         0x00000047, 0xb00f0001, 0xb0e40000,  // texm3x2pad t1, t0
         0x00000048, 0xb00f0002, 0xb0e40000,  // texm3x2tex t2, t0
         0x00000001, 0x800f0000, 0xb0e40002,  // mov r0, t2
@@ -288,8 +282,7 @@ class ShaderRegisters : public gfx_test::TargetTest {};
 TEST_P(ShaderRegisters, VPosCountsPixelsFromTheTopLeft)
 {
     static constexpr std::uint32_t ps[] = {
-        0xffff0300,
-        0x0200001f, 0x80000000, 0x90031000,              // dcl vPos.xy
+        0xffff0300, 0x0200001f, 0x80000000, 0x90031000,  // dcl vPos.xy
         0x03000005, 0x80030000, 0x90e41000, 0xa0e40000,  // mul r0.xy, vPos, c0
         0x02000001, 0x800c0000, 0xa0e40001,              // mov r0.zw, c1
         0x02000001, 0x800f0800, 0x80e40000,              // mov oC0, r0
@@ -313,8 +306,7 @@ TEST_P(ShaderRegisters, VPosCountsPixelsFromTheTopLeft)
 TEST_P(ShaderRegisters, VFaceIsPositiveForClockwiseTriangles)
 {
     static constexpr std::uint32_t ps[] = {
-        0xffff0300,
-        0x0200001f, 0x80000000, 0x900f1001,                          // dcl vFace
+        0xffff0300, 0x0200001f, 0x80000000, 0x900f1001,              // dcl vFace
         0x04000058, 0x800f0800, 0x90e41001, 0xa0e40000, 0xa0e40001,  // cmp oC0, vFace, c0, c1
         0x0000ffff,
     };
@@ -337,8 +329,7 @@ TEST_P(ShaderRegisters, VFaceIsPositiveForClockwiseTriangles)
     EXPECT_PIXEL_NEAR(image, 24, 16, 0xFFFF0000u, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ShaderRegisters,
-                         testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
+INSTANTIATE_TEST_SUITE_P(Targets, ShaderRegisters, testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
                          gfx_test::target_name);
 
 }  // namespace

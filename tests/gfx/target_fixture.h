@@ -42,13 +42,12 @@ protected:
         }
         ASSERT_NE(device_, nullptr);
         if (GetParam() == Target::RenderTexture) {
-            ASSERT_EQ(device_->create_texture(width_, height_, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8,
-                                              gfx::Pool::Default, target_),
-                      platform::results::ok);
+            ASSERT_EQ(
+                device_->create_texture(width_, height_, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target_),
+                platform::results::ok);
             surface_ = target_->surface_level(0);
             ASSERT_EQ(device_->set_render_target(0, surface_.get()), platform::results::ok);
-            ASSERT_EQ(device_->create_depth_stencil_surface(width_, height_, gfx::Format::D24S8, depth_),
-                      platform::results::ok);
+            ASSERT_EQ(device_->create_depth_stencil_surface(width_, height_, gfx::Format::D24S8, depth_), platform::results::ok);
             ASSERT_EQ(device_->set_depth_stencil_surface(depth_.get()), platform::results::ok);
         }
         device().set_render_state(gfx::RenderState::Lighting, 0);

@@ -22,7 +22,8 @@ constexpr std::uint32_t h = 32;
 
 // A frame exercising everything that is flipped for the window: a picture with four coloured
 // quadrants, a scissored clear, clear rectangles, a small viewport and a culled triangle.
-void draw_test_frame(gfx::Device& device) {
+void draw_test_frame(gfx::Device& device)
+{
     device.set_render_state(RenderState::Lighting, 0);
     (void)device.clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
     const auto picture = argb_texture(device, 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
@@ -46,7 +47,8 @@ void draw_test_frame(gfx::Device& device) {
     draw_screen_quad(device, ccw);
 }
 
-TEST(WindowTarget, DrawsTheSamePictureAsAnOffScreenBackBuffer) {
+TEST(WindowTarget, DrawsTheSamePictureAsAnOffScreenBackBuffer)
+{
     auto window = test_support::make_window_device(w, h);
     ASSERT_NE(window.device, nullptr);
     auto headless = test_support::make_headless_device(w, h);
@@ -63,9 +65,8 @@ TEST(WindowTarget, DrawsTheSamePictureAsAnOffScreenBackBuffer) {
         std::uint32_t x, y;
         Color expected;
     } probes[] = {
-        {4, 8, 0xFFFF0000u},   {30, 8, 0xFF00FF00u},  {4, 20, 0xFF0000FFu},
-        {30, 20, 0xFFFFFFFFu}, {44, 2, 0xFF808000u},  {2, 30, 0xFF008080u},
-        {2, 26, 0xFF0000FFu},  {40, 26, 0xFF800080u}, {12, 12, 0xFFFF0000u},
+        {4, 8, 0xFFFF0000u},  {30, 8, 0xFF00FF00u}, {4, 20, 0xFF0000FFu},  {30, 20, 0xFFFFFFFFu}, {44, 2, 0xFF808000u},
+        {2, 30, 0xFF008080u}, {2, 26, 0xFF0000FFu}, {40, 26, 0xFF800080u}, {12, 12, 0xFFFF0000u},
     };
     for (const Probe& p : probes) {
         EXPECT_PIXEL_NEAR(on_window, p.x, p.y, p.expected, 1);
@@ -75,14 +76,13 @@ TEST(WindowTarget, DrawsTheSamePictureAsAnOffScreenBackBuffer) {
     EXPECT_EQ(window.device->present(), results::ok);
 }
 
-TEST(WindowTarget, RenderTargetTexturesSampleTheRightWayUpOnTheWindow) {
+TEST(WindowTarget, RenderTargetTexturesSampleTheRightWayUpOnTheWindow)
+{
     auto window = test_support::make_window_device(w, h);
     ASSERT_NE(window.device, nullptr);
     gfx::Device& device = *window.device;
     std::shared_ptr<gfx::Texture> target;
-    ASSERT_EQ(device.create_texture(w, h, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8,
-                                    gfx::Pool::Default, target),
-              results::ok);
+    ASSERT_EQ(device.create_texture(w, h, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target), results::ok);
     std::shared_ptr<gfx::Surface> back;
     (void)device.get_render_target(0, back);
     device.set_render_state(RenderState::Lighting, 0);
@@ -100,7 +100,8 @@ TEST(WindowTarget, RenderTargetTexturesSampleTheRightWayUpOnTheWindow) {
     EXPECT_PIXEL_NEAR(image, 10, 28, 0xFF0000FFu, 1);
 }
 
-TEST(WindowTarget, ADepthSurfaceOfOurOwnMovesTheBackBufferOffTheWindowKeepingTheFrame) {
+TEST(WindowTarget, ADepthSurfaceOfOurOwnMovesTheBackBufferOffTheWindowKeepingTheFrame)
+{
     auto window = test_support::make_window_device(w, h, true);
     ASSERT_NE(window.device, nullptr);
     gfx::Device& device = *window.device;
@@ -122,7 +123,8 @@ TEST(WindowTarget, ADepthSurfaceOfOurOwnMovesTheBackBufferOffTheWindowKeepingThe
     EXPECT_EQ(device.present(), results::ok);
 }
 
-TEST(WindowTarget, HeadlessPresentLeavesTheFrameInTheBackBuffer) {
+TEST(WindowTarget, HeadlessPresentLeavesTheFrameInTheBackBuffer)
+{
     auto device = test_support::make_headless_device(w, h);
     ASSERT_NE(device, nullptr);
     device->set_render_state(RenderState::Lighting, 0);

@@ -24,7 +24,8 @@ constexpr std::uint32_t kWidth = 64, kHeight = 40;
 // Vertical stripes four pixels wide: any sideways push of the picture shows.
 std::vector<std::byte> striped_picture()
 {
-    return scene_test::bmp_picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) { return (x / 4) % 2 == 0 ? 0xE0E0E0u : 0x202020u; });
+    return scene_test::bmp_picture(kWidth, kHeight,
+                                   [](std::uint32_t x, std::uint32_t) { return (x / 4) % 2 == 0 ? 0xE0E0E0u : 0x202020u; });
 }
 
 std::shared_ptr<DS_FlameLight> flame_layer(bool fire, std::uint32_t strength)
@@ -45,7 +46,8 @@ DS_FlameLight& played_layer(scene_test::Stage& stage)
 
 void load(scene_test::Stage& stage, std::shared_ptr<DS_2D_Light> layer)
 {
-    stage.load(scene_test::make_document({{.picture = striped_picture(), .fade_in = 0, .display = 60, .fade_out = 0, .layer = std::move(layer)}}));
+    stage.load(
+        scene_test::make_document({{.picture = striped_picture(), .fade_in = 0, .display = 60, .fade_out = 0, .layer = std::move(layer)}}));
 }
 
 gfx::PixelImage frame_of(std::shared_ptr<DS_2D_Light> layer, double time)
@@ -61,7 +63,9 @@ int largest_difference(const gfx::PixelImage& a, const gfx::PixelImage& b)
     int most = 0;
     for (std::uint32_t y = 0; y < a.height; ++y)
         for (std::uint32_t x = 0; x < a.width; ++x)
-            for (int shift : {0, 8, 16}) most = std::max(most, std::abs(static_cast<int>((a.at(x, y) >> shift) & 0xFF) - static_cast<int>((b.at(x, y) >> shift) & 0xFF)));
+            for (int shift : {0, 8, 16})
+                most = std::max(most,
+                                std::abs(static_cast<int>((a.at(x, y) >> shift) & 0xFF) - static_cast<int>((b.at(x, y) >> shift) & 0xFF)));
     return most;
 }
 
@@ -86,10 +90,10 @@ TEST(FlameLightRecord, VersionOneCarriesTheFireSpeedAndTwoDroppedLinks)
     DS_FlameLight defaults;
     document::BufferWriter out;
     document::write_frame(out, u"DS_FlameLight", 1);
-    out.write_int(1);   // fire enabled
-    out.write_int(0);   // distortion enabled
-    out.write_uint(5);  // fire offset
-    out.write_uint(77); // the fire's speed
+    out.write_int(1);    // fire enabled
+    out.write_int(0);    // distortion enabled
+    out.write_uint(5);   // fire offset
+    out.write_uint(77);  // the fire's speed
     params::write_wire(out, defaults.bump_image.key());
     params::write_wire(out, defaults.distortion_effect_file.key());
     out.write_uint(4);
@@ -104,7 +108,8 @@ TEST(FlameLightRecord, VersionOneCarriesTheFireSpeedAndTwoDroppedLinks)
     auto& layer = dynamic_cast<DS_FlameLight&>(*read);
     EXPECT_EQ(layer.fire().speed.value(), 77u);
     EXPECT_EQ(layer.fire_offset.value(), 5u);
-    EXPECT_EQ(layer.fire().pattern_image.key(), params::FileKey::authoring_resource(core::resource_ids::flame_layer_pattern)) << "the old links are not the fire's";
+    EXPECT_EQ(layer.fire().pattern_image.key(), params::FileKey::authoring_resource(core::resource_ids::flame_layer_pattern))
+        << "the old links are not the fire's";
     EXPECT_EQ(layer.background_picture.key(), (params::FileKey{u"hills.jpg", 9}));
 }
 

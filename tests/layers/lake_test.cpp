@@ -15,8 +15,9 @@ class LakeLayer : public ::testing::Test {
 protected:
     scene_test::Stage stage{256, 192};
 
-    FakeLake2D& load(std::shared_ptr<FakeLake2D> layer, std::uint32_t w, std::uint32_t h,
-                     std::uint32_t (*picture)(std::uint32_t, std::uint32_t) = [](std::uint32_t, std::uint32_t) { return 0x808080u; })
+    FakeLake2D& load(
+        std::shared_ptr<FakeLake2D> layer, std::uint32_t w, std::uint32_t h,
+        std::uint32_t (*picture)(std::uint32_t, std::uint32_t) = [](std::uint32_t, std::uint32_t) { return 0x808080u; })
     {
         stage.load(layer_test::one_slide(std::move(layer), w, h, picture));
         stage.play_to(0);

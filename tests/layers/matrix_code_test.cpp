@@ -18,8 +18,8 @@ using layers::MatrixRainSettings;
 
 TEST(MatrixRain, SpawnOddsFollowTheDensityBands)
 {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{1, 85},  {9, 85},  {10, 60}, {19, 45}, {20, 25}, {44, 10},
-                                                             {54, 7},  {55, 5},  {64, 5},  {65, 3},  {89, 2},  {90, 1}, {100, 1}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{1, 85}, {9, 85}, {10, 60}, {19, 45}, {20, 25}, {44, 10}, {54, 7},
+                                                             {55, 5}, {64, 5}, {65, 3},  {89, 2},  {90, 1},  {100, 1}};
     for (const auto& [density, odds] : cases) EXPECT_EQ(layers::spawn_odds(density), odds) << "density " << density;
 }
 
@@ -191,7 +191,8 @@ TEST_F(MatrixCodeLayer, GlyphsTakeTheirBrightnessFromThePicture)
 
 TEST_F(MatrixCodeLayer, TheSameDocumentPlaysTheSameFrames)
 {
-    const auto doc = layer_test::one_slide(rain_over_picture(), 256, 128, [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y) * 0x010101u & 0xFFFFFFu; });
+    const auto doc = layer_test::one_slide(rain_over_picture(), 256, 128,
+                                           [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y) * 0x010101u & 0xFFFFFFu; });
     const auto play = [&doc] {
         scene_test::Stage s(256, 128);
         core::crt_srand(3);

@@ -45,7 +45,8 @@ int differing_pixels(const gfx::PixelImage& a, const gfx::PixelImage& b, int tol
     int n = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
         const gfx::Color p = a.pixels[i], q = b.pixels[i];
-        if (std::abs(layer_test::red(p) - layer_test::red(q)) > tolerance || std::abs(layer_test::green(p) - layer_test::green(q)) > tolerance ||
+        if (std::abs(layer_test::red(p) - layer_test::red(q)) > tolerance ||
+            std::abs(layer_test::green(p) - layer_test::green(q)) > tolerance ||
             std::abs(layer_test::blue(p) - layer_test::blue(q)) > tolerance)
             ++n;
     }
@@ -54,8 +55,7 @@ int differing_pixels(const gfx::PixelImage& a, const gfx::PixelImage& b, int tol
 
 std::uint32_t gradient(std::uint32_t x, std::uint32_t y) { return (x << 16) | ((y * 2) << 8) | 0x40u; }
 
-gfx::PixelImage frame_of(std::shared_ptr<DS_2D_Light> layer, double time,
-                         std::uint32_t (*picture)(std::uint32_t, std::uint32_t) = stripes)
+gfx::PixelImage frame_of(std::shared_ptr<DS_2D_Light> layer, double time, std::uint32_t (*picture)(std::uint32_t, std::uint32_t) = stripes)
 {
     scene_test::Stage stage(256, 128);
     stage.load(layer_test::one_slide(std::move(layer), 256, 128, picture));

@@ -25,8 +25,8 @@ TEST(WaterSurface, GridFollowsAspectDensityAndStretchAndStaysAddressable)
         {0.75f, 0, 0, 128, 96, false},     // 4:3, defaults: 12288 vertices
         {0.75f, 100, 0, 256, 192, false},  // twice as dense
         {0.5625f, 0, 100, 128, 144, false},
-        {0.75f, 1000, 0, 0, 0, true},      // 1408 x 1056 asked
-        {50.0f, 0, 0, 0, 0, true},         // a tall strip of a picture
+        {0.75f, 1000, 0, 0, 0, true},  // 1408 x 1056 asked
+        {50.0f, 0, 0, 0, 0, true},     // a tall strip of a picture
         {0.75f, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, true},
     };
     for (const Case& c : cases) {
@@ -163,10 +163,7 @@ TEST(WaterRingLayer, DampingFollowsItsSetting)
     }
 }
 
-std::uint32_t smooth_picture(std::uint32_t x, std::uint32_t y)
-{
-    return ((x * 255 / 319) << 16) | ((y * 255 / 179) << 8) | 0x60u;
-}
+std::uint32_t smooth_picture(std::uint32_t x, std::uint32_t y) { return ((x * 255 / 319) << 16) | ((y * 255 / 179) << 8) | 0x60u; }
 
 class WaterRingFrames : public ::testing::Test {
 protected:
@@ -190,7 +187,8 @@ protected:
         return plain.frame();
     }
 
-    static int max_difference(const gfx::PixelImage& a, const gfx::PixelImage& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1)
+    static int max_difference(const gfx::PixelImage& a, const gfx::PixelImage& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                              std::uint32_t y1)
     {
         int worst = 0;
         for (std::uint32_t y = y0; y < y1; ++y)

@@ -27,8 +27,8 @@ media::Image chain(media::ImageFormat format, std::uint32_t width, std::uint32_t
 TEST(Dds, EveryFormatRoundTripsWithItsMipChain)
 {
     using F = media::ImageFormat;
-    for (const F format : {F::A8R8G8B8, F::X8R8G8B8, F::R5G6B5, F::X1R5G5B5, F::A1R5G5B5, F::A4R4G4B4, F::A8, F::L8,
-                           F::V8U8, F::V16U16, F::Dxt1, F::Dxt3, F::Dxt5}) {
+    for (const F format : {F::A8R8G8B8, F::X8R8G8B8, F::R5G6B5, F::X1R5G5B5, F::A1R5G5B5, F::A4R4G4B4, F::A8, F::L8, F::V8U8, F::V16U16,
+                           F::Dxt1, F::Dxt3, F::Dxt5}) {
         // A power-of-two chain, and odd sizes whose blocks overhang and whose levels round down.
         constexpr std::array<std::array<std::uint32_t, 3>, 3> shapes{{{16, 8, 5}, {7, 3, 3}, {1, 1, 1}}};
         for (const auto& [w, h, levels] : shapes) {
@@ -85,11 +85,11 @@ TEST(Dds, Dxt1BlockDecodesToItsEndPointsAndTransparentBlack)
     const std::uint8_t block[8] = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};
     const auto bgra = media::decompress_dxt(media::ImageFormat::Dxt1, block, 4, 1);
     ASSERT_EQ(bgra.size(), 16u);
-    EXPECT_EQ(std::vector<int>(bgra.begin(), bgra.begin() + 4), (std::vector<int>{255, 0, 0, 255}));     // c0
-    EXPECT_EQ(std::vector<int>(bgra.begin() + 4, bgra.begin() + 8), (std::vector<int>{0, 0, 255, 255}));  // c1
+    EXPECT_EQ(std::vector<int>(bgra.begin(), bgra.begin() + 4), (std::vector<int>{255, 0, 0, 255}));         // c0
+    EXPECT_EQ(std::vector<int>(bgra.begin() + 4, bgra.begin() + 8), (std::vector<int>{0, 0, 255, 255}));     // c1
     EXPECT_EQ(std::vector<int>(bgra.begin() + 8, bgra.begin() + 12), (std::vector<int>{127, 0, 127, 255}));  // midpoint
-    EXPECT_EQ(std::vector<int>(bgra.begin() + 12, bgra.end()), (std::vector<int>{0, 0, 0, 0}));  // transparent
-    EXPECT_TRUE(media::decompress_dxt(media::ImageFormat::Dxt5, block, 4, 4).empty());  // too short
+    EXPECT_EQ(std::vector<int>(bgra.begin() + 12, bgra.end()), (std::vector<int>{0, 0, 0, 0}));              // transparent
+    EXPECT_TRUE(media::decompress_dxt(media::ImageFormat::Dxt5, block, 4, 4).empty());                       // too short
 }
 
 }  // namespace

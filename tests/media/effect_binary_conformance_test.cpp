@@ -66,20 +66,20 @@ struct ExpectedParam {
 
 // The float and int effects declare the same shapes, at the same places.
 constexpr ExpectedParam numeric_params[] = {
-    {"", ParamClass::Scalar, 1, 1, 0, 4, 10},          {"1", ParamClass::Vector, 1, 1, 0, 4, 20},
-    {"2", ParamClass::Vector, 1, 2, 0, 8, 30},         {"3", ParamClass::Vector, 1, 3, 0, 12, 41},
-    {"4", ParamClass::Vector, 1, 4, 0, 16, 53},        {"11", ParamClass::MatrixRows, 1, 1, 0, 4, 66},
-    {"12", ParamClass::MatrixRows, 1, 2, 0, 8, 76},    {"13", ParamClass::MatrixRows, 1, 3, 0, 12, 87},
-    {"14", ParamClass::MatrixRows, 1, 4, 0, 16, 99},   {"21", ParamClass::MatrixRows, 2, 1, 0, 8, 112},
-    {"22", ParamClass::MatrixRows, 2, 2, 0, 16, 123},  {"23", ParamClass::MatrixRows, 2, 3, 0, 24, 136},
-    {"24", ParamClass::MatrixRows, 2, 4, 0, 32, 151},  {"31", ParamClass::MatrixRows, 3, 1, 0, 12, 168},
-    {"32", ParamClass::MatrixRows, 3, 2, 0, 24, 180},  {"33", ParamClass::MatrixRows, 3, 3, 0, 36, 195},
-    {"34", ParamClass::MatrixRows, 3, 4, 0, 48, 213},  {"41", ParamClass::MatrixRows, 4, 1, 0, 16, 234},
-    {"42", ParamClass::MatrixRows, 4, 2, 0, 32, 247},  {"43", ParamClass::MatrixRows, 4, 3, 0, 48, 264},
-    {"44", ParamClass::MatrixRows, 4, 4, 0, 64, 285},  {"_2", ParamClass::Scalar, 1, 1, 2, 8, 310},
-    {"1_2", ParamClass::Vector, 1, 1, 2, 8, 321},      {"2_2", ParamClass::Vector, 1, 2, 2, 16, 333},
-    {"3_2", ParamClass::Vector, 1, 3, 2, 24, 347},     {"4_2", ParamClass::Vector, 1, 4, 2, 32, 363},
-    {"11_2", ParamClass::MatrixRows, 1, 1, 2, 8, 381}, {"12_2", ParamClass::MatrixRows, 1, 2, 2, 16, 393},
+    {"", ParamClass::Scalar, 1, 1, 0, 4, 10},           {"1", ParamClass::Vector, 1, 1, 0, 4, 20},
+    {"2", ParamClass::Vector, 1, 2, 0, 8, 30},          {"3", ParamClass::Vector, 1, 3, 0, 12, 41},
+    {"4", ParamClass::Vector, 1, 4, 0, 16, 53},         {"11", ParamClass::MatrixRows, 1, 1, 0, 4, 66},
+    {"12", ParamClass::MatrixRows, 1, 2, 0, 8, 76},     {"13", ParamClass::MatrixRows, 1, 3, 0, 12, 87},
+    {"14", ParamClass::MatrixRows, 1, 4, 0, 16, 99},    {"21", ParamClass::MatrixRows, 2, 1, 0, 8, 112},
+    {"22", ParamClass::MatrixRows, 2, 2, 0, 16, 123},   {"23", ParamClass::MatrixRows, 2, 3, 0, 24, 136},
+    {"24", ParamClass::MatrixRows, 2, 4, 0, 32, 151},   {"31", ParamClass::MatrixRows, 3, 1, 0, 12, 168},
+    {"32", ParamClass::MatrixRows, 3, 2, 0, 24, 180},   {"33", ParamClass::MatrixRows, 3, 3, 0, 36, 195},
+    {"34", ParamClass::MatrixRows, 3, 4, 0, 48, 213},   {"41", ParamClass::MatrixRows, 4, 1, 0, 16, 234},
+    {"42", ParamClass::MatrixRows, 4, 2, 0, 32, 247},   {"43", ParamClass::MatrixRows, 4, 3, 0, 48, 264},
+    {"44", ParamClass::MatrixRows, 4, 4, 0, 64, 285},   {"_2", ParamClass::Scalar, 1, 1, 2, 8, 310},
+    {"1_2", ParamClass::Vector, 1, 1, 2, 8, 321},       {"2_2", ParamClass::Vector, 1, 2, 2, 16, 333},
+    {"3_2", ParamClass::Vector, 1, 3, 2, 24, 347},      {"4_2", ParamClass::Vector, 1, 4, 2, 32, 363},
+    {"11_2", ParamClass::MatrixRows, 1, 1, 2, 8, 381},  {"12_2", ParamClass::MatrixRows, 1, 2, 2, 16, 393},
     {"13_2", ParamClass::MatrixRows, 1, 3, 2, 24, 407}, {"14_2", ParamClass::MatrixRows, 1, 4, 2, 32, 423},
     {"21_2", ParamClass::MatrixRows, 2, 1, 2, 16, 441}, {"22_2", ParamClass::MatrixRows, 2, 2, 2, 32, 455},
     {"23_2", ParamClass::MatrixRows, 2, 3, 2, 48, 473}, {"24_2", ParamClass::MatrixRows, 2, 4, 2, 64, 495},
@@ -152,7 +152,9 @@ void check_getters(const EffectParameters& params, EffectParameters::Handle p, c
             EXPECT_EQ(r, results::ok);
             EXPECT_EQ(i, as_int(type, value[0])) << "GetInt";
         } else if (colour) {
-            auto channel = [&](int k) { return static_cast<std::int32_t>(std::min(std::max(0.0f, std::bit_cast<float>(value[k])), 1.0f) * 255.0f); };
+            auto channel = [&](int k) {
+                return static_cast<std::int32_t>(std::min(std::max(0.0f, std::bit_cast<float>(value[k])), 1.0f) * 255.0f);
+            };
             std::int32_t expected = channel(2) + (channel(1) << 8) + (channel(0) << 16);
             if (e.columns * e.rows > 3) expected += channel(3) << 24;
             EXPECT_EQ(r, results::ok);
@@ -172,7 +174,8 @@ void check_getters(const EffectParameters& params, EffectParameters::Handle p, c
         EXPECT_TRUE(single ? compare_float(f, as_float(type, value[0]), 512) : std::bit_cast<std::uint32_t>(f) == filler);
         Filled out;
         EXPECT_EQ(params.get_float_array(p, out.f(), words), results::ok) << "GetFloatArray";
-        for (std::uint32_t l = 0; l < words; ++l) EXPECT_TRUE(compare_float(out.f()[l], as_float(type, value[l]), 512)) << "GetFloatArray " << l;
+        for (std::uint32_t l = 0; l < words; ++l)
+            EXPECT_TRUE(compare_float(out.f()[l], as_float(type, value[l]), 512)) << "GetFloatArray " << l;
         EXPECT_TRUE(out.untouched_from(words));
     }
     {
@@ -181,13 +184,15 @@ void check_getters(const EffectParameters& params, EffectParameters::Handle p, c
         const bool scalar_or_vector = e.elements == 0 && (e.param_class == ParamClass::Scalar || e.param_class == ParamClass::Vector);
         if (scalar_or_vector && type == ParamType::Int && e.bytes == 4) {
             EXPECT_EQ(r, results::ok);
-            const std::uint32_t packed = static_cast<std::uint32_t>(out.f()[2] * 255.0f) + (static_cast<std::uint32_t>(out.f()[1] * 255.0f) << 8) +
-                                         (static_cast<std::uint32_t>(out.f()[0] * 255.0f) << 16) + (static_cast<std::uint32_t>(out.f()[3] * 255.0f) << 24);
+            const std::uint32_t packed =
+                static_cast<std::uint32_t>(out.f()[2] * 255.0f) + (static_cast<std::uint32_t>(out.f()[1] * 255.0f) << 8) +
+                (static_cast<std::uint32_t>(out.f()[0] * 255.0f) << 16) + (static_cast<std::uint32_t>(out.f()[3] * 255.0f) << 24);
             EXPECT_EQ(packed, value[0]) << "GetVector of an int";
         } else if (scalar_or_vector) {
             EXPECT_EQ(r, results::ok);
             for (std::uint32_t l = 0; l < 4; ++l)
-                EXPECT_TRUE(l < e.columns ? compare_float(out.f()[l], as_float(type, value[l]), 512) : out.f()[l] == 0.0f) << "GetVector " << l;
+                EXPECT_TRUE(l < e.columns ? compare_float(out.f()[l], as_float(type, value[l]), 512) : out.f()[l] == 0.0f)
+                    << "GetVector " << l;
         } else {
             EXPECT_EQ(r, results::invalid_call) << "GetVector";
             EXPECT_TRUE(out.untouched_from(0));
@@ -216,7 +221,8 @@ void check_getters(const EffectParameters& params, EffectParameters::Handle p, c
             for (std::uint32_t l = 0; l < 4; ++l) {
                 const float got = transposed ? m[l + k * 4] : m[l * 4 + k];
                 const bool inside = k < e.columns && l < e.rows;
-                if (inside ? !compare_float(got, as_float(type, value[element * e.rows * e.columns + l * e.columns + k]), 512) : got != 0.0f)
+                if (inside ? !compare_float(got, as_float(type, value[element * e.rows * e.columns + l * e.columns + k]), 512)
+                           : got != 0.0f)
                     return false;
             }
         return true;
@@ -227,8 +233,10 @@ void check_getters(const EffectParameters& params, EffectParameters::Handle p, c
         std::memcpy(&m, out.w, sizeof m);
         const bool matrix = e.elements == 0 && e.param_class == ParamClass::MatrixRows;
         EXPECT_EQ(params.get_matrix(p, m), matrix ? results::ok : results::invalid_call) << "GetMatrix";
-        if (matrix) EXPECT_TRUE(matrix_ok(&m.m[0][0], 0, false)) << "GetMatrix";
-        else EXPECT_EQ(std::memcmp(&m, out.w, sizeof m), 0);
+        if (matrix)
+            EXPECT_TRUE(matrix_ok(&m.m[0][0], 0, false)) << "GetMatrix";
+        else
+            EXPECT_EQ(std::memcmp(&m, out.w, sizeof m), 0);
     }
     for (std::uint32_t element = 0; element <= e.elements + 1; ++element) {
         core::Matrix m[3];
@@ -323,8 +331,8 @@ TEST(EffectBinaryConformance, ObjectParametersDescribeThemselvesAndHoldTheirStri
         std::uint32_t elements;
     };
     constexpr Expected objects[] = {
-        {"s", ParamType::String, 0},       {"s_2", ParamType::String, 2},       {"tex", ParamType::Texture2D, 0},
-        {"v", ParamType::VertexShader, 0}, {"v_2", ParamType::VertexShader, 2}, {"p", ParamType::PixelShader, 0},
+        {"s", ParamType::String, 0},        {"s_2", ParamType::String, 2},       {"tex", ParamType::Texture2D, 0},
+        {"v", ParamType::VertexShader, 0},  {"v_2", ParamType::VertexShader, 2}, {"p", ParamType::PixelShader, 0},
         {"p_2", ParamType::PixelShader, 2},
     };
     media::CompiledEffectDesc desc = read(conformance::parameter_value_object());
@@ -369,11 +377,10 @@ TEST(EffectBinaryConformance, NamesReachElementsMembersAndAnnotations)
         float value;  // checked when it exists and is a float
     };
     constexpr Found names[] = {
-        {"invalid1", false, 0}, {"a", true, 2.1f},        {"a.", false, 0},       {"a.invalid", false, 0},
-        {"a[]", false, 0},      {"a[0]", false, 0},       {"a@", false, 0},       {"a@invalid", false, 0},
-        {"b", true, 0.0f},      {"b[]", false, 0},        {"b[0]", true, 0.0f},   {"b[1]", false, 0},
-        {"c", true, 0.0f},      {"c@invalid", false, 0},  {"c@d", true, 3.0f},    {"f", true, 0.0f},
-        {"f.e", true, 0.0f},    {"f.invalid", false, 0},  {"g@h[0]", true, 3.0f}, {"i@k[0].j", true, 4.0f},
+        {"invalid1", false, 0}, {"a", true, 2.1f},   {"a.", false, 0},        {"a.invalid", false, 0}, {"a[]", false, 0},
+        {"a[0]", false, 0},     {"a@", false, 0},    {"a@invalid", false, 0}, {"b", true, 0.0f},       {"b[]", false, 0},
+        {"b[0]", true, 0.0f},   {"b[1]", false, 0},  {"c", true, 0.0f},       {"c@invalid", false, 0}, {"c@d", true, 3.0f},
+        {"f", true, 0.0f},      {"f.e", true, 0.0f}, {"f.invalid", false, 0}, {"g@h[0]", true, 3.0f},  {"i@k[0].j", true, 4.0f},
     };
     for (const Found& n : names) {
         SCOPED_TRACE(n.name);
@@ -590,22 +597,35 @@ TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
              code.push_back({0xa0500004, {{lit, 4}, {tmp, 0}}, {out, 0}});
              return code;
          }(),
-         hundredth, {0x7f800000, 0xff800000, 0xbb94f209, 0x000051ec}, 0},
+         hundredth,
+         {0x7f800000, 0xff800000, 0xbb94f209, 0x000051ec},
+         0},
         {"dot",
-         {{0x50000004, {{in, 0}, {in, 4}}, {out, 1}}, {0x50000004, {{in, 4}, {in, 4}}, {out, 2}},
-          {0x10000001, {{lit, 8}}, {out, 0}}, {0x10000001, {{lit, 8}}, {out, 3}}},
-         none, {0x00000000, 0x7f800000, 0x41f00000, 0x00000000}, 0},
+         {{0x50000004, {{in, 0}, {in, 4}}, {out, 1}},
+          {0x50000004, {{in, 4}, {in, 4}}, {out, 2}},
+          {0x10000001, {{lit, 8}}, {out, 0}},
+          {0x10000001, {{lit, 8}}, {out, 3}}},
+         none,
+         {0x00000000, 0x7f800000, 0x41f00000, 0x00000000},
+         0},
         {"prec",
-         {{0xa0500004, {{lit, 12}, {in, 4}}, {tmp, 0}}, {0x20400004, {{in, 0}, {tmp, 0}}, {tmp, 4}},
-          {0x10100004, {{in, 8}}, {tmp, 0}}, {0x20400004, {{tmp, 0}, {tmp, 4}}, {out, 0}}},
-         tiny, {0x2b8cbccc, 0x2c0cbccc, 0xac531800, 0x00000000}, 0},
+         {{0xa0500004, {{lit, 12}, {in, 4}}, {tmp, 0}},
+          {0x20400004, {{in, 0}, {tmp, 0}}, {tmp, 4}},
+          {0x10100004, {{in, 8}}, {tmp, 0}},
+          {0x20400004, {{tmp, 0}, {tmp, 4}}, {out, 0}}},
+         tiny,
+         {0x2b8cbccc, 0x2c0cbccc, 0xac531800, 0x00000000},
+         0},
         {"dotswiz",
-         {{0xa0500001, {{in, 2}, {in, 4}}, {tmp, 0}}, {0xa0500001, {{in, 0}, {in, 5}}, {tmp, 1}},
+         {{0xa0500001, {{in, 2}, {in, 4}}, {tmp, 0}},
+          {0xa0500001, {{in, 0}, {in, 5}}, {tmp, 1}},
           {0xa0400001, {{tmp, 1}, {tmp, 0}}, {out, 0}},
           {0x70e00001, {{in, 2}, {in, 2}, {in, 0}, {in, 4}, {in, 5}, {in, 6}}, {out, 1}},
           {0x70e00001, {{in, 2}, {in, 2}, {in, 2}, {in, 0}, {in, 4}, {in, 4}, {in, 5}, {in, 5}}, {out, 2}},
           {0x10000001, {{lit, 8}}, {out, 3}}},
-         none, {0xc00ccccd, 0xc0d33334, 0xc10ccccd, 0x00000000}, 0},
+         none,
+         {0xc00ccccd, 0xc0d33334, 0xc10ccccd, 0x00000000},
+         0},
     };
     const EffectParameters params = operands();
     for (const OperationCase& c : cases) {

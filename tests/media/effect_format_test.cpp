@@ -104,9 +104,10 @@ TEST(EffectFormat, EverySharedGlslBlockKeepsItsOwnLineNumbers)
 {
     // Blocks are joined in order; compiler messages must still name the effect file's lines,
     // so each block starts from the line it is written on.
-    const std::string text = "glsl {\n float a() { return 1.0; }\n}\n"
-                             "technique T { pass { fragment { void main() {} } } }\n"
-                             "glsl { float b() { return 2.0; } }\n";
+    const std::string text =
+        "glsl {\n float a() { return 1.0; }\n}\n"
+        "technique T { pass { fragment { void main() {} } } }\n"
+        "glsl { float b() { return 2.0; } }\n";
     std::string error;
     const auto desc = parse(text, error);
     ASSERT_TRUE(desc) << error;
@@ -121,4 +122,3 @@ TEST(EffectFormat, EverySharedGlslBlockKeepsItsOwnLineNumbers)
 }
 
 }  // namespace
-

@@ -39,8 +39,7 @@ struct RhwVertex {
 class EffectRender : public HeadlessDeviceTest {
 protected:
     // A texture of `format` filled from 32-bit words (one per pixel), rows top to bottom.
-    std::shared_ptr<gfx::Texture> texture(std::uint32_t w, std::uint32_t h, gfx::Format format,
-                                          const std::vector<std::uint32_t>& pixels)
+    std::shared_ptr<gfx::Texture> texture(std::uint32_t w, std::uint32_t h, gfx::Format format, const std::vector<std::uint32_t>& pixels)
     {
         std::shared_ptr<gfx::Texture> t;
         EXPECT_TRUE(platform::succeeded(device().create_texture(w, h, 1, 0, format, gfx::Pool::Managed, t)));
@@ -49,8 +48,10 @@ protected:
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x) {
                 auto* row = static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch);
-                if (format == gfx::Format::A8) row[x] = static_cast<std::uint8_t>(pixels[y * w + x]);
-                else std::memcpy(row + x * 4, &pixels[y * w + x], 4);
+                if (format == gfx::Format::A8)
+                    row[x] = static_cast<std::uint8_t>(pixels[y * w + x]);
+                else
+                    std::memcpy(row + x * 4, &pixels[y * w + x], 4);
             }
         (void)t->unlock_rect(0);
         return t;
@@ -83,9 +84,9 @@ protected:
         EXPECT_TRUE(platform::succeeded(media::Effect::create(device(), bytes_of(text), effect, &diagnostic))) << diagnostic;
         if (effect) {
             // Picture: red, green / white, black. Mask: opaque on the left, clear on the right.
-            effect->set_texture("Picture", texture(2, 2, gfx::Format::A8R8G8B8,
-                                                   {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 255, 255, 255),
-                                                    argb(255, 0, 0, 0)}));
+            effect->set_texture("Picture",
+                                texture(2, 2, gfx::Format::A8R8G8B8,
+                                        {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 255, 255, 255), argb(255, 0, 0, 0)}));
             effect->set_texture("Mask", texture(2, 1, gfx::Format::A8, {255, 0}));
             const float tint[4] = {0.5f, 1.0f, 1.0f, 1.0f};
             effect->set_float_array("Tint", tint, 4);
@@ -154,7 +155,9 @@ TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
     effect->set_technique("Placed");
     // Pixels to clip space, y down: the left half of the target, with the whole picture.
     effect->set_matrix("WorldViewProj", core::matrix_ortho_off_center_lh(0, width, height, 0, -1, 1));
-    struct Vertex { float x, y, z, u, v; };
+    struct Vertex {
+        float x, y, z, u, v;
+    };
     const Vertex quad[4] = {{0, 0, 0, 0, 0}, {16, 0, 0, 1, 0}, {0, 32, 0, 0, 1}, {16, 32, 0, 1, 1}};
     clear_blue();
     (void)device().begin_scene();
@@ -168,10 +171,10 @@ TEST_F(EffectRender, VertexProgramPlacesVerticesWithTheCallersMatrix)
     (void)effect->end();
     (void)device().end_scene();
     const gfx::PixelImage image = frame();
-    EXPECT_PIXEL_NEAR(image, 2, 2, argb(255, 128, 0, 0), 2);     // top-left texel, mask opaque
-    EXPECT_PIXEL_NEAR(image, 10, 2, argb(255, 0, 0, 255), 2);    // mask clear on its right half
+    EXPECT_PIXEL_NEAR(image, 2, 2, argb(255, 128, 0, 0), 2);   // top-left texel, mask opaque
+    EXPECT_PIXEL_NEAR(image, 10, 2, argb(255, 0, 0, 255), 2);  // mask clear on its right half
     EXPECT_PIXEL_NEAR(image, 2, 30, argb(255, 128, 255, 255), 2);
-    EXPECT_PIXEL_NEAR(image, 24, 16, argb(255, 0, 0, 255), 2);   // outside the quad
+    EXPECT_PIXEL_NEAR(image, 24, 16, argb(255, 0, 0, 255), 2);  // outside the quad
 }
 
 TEST_F(EffectRender, EndPutsBackTheStatesThePassesSetUnlessToldNotToSave)
@@ -185,7 +188,7 @@ TEST_F(EffectRender, EndPutsBackTheStatesThePassesSetUnlessToldNotToSave)
     const auto address = [&] { return device().sampler_state(0, SamplerState::AddressU); };  // Picture's stage
     const auto cull = [&] { return device().render_state(RenderState::CullMode); };
     device().set_render_state(RenderState::AlphaBlendEnable, 0);
-    device().set_render_state(RenderState::SrcBlend, 2);      // One
+    device().set_render_state(RenderState::SrcBlend, 2);       // One
     device().set_sampler_state(0, SamplerState::AddressU, 1);  // Wrap
     const std::uint32_t cull_before = cull();
     for (const std::uint32_t flags : {0u, media::effect_begin::do_not_save_state}) {

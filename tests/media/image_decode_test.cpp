@@ -59,12 +59,11 @@ TEST(ImageDecode, SixteenBitPngKeepsItsValuesAsStored)
     // 2 x 1, RGB at 16 bits, no gAMA or sRGB chunk: (0x8080, 0x4040, 0xC0C0), (0xFFFF, 0, 0x1010).
     // Such files hold colours as 8-bit ones do; they must not be taken for linear light and
     // brightened on the way to 8 bits.
-    const std::vector<std::uint8_t> png{
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-        0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x10, 0x02, 0x00, 0x00, 0x00, 0x2B, 0xD0, 0x34, 0x9E, 0x00, 0x00, 0x00,
-        0x15, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x68, 0x68, 0x70, 0x70, 0x38, 0x70, 0xE0, 0xFF, 0x7F, 0x06,
-        0x06, 0x01, 0x01, 0x00, 0x26, 0xB2, 0x05, 0x1F, 0xB9, 0x46, 0x8B, 0x58, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
-        0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::vector<std::uint8_t> png{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+                                        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x10, 0x02, 0x00, 0x00, 0x00, 0x2B, 0xD0, 0x34,
+                                        0x9E, 0x00, 0x00, 0x00, 0x15, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x68, 0x68, 0x70, 0x70,
+                                        0x38, 0x70, 0xE0, 0xFF, 0x7F, 0x06, 0x06, 0x01, 0x01, 0x00, 0x26, 0xB2, 0x05, 0x1F, 0xB9, 0x46,
+                                        0x8B, 0x58, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     std::string error;
     const auto decoded = media::decode_image(png, error);
     ASSERT_TRUE(decoded) << error;
@@ -113,9 +112,9 @@ TEST(ImageDecode, GifTakesItsPaletteColours)
 TEST(ImageDecode, DamagedFilesGiveAnErrorAtEveryLength)
 {
     const auto source = rgba_pattern(8, 8);
-    const std::vector<std::vector<std::uint8_t>> files = {
-        media_test::encode_png(source, 8, 8, 4), media_test::encode_jpeg(source, 8, 8, 90),
-        media_test::encode_bmp(source, 8, 8), media_test::encode_tga(source, 8, 8)};
+    const std::vector<std::vector<std::uint8_t>> files = {media_test::encode_png(source, 8, 8, 4),
+                                                          media_test::encode_jpeg(source, 8, 8, 90), media_test::encode_bmp(source, 8, 8),
+                                                          media_test::encode_tga(source, 8, 8)};
     for (const auto& file : files) {
         for (std::size_t length = 0; length < file.size(); length += 7) {
             std::string error;
@@ -137,8 +136,8 @@ TEST(ImageDecode, DeclaredSizesBeyondTheLimitsAreRefused)
 {
     const auto source = rgba_pattern(40, 20);
     const media::ImageLimits small{32, 1u << 20};
-    for (const auto& file : {media_test::encode_png(source, 40, 20, 3), media_test::encode_jpeg(source, 40, 20, 90),
-                             media_test::encode_bmp(source, 40, 20)}) {
+    for (const auto& file :
+         {media_test::encode_png(source, 40, 20, 3), media_test::encode_jpeg(source, 40, 20, 90), media_test::encode_bmp(source, 40, 20)}) {
         std::string error;
         EXPECT_FALSE(media::decode_image(file, error, small));
         EXPECT_NE(error.find("limit"), std::string::npos) << error;
@@ -147,7 +146,10 @@ TEST(ImageDecode, DeclaredSizesBeyondTheLimitsAreRefused)
     auto bmp = media_test::encode_bmp(source, 40, 20);
     bmp.resize(54);
     for (const int at : {18, 22}) {
-        bmp[at] = 0xA0; bmp[at + 1] = 0x86; bmp[at + 2] = 0x01; bmp[at + 3] = 0;
+        bmp[at] = 0xA0;
+        bmp[at + 1] = 0x86;
+        bmp[at + 2] = 0x01;
+        bmp[at + 3] = 0;
     }
     std::string error;
     EXPECT_FALSE(media::decode_image(bmp, error));

@@ -47,8 +47,8 @@ TEST(Resample, EnlargingKeepsTheSourcePixelsAtTheirCentres)
     const std::vector<std::uint8_t> two = {0, 0, 0, 255, 200, 200, 200, 255};  // 2 x 1
     const auto four = media::resample_bgra(two, 2, 1, 4, 1, media::EdgeMode::Clamp);
     ASSERT_EQ(four.size(), 16u);
-    EXPECT_EQ(four[0], 0);     // left of the first centre: clamped
-    EXPECT_EQ(four[4], 50);    // a quarter of the way between the two centres
+    EXPECT_EQ(four[0], 0);   // left of the first centre: clamped
+    EXPECT_EQ(four[4], 50);  // a quarter of the way between the two centres
     EXPECT_EQ(four[8], 150);
     EXPECT_EQ(four[12], 200);
 }
@@ -103,7 +103,7 @@ TEST(NormalMap, SlopeTiltsTheNormalAgainstTheRiseScaledByAmplitude)
     // Edges wrap unless mirrored: at x = 0 the left neighbour is x = 7 (height 70).
     const auto wrapped = media::compute_normal_map(media::ImageFormat::A8R8G8B8, level, 0, media::normal_map_channel::red, amplitude);
     const auto mirrored = media::compute_normal_map(media::ImageFormat::A8R8G8B8, level, media::normal_map_flags::mirror,
-                                                  media::normal_map_channel::red, amplitude);
+                                                    media::normal_map_channel::red, amplitude);
     EXPECT_GT(wrapped[2], 128);   // (10 - 70): falling, so the normal leans to +x
     EXPECT_LT(mirrored[2], 128);  // (10 - 0): the mirrored neighbour is x = 0 itself, rising
 }

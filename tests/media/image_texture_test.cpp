@@ -118,8 +118,8 @@ TEST_F(TextureFromFile, DdsKeepsItsFormatAndMipLevels)
     media::Image image;
     image.format = media::ImageFormat::Dxt1;
     for (std::uint32_t side = 8, i = 0; side >= 1; side /= 2, ++i)
-        image.levels.push_back({side, side, std::vector<std::uint8_t>(media::level_size(image.format, side, side),
-                                                                     static_cast<std::uint8_t>(17 * (i + 1)))});
+        image.levels.push_back(
+            {side, side, std::vector<std::uint8_t>(media::level_size(image.format, side, side), static_cast<std::uint8_t>(17 * (i + 1)))});
     std::shared_ptr<gfx::Texture> texture;
     media::ImageInfo info;
     ASSERT_EQ(media::create_texture_from_file_in_memory(device(), media::write_dds(image), {}, texture, &info), results::ok);
@@ -156,8 +156,7 @@ using TextureServices = HeadlessDeviceTest;
 TEST_F(TextureServices, RenderTargetResamplesIntoAManagedDuDvTexture)
 {
     std::shared_ptr<gfx::Texture> target;
-    ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target),
-              results::ok);
+    ASSERT_EQ(device().create_texture(8, 8, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target), results::ok);
     std::shared_ptr<gfx::Surface> back_buffer;
     (void)device().get_render_target(0, back_buffer);
     const auto target_surface = target->surface_level(0);  // the device holds no reference to its target
@@ -204,7 +203,8 @@ TEST_F(TextureServices, SavedDdsHoldsEveryLevel)
         (void)mask->get_level_desc(level, desc);
         for (std::uint32_t y = 0; y < desc.height; ++y)
             for (std::uint32_t x = 0; x < desc.width; ++x)
-                static_cast<std::uint8_t*>(locked.bits)[y * static_cast<std::uint32_t>(locked.pitch) + x] = static_cast<std::uint8_t>(level * 60 + x + y);
+                static_cast<std::uint8_t*>(locked.bits)[y * static_cast<std::uint32_t>(locked.pitch) + x] =
+                    static_cast<std::uint8_t>(level * 60 + x + y);
         (void)mask->unlock_rect(level);
     }
     std::vector<std::uint8_t> file;

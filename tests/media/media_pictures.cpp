@@ -66,17 +66,22 @@ std::vector<std::uint8_t> encode_tga(const std::vector<std::uint8_t>& rgba, int 
 
 // LZW with a minimum code size of 2: every pixel is sent as a literal 3-bit code and a clear
 // code follows every second literal, before the code table would grow to 4 bits.
-std::vector<std::uint8_t> encode_gif(const std::vector<std::uint8_t>& indices, int width, int height,
-                                     const std::uint8_t palette_rgb[12])
+std::vector<std::uint8_t> encode_gif(const std::vector<std::uint8_t>& indices, int width, int height, const std::uint8_t palette_rgb[12])
 {
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-    auto word = [&](int v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
+    auto word = [&](int v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
     word(width);
     word(height);
     out.insert(out.end(), {0x81, 0, 0});  // global colour table of 4 entries
     out.insert(out.end(), palette_rgb, palette_rgb + 12);
     out.push_back(0x2C);
-    word(0); word(0); word(width); word(height);
+    word(0);
+    word(0);
+    word(width);
+    word(height);
     out.push_back(0);
     out.push_back(2);  // minimum code size
     std::vector<std::uint8_t> data;
@@ -85,7 +90,11 @@ std::vector<std::uint8_t> encode_gif(const std::vector<std::uint8_t>& indices, i
     auto code = [&](int c) {
         bits |= static_cast<std::uint32_t>(c) << bit_count;
         bit_count += 3;
-        while (bit_count >= 8) { data.push_back(static_cast<std::uint8_t>(bits)); bits >>= 8; bit_count -= 8; }
+        while (bit_count >= 8) {
+            data.push_back(static_cast<std::uint8_t>(bits));
+            bits >>= 8;
+            bit_count -= 8;
+        }
     };
     code(4);
     for (std::size_t i = 0; i < indices.size(); ++i) {

@@ -16,7 +16,6 @@ std::vector<std::uint8_t> encode_jpeg(const std::vector<std::uint8_t>& rgba, int
 std::vector<std::uint8_t> encode_bmp(const std::vector<std::uint8_t>& rgba, int width, int height);
 std::vector<std::uint8_t> encode_tga(const std::vector<std::uint8_t>& rgba, int width, int height);
 // A GIF with a four-colour palette; `indices` holds one palette index per pixel.
-std::vector<std::uint8_t> encode_gif(const std::vector<std::uint8_t>& indices, int width, int height,
-                                     const std::uint8_t palette_rgb[12]);
+std::vector<std::uint8_t> encode_gif(const std::vector<std::uint8_t>& indices, int width, int height, const std::uint8_t palette_rgb[12]);
 
 }  // namespace media_test

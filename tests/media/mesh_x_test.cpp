@@ -41,7 +41,11 @@ TEST(MeshX, CubeLoadsWithCountsSphereNormalsAndTextureCorners)
         // The -z face keeps the file's texture corners: (0, 0) at its top-left (-1, 1).
         bool found = false;
         for (const media::MeshVertex& v : mesh->data.vertices)
-            if (v.nz < -0.5f && v.x == 0 && v.y == 3) { found = true; EXPECT_EQ(v.u, 0.0f); EXPECT_EQ(v.v, 0.0f); }
+            if (v.nz < -0.5f && v.x == 0 && v.y == 3) {
+                found = true;
+                EXPECT_EQ(v.u, 0.0f);
+                EXPECT_EQ(v.v, 0.0f);
+            }
         EXPECT_TRUE(found);
         // Faces stay clockwise seen from outside: the face normal agrees with the vertex normals.
         for (std::size_t f = 0; f < mesh->data.indices.size(); f += 3) {
@@ -99,9 +103,9 @@ TEST(MeshX, CacheOrderKeepsEveryTriangleAndNumbersVerticesByFirstUse)
     for (int y = 0; y + 1 < n; ++y)
         for (int x = 0; x + 1 < n; ++x) {
             const auto a = static_cast<std::uint16_t>(y * n + x);
-            grid.indices.insert(grid.indices.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + n),
-                                                     static_cast<std::uint16_t>(a + n), static_cast<std::uint16_t>(a + 1),
-                                                     static_cast<std::uint16_t>(a + n + 1)});
+            grid.indices.insert(grid.indices.end(),
+                                {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + n), static_cast<std::uint16_t>(a + n),
+                                 static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + n + 1)});
         }
     for (std::size_t f = 0; f < grid.indices.size(); f += 3) before.insert(triangle(grid, f));
     media::optimize_for_vertex_cache(grid);
@@ -175,4 +179,3 @@ Frame F {
 }
 
 }  // namespace
-

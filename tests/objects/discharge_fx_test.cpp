@@ -159,7 +159,7 @@ TEST_F(DischargeFXFrames, TheArcGlowsAlongItsPathAndTheSceneStaysElsewhere)
     d->count.set_value(4);
     d->size.set_value(12);
     d->colour.set_value(0xFFFFFF);
-    d->glow_colour.set_value(0x00FFFF);  // yellow, 0x00BBGGRR
+    d->glow_colour.set_value(0x00FFFF);                                                                            // yellow, 0x00BBGGRR
     d->second_image.store_without_notify(params::FileKey::authoring_resource(core::resource_ids::discharge_arc));  // the glow's shape
     // From the first flicker on, each segment shows one of the picture's two arcs (before it,
     // both at once, neither on the centre line).

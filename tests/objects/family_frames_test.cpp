@@ -37,9 +37,9 @@ TEST_F(FamilyFrames, RainDropsArePresentInsideTheirRectangleAndAbsentOutside)
     rain->count.set_value(60);
     rain->size.set_value(4);
     rain->size_factor_min = 1;
-    rain->left = 0.25f;   // x 16 to 48
+    rain->left = 0.25f;  // x 16 to 48
     rain->right = 0.75f;
-    rain->top = 0.25f;    // y 12 to 36
+    rain->top = 0.25f;  // y 12 to 36
     rain->bottom = 0.75f;
     for (const double t : {0.0, 0.4, 1.3}) {
         const gfx::PixelImage frame = render({rain}, {white}, t);
@@ -74,7 +74,7 @@ TEST_F(FamilyFrames, AnUprightGodRaySpansTheSceneHeight)
     rays->slant.set_value(90);
     rays->size.set_value(6);
     rays->left = rays->right = 0.5f;  // x 32
-    rays->alpha_factor_min = 0.9f;     // bright enough to see in every frame
+    rays->alpha_factor_min = 0.9f;    // bright enough to see in every frame
     rays->transparency.set_value(0);
     for (const double t : {0.0, 2.5}) {
         const auto mask = drawn(render({rays}, {white}, t));
@@ -95,7 +95,7 @@ TEST_F(FamilyFrames, GrassBladesStandOnTheRectanglesBottomEdge)
     grass->count.set_value(30);
     grass->size.set_value(12);  // blades 12 x 12 (a square picture)
     grass->sway = 15;
-    grass->bottom = 0.75f;      // y 36
+    grass->bottom = 0.75f;  // y 36
     for (const double t : {0.0, 1.7}) {
         const auto mask = drawn(render({grass}, {white}, t));
         int foot = 0;
@@ -159,10 +159,10 @@ TEST_F(FamilyFrames, HostileSettingsPlayWithoutFault)
     const float nan = std::numeric_limits<float>::quiet_NaN(), huge = 1e30f;
     std::vector<std::shared_ptr<DS_ABObj_Constructor>> objects;
     const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {
-        std::make_shared<DS_RainConstructor>(),   std::make_shared<DS_FlowConstructor>(),   std::make_shared<DS_FogConstructor>(),
+        std::make_shared<DS_RainConstructor>(),     std::make_shared<DS_FlowConstructor>(),   std::make_shared<DS_FogConstructor>(),
         std::make_shared<DS_LightingConstructor>(), std::make_shared<DS_FlowerConstructor>(), std::make_shared<DS_DischargeConstructor>(),
-        std::make_shared<DS_StatObjConstructor>(), std::make_shared<DS_FishConstructor>(), std::make_shared<DS_BirdConstructor>(),
-        std::make_shared<DS_GhostConstructor>(),   std::make_shared<DS_GodRayConstructor>(), std::make_shared<DS_SparkleConstructor>(),
+        std::make_shared<DS_StatObjConstructor>(),  std::make_shared<DS_FishConstructor>(),   std::make_shared<DS_BirdConstructor>(),
+        std::make_shared<DS_GhostConstructor>(),    std::make_shared<DS_GodRayConstructor>(), std::make_shared<DS_SparkleConstructor>(),
         std::make_shared<DS_GrassConstructor>()};
     for (const auto& d : all) {
         d->main_image.store_without_notify(white_key);

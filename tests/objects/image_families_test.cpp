@@ -32,7 +32,8 @@ TEST_F(ImageFamilies, ABoltStrikesInsideItsRectangleAndFadesWithinASixthOfASecon
         EXPECT_EQ(bolt.alpha_factor, 0.0f) << "a new bolt waits in the dark";
         EXPECT_GE(bolt.position.y, 0.1f * H + 50);
         EXPECT_LE(bolt.position.y, 0.4f * H - 50);
-        EXPECT_LE(std::fabs(std::atan2(bolt.v_axis.x, bolt.v_axis.y)), std::numbers::pi_v<float> / 8 + 1e-5f) << "tilted at most 22.5 degrees";
+        EXPECT_LE(std::fabs(std::atan2(bolt.v_axis.x, bolt.v_axis.y)), std::numbers::pi_v<float> / 8 + 1e-5f)
+            << "tilted at most 22.5 degrees";
         // Strike: from full brightness it is dark again within 1/6 s of local time, unless a
         // flicker (after 0.15 s) brings it back.
         float t = 0;

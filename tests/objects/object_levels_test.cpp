@@ -41,7 +41,8 @@ TEST_F(ObjectLevels, ClockStepsAreClampedAndScaledBySpeed)
         std::uint32_t speed;
         float first, second, gained;
     };
-    const Case cases[] = {{50, 1.0f, 1.1f, 0.1f}, {100, 1.0f, 1.1f, 0.2f}, {0, 1.0f, 1.1f, 0.0f}, {50, 1.0f, 4.0f, 0.2f}, {50, 5.0f, 2.0f, 0.2f}};
+    const Case cases[] = {
+        {50, 1.0f, 1.1f, 0.1f}, {100, 1.0f, 1.1f, 0.2f}, {0, 1.0f, 1.1f, 0.0f}, {50, 1.0f, 4.0f, 0.2f}, {50, 5.0f, 2.0f, 0.2f}};
     for (const Case& c : cases) {
         PlainSprite s;
         s.speed.set_value(c.speed);
@@ -121,12 +122,12 @@ std::vector<std::byte> sprite_record(std::int32_t sprite_version, std::int32_t v
     if (view_version >= 2) out.write_uint(60);
     document::write_frame(out, u"DS_ABObj_Constructor", 1);
     out.write_string(u"old");
-    out.write_uint(3);                             // count
+    out.write_uint(3);                            // count
     if (sprite_version <= 2) out.write_uint(80);  // speed
-    out.write_uint(64);                            // size
-    out.write_uint(0);                             // transparency
-    out.write_int(1);                              // blend mode
-    out.write_int(0xFFFFFF);                       // colour
+    out.write_uint(64);                           // size
+    out.write_uint(0);                            // transparency
+    out.write_int(1);                             // blend mode
+    out.write_int(0xFFFFFF);                      // colour
     for (float v : {0.5f, 0.0f, 1.0f, 1.0f, 2.0f}) out.write_float(v);
     if (sprite_version == 1) {
         document::write_count(out, 0);

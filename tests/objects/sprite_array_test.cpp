@@ -26,10 +26,7 @@ public:
     RowOfSprites() = default;
     RowOfSprites(const RowOfSprites&) = default;
     std::unique_ptr<DS_ABObj_Constructor> clone() const override { return std::make_unique<RowOfSprites>(*this); }
-    void initialise_sprite(SpriteRecord& sprite) override
-    {
-        sprite.position = {100.0f + 10.0f * static_cast<float>(placed++), 100, 0};
-    }
+    void initialise_sprite(SpriteRecord& sprite) override { sprite.position = {100.0f + 10.0f * static_cast<float>(placed++), 100, 0}; }
     int placed = 0;
 };
 

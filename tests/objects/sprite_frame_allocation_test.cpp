@@ -1,7 +1,7 @@
 // The per-frame path of the sprite families allocates nothing: frames of a slide holding every
-// family (the glowing discharge with the program's own picture and effect), and counts that drop and come back within what the sets already hold, are run with
-// the global operator new counting (support/allocation_counter.h). Its own binary, because
-// that replaces operator new for the whole process.
+// family (the glowing discharge with the program's own picture and effect), and counts that drop and come back within what the sets already
+// hold, are run with the global operator new counting (support/allocation_counter.h). Its own binary, because that replaces operator new
+// for the whole process.
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
@@ -37,13 +37,14 @@ TEST(SpriteFrameAllocations, FramesAndCountChangesWithinTheSetsAllocateNothing)
     discharge->animated = true;
     discharge->frame_count = 3;
     discharge->frame_rate = 30;
-    const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {std::make_shared<DS_RainConstructor>(), flow, std::make_shared<DS_FogConstructor>(),
-                                                          std::make_shared<DS_LightingConstructor>(), std::make_shared<DS_FlowerConstructor>(),
-                                                          discharge, std::make_shared<DS_StatObjConstructor>(),
-                                                          std::make_shared<DS_DischargeFXConstructor>(), std::make_shared<DS_FishConstructor>(),
-                                                          std::make_shared<DS_BirdConstructor>(), std::make_shared<DS_GhostConstructor>(),
-                                                          std::make_shared<DS_GodRayConstructor>(), std::make_shared<DS_SparkleConstructor>(),
-                                                          std::make_shared<DS_GrassConstructor>()};
+    const std::shared_ptr<DS_ParticleSystemCtrl> all[] = {
+        std::make_shared<DS_RainConstructor>(),    flow,
+        std::make_shared<DS_FogConstructor>(),     std::make_shared<DS_LightingConstructor>(),
+        std::make_shared<DS_FlowerConstructor>(),  discharge,
+        std::make_shared<DS_StatObjConstructor>(), std::make_shared<DS_DischargeFXConstructor>(),
+        std::make_shared<DS_FishConstructor>(),    std::make_shared<DS_BirdConstructor>(),
+        std::make_shared<DS_GhostConstructor>(),   std::make_shared<DS_GodRayConstructor>(),
+        std::make_shared<DS_SparkleConstructor>(), std::make_shared<DS_GrassConstructor>()};
     for (const auto& d : all) {
         d->main_image.store_without_notify(white_key);
         d->second_image.store_without_notify(white_key);

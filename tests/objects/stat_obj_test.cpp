@@ -188,10 +188,8 @@ protected:
 
     const params::FileKey half_key{u"half.bmp", 1};
     // 16 x 8: red on the left half, blue on the right.
-    const scene_test::NamedPicture half{half_key,
-                                        scene_test::bmp_picture(16, 8, [](std::uint32_t x, std::uint32_t) { return x < 8 ? 0xFF0000u : 0x0000FFu; }),
-                                        {},
-                                        {}};
+    const scene_test::NamedPicture half{
+        half_key, scene_test::bmp_picture(16, 8, [](std::uint32_t x, std::uint32_t) { return x < 8 ? 0xFF0000u : 0x0000FFu; }), {}, {}};
 };
 
 TEST_F(StatObjFrames, TheImageSitsAtItsAnchorTurnedAndSized)
@@ -221,7 +219,8 @@ TEST_F(StatObjFrames, TheImageSitsAtItsAnchorTurnedAndSized)
 TEST_F(StatObjFrames, EachBlendModeAgainstAKnownBackground)
 {
     const params::FileKey green_key{u"green.bmp", 1}, blue_key{u"blue.bmp", 1};
-    const std::vector<scene_test::NamedPicture> pictures{{green_key, solid(8, 8, 0x00FF00), {}, {}}, {blue_key, solid(8, 8, 0x0000FF), {}, {}}};
+    const std::vector<scene_test::NamedPicture> pictures{{green_key, solid(8, 8, 0x00FF00), {}, {}},
+                                                         {blue_key, solid(8, 8, 0x0000FF), {}, {}}};
     struct Case {
         std::int32_t blend_mode;
         bool second_image;
@@ -257,7 +256,8 @@ TEST_F(StatObjFrames, AStripAnimationShowsTheRightFrameAtAGivenTime)
     const params::FileKey strip_key{u"strip.bmp", 1};
     // Four 8 x 8 frames side by side: red, green, blue, white.
     const std::uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    const scene_test::NamedPicture strip{strip_key, scene_test::bmp_picture(32, 8, [&](std::uint32_t x, std::uint32_t) { return colours[x / 8]; }), {}, {}};
+    const scene_test::NamedPicture strip{
+        strip_key, scene_test::bmp_picture(32, 8, [&](std::uint32_t x, std::uint32_t) { return colours[x / 8]; }), {}, {}};
     struct Case {
         double time;
         gfx::Color colour;

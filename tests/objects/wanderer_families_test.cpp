@@ -26,18 +26,18 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 class WandererFamilies : public FamilyTest {};
 
-SpriteRecord placed(DS_ParticleSystemCtrl& d, float size_factor = 1) {
+SpriteRecord placed(DS_ParticleSystemCtrl& d, float size_factor = 1)
+{
     SpriteRecord sprite;
     sprite.size_factor = size_factor;
     d.initialise_sprite(sprite);
     return sprite;
 }
 
-bool faces_its_way(const SpriteRecord& s) {
-    return std::signbit(s.half_width) == std::signbit(s.velocity.x);
-}
+bool faces_its_way(const SpriteRecord& s) { return std::signbit(s.half_width) == std::signbit(s.velocity.x); }
 
-TEST_F(WandererFamilies, FishAndBirdsFaceTheirWayAndStayInTheirRectangleOverALongRun) {
+TEST_F(WandererFamilies, FishAndBirdsFaceTheirWayAndStayInTheirRectangleOverALongRun)
+{
     DS_FishConstructor fish;
     DS_BirdConstructor birds;
     for (DS_FishConstructor* d0 : {&fish, static_cast<DS_FishConstructor*>(&birds)}) {
@@ -71,7 +71,8 @@ TEST_F(WandererFamilies, FishAndBirdsFaceTheirWayAndStayInTheirRectangleOverALon
     }
 }
 
-TEST_F(WandererFamilies, AFishTurnsOnlyOnceItHasLeftAtASide) {
+TEST_F(WandererFamilies, AFishTurnsOnlyOnceItHasLeftAtASide)
+{
     DS_FishConstructor fish;
     fish.size.set_value(20);
     auto d = prepared(fish);
@@ -94,7 +95,8 @@ TEST_F(WandererFamilies, AFishTurnsOnlyOnceItHasLeftAtASide) {
     EXPECT_LT(s.position.x, -10 + 0.1f);
 }
 
-TEST_F(WandererFamilies, BirdsKeepABriskPaceAndGlideDown) {
+TEST_F(WandererFamilies, BirdsKeepABriskPaceAndGlideDown)
+{
     DS_BirdConstructor birds;  // swim 80 x 50
     auto d = prepared(birds);
     SpriteRecord s = placed(*d);
@@ -116,7 +118,8 @@ TEST_F(WandererFamilies, BirdsKeepABriskPaceAndGlideDown) {
     EXPECT_NEAR(s.velocity.y, -(35 + 10 * 0.3f / 0.7f), 1e-4);
 }
 
-TEST_F(WandererFamilies, AGhostThatFadesOutReappearsElsewhereAndFadesIn) {
+TEST_F(WandererFamilies, AGhostThatFadesOutReappearsElsewhereAndFadesIn)
+{
     const DS_GhostConstructor defaults;
     EXPECT_EQ(defaults.swim_x, 50);
     EXPECT_EQ(defaults.swim_y, 50);
@@ -142,7 +145,8 @@ TEST_F(WandererFamilies, AGhostThatFadesOutReappearsElsewhereAndFadesIn) {
     EXPECT_EQ(s.colour >> 24, static_cast<std::uint32_t>(127 * 0.1f));
 }
 
-TEST_F(WandererFamilies, GodRaysSpanTheSceneHeightAndLeanByTheirSlant) {
+TEST_F(WandererFamilies, GodRaysSpanTheSceneHeightAndLeanByTheirSlant)
+{
     struct Case {
         std::uint32_t slant;
         float run;  // horizontal run per pixel down
@@ -167,7 +171,8 @@ TEST_F(WandererFamilies, GodRaysSpanTheSceneHeightAndLeanByTheirSlant) {
     }
 }
 
-TEST_F(WandererFamilies, GodRaysDriftSlowlyAndBreathe) {
+TEST_F(WandererFamilies, GodRaysDriftSlowlyAndBreathe)
+{
     DS_GodRayConstructor rays;
     rays.fade_speed = 0.3f;
     rays.alpha_factor_min = 0.05f;
@@ -186,7 +191,8 @@ TEST_F(WandererFamilies, GodRaysDriftSlowlyAndBreathe) {
     }
 }
 
-TEST_F(WandererFamilies, ASparkleGrowsWithItsBrightness) {
+TEST_F(WandererFamilies, ASparkleGrowsWithItsBrightness)
+{
     struct Case {
         float alpha, half_width, half_height;
     };
@@ -205,7 +211,8 @@ TEST_F(WandererFamilies, ASparkleGrowsWithItsBrightness) {
     EXPECT_TRUE(DS_SparkleConstructor{}.author_flag);
 }
 
-TEST_F(WandererFamilies, GrassStandsOnTheBottomEdgeAndSwaysInAWave) {
+TEST_F(WandererFamilies, GrassStandsOnTheBottomEdgeAndSwaysInAWave)
+{
     DS_GrassConstructor grass;
     grass.sway = 10;
     grass.bottom = 0.9f;
@@ -245,7 +252,8 @@ TEST_F(WandererFamilies, GrassStandsOnTheBottomEdgeAndSwaysInAWave) {
     EXPECT_GT(std::fabs(a.v_axis.x), 0.01f);
 }
 
-TEST_F(WandererFamilies, RecordsRoundTripAndBirdsAndGhostsHoldAFishRecord) {
+TEST_F(WandererFamilies, RecordsRoundTripAndBirdsAndGhostsHoldAFishRecord)
+{
     DS_FishConstructor fish;
     fish.swim_x = 12;
     fish.swim_y = 3;

@@ -93,10 +93,10 @@ TEST_F(Butterflies, TurnBackAtTheEdges)
     };
     // Scene 1000 x 800, rectangle 200..800 x 200..600.
     const Case cases[] = {
-        {{500, 150, 0}, 1, 100, 999, 50},     // above the top: glide down
-        {{500, 650, 0}, 0, -190, 999, 50},    // below the bottom: climb
-        {{850, 400, 0}, 0, 50, -180, 300},    // past the right: turn left, hurry
-        {{150, 400, 0}, 0, 50, 0, 300},       // past the left: turn right, hurry
+        {{500, 150, 0}, 1, 100, 999, 50},   // above the top: glide down
+        {{500, 650, 0}, 0, -190, 999, 50},  // below the bottom: climb
+        {{850, 400, 0}, 0, 50, -180, 300},  // past the right: turn left, hurry
+        {{150, 400, 0}, 0, 50, 0, 300},     // past the left: turn right, hurry
     };
     for (const Case& c : cases) {
         DS_ButterflyConstructor d;

@@ -26,7 +26,8 @@ TEST(Objects3dFrameAllocations, FramesAllocateNothing)
     leaves->size.set_value(8);
     leaves->wobble.set_value(40);
     leaves->wobble_rate.set_value(50);
-    const std::string tetrahedron = "xof 0303txt 0032\nMesh {\n4;\n0;0;0;,\n10;0;0;,\n0;10;0;,\n0;0;10;;\n4;\n3;0,1,2;,\n3;0,1,3;,\n3;0,2,3;,\n3;1,2,3;;\n}\n";
+    const std::string tetrahedron =
+        "xof 0303txt 0032\nMesh {\n4;\n0;0;0;,\n10;0;0;,\n0;10;0;,\n0;0;10;;\n4;\n3;0,1,2;,\n3;0,1,3;,\n3;0,2,3;,\n3;1,2,3;;\n}\n";
     for (const char ch : tetrahedron) leaves->mesh.data.push_back(static_cast<std::byte>(ch));
     leaves->image.data = objects_test::solid(4, 4, 0xE08020);
 

@@ -46,8 +46,10 @@ public:
     void scene_size_changed() override {}
     void draw(DS_ABRender& layer) override
     {
-        if (double_sided_slot_) layer.draw_double_sided_mesh_part(part_);
-        else layer.draw_mesh_part(part_);
+        if (double_sided_slot_)
+            layer.draw_double_sided_mesh_part(part_);
+        else
+            layer.draw_mesh_part(part_);
     }
 
 private:
@@ -63,20 +65,19 @@ TEST(MeshSlots, CullByTheFramesFlagUnlessTwoSided)
         bool drawn;
     };
     const Case cases[] = {
-        {true, false, true, false, true},    // facing the viewer
-        {false, false, true, false, false},  // seen from behind
-        {false, false, false, false, true},  // mirrored frame: the other side faces the viewer
-        {true, false, false, false, false},
-        {false, true, true, false, true},    // two-sided: both faces
-        {true, true, false, false, true},
-        {false, false, true, true, true},    // the double-sided slot draws both faces always
+        {true, false, true, false, true},                                      // facing the viewer
+        {false, false, true, false, false},                                    // seen from behind
+        {false, false, false, false, true},                                    // mirrored frame: the other side faces the viewer
+        {true, false, false, false, false}, {false, true, true, false, true},  // two-sided: both faces
+        {true, true, false, false, true},   {false, false, true, true, true},  // the double-sided slot draws both faces always
         {true, false, false, true, true},
     };
     for (const Case& c : cases) {
         scene_test::Stage stage(objects_test::kWidth, objects_test::kHeight);
         stage.load(scene_test::make_document({{objects_test::solid(objects_test::kWidth, objects_test::kHeight, kGrey)}}), 2);
         auto& slide = *stage.record().show()->slides()[0];
-        slide.objects.push_back(std::make_shared<SquareObject>(stage.device(), c.front_winding, c.two_sided, c.counter_clockwise, c.double_sided_slot));
+        slide.objects.push_back(
+            std::make_shared<SquareObject>(stage.device(), c.front_winding, c.two_sided, c.counter_clockwise, c.double_sided_slot));
         stage.play_to(2);
         const gfx::PixelImage frame = stage.frame();
         const std::string label = std::to_string(c.front_winding) + std::to_string(c.two_sided) + std::to_string(c.counter_clockwise) +
@@ -89,8 +90,9 @@ TEST(MeshSlots, CullByTheFramesFlagUnlessTwoSided)
 // A tetrahedron as a text .x file, for the leaves.
 std::vector<std::byte> tetrahedron_x()
 {
-    const std::string text = "xof 0303txt 0032\nMesh {\n4;\n0;0;0;,\n10;0;0;,\n0;10;0;,\n0;0;10;;\n4;\n3;0,1,2;,\n3;0,1,3;,\n3;0,2,3;,\n3;1,2,3;;\n"
-                             "MeshTextureCoords {\n4;\n0;0;,\n1;0;,\n0;1;,\n1;1;;\n}\n}\n";
+    const std::string text =
+        "xof 0303txt 0032\nMesh {\n4;\n0;0;0;,\n10;0;0;,\n0;10;0;,\n0;0;10;;\n4;\n3;0,1,2;,\n3;0,1,3;,\n3;0,2,3;,\n3;1,2,3;;\n"
+        "MeshTextureCoords {\n4;\n0;0;,\n1;0;,\n0;1;,\n1;1;;\n}\n}\n";
     std::vector<std::byte> bytes;
     for (const char ch : text) bytes.push_back(static_cast<std::byte>(ch));
     return bytes;

@@ -20,8 +20,10 @@ TEST(FileKey, OrdersByNameThenStampAndKnowsModules)
     EXPECT_LT((FileKey{u"a.png", 9}), (FileKey{u"b.png", 1}));
     EXPECT_LT((FileKey{u"a.png", 1}), (FileKey{u"a.png", 2}));
     EXPECT_NE((FileKey{u"a.png", 1}), (FileKey{u"a.png", 2})) << "same path, different stamps";
-    for (const auto* name : {u"common_res.dll", u"COMMON_RES.DLL", u"x.y.Dll"}) EXPECT_TRUE((FileKey{name, 0}.is_module())) << document::to_utf8(name);
-    for (const auto* name : {u"common_res.dl", u"dll", u"picture.png", u"a.dll.png", u""}) EXPECT_FALSE((FileKey{name, 0}.is_module())) << document::to_utf8(name);
+    for (const auto* name : {u"common_res.dll", u"COMMON_RES.DLL", u"x.y.Dll"})
+        EXPECT_TRUE((FileKey{name, 0}.is_module())) << document::to_utf8(name);
+    for (const auto* name : {u"common_res.dl", u"dll", u"picture.png", u"a.dll.png", u""})
+        EXPECT_FALSE((FileKey{name, 0}.is_module())) << document::to_utf8(name);
 }
 
 TEST(FileKey, IsMadeFromAModuleARecordOrAFile)

@@ -123,8 +123,7 @@ TEST_F(FileIo, AFailedWriteIsAnErrorAndKeepsTheOldFile)
         const rlimit limit{1024, 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const std::string big(4096, 'x');
-        const std::string message =
-            message_of([&] { write_file(dir_ / "kept", {std::as_bytes(std::span(big.data(), big.size()))}); });
+        const std::string message = message_of([&] { write_file(dir_ / "kept", {std::as_bytes(std::span(big.data(), big.size()))}); });
         const bool named = message.find("cannot write '" + (dir_ / "kept").string() + "': File too large") != std::string::npos;
         ::_exit(named ? 0 : 1);
     }

@@ -20,10 +20,10 @@ TEST(Guid, TextRoundTripsInUpperCase)
 
 TEST(Guid, MalformedTextGivesTheNullGuid)
 {
-    for (const char16_t* text : {u"", u"01234567-89AB-CDEF-0123-456789ABCDEF", u"{01234567-89AB-CDEF-0123-456789ABCDEF",
-                                 u"{01234567-89AB-CDEF-0123-456789ABCDEF}x", u"{01234567_89AB-CDEF-0123-456789ABCDEF}",
-                                 u"{0123456G-89AB-CDEF-0123-456789ABCDEF}", u"{01234567-89AB-CDEF-01234-56789ABCDEF}",
-                                 u"{+1234567-89AB-CDEF-0123-456789ABCDEF}"}) {
+    for (const char16_t* text :
+         {u"", u"01234567-89AB-CDEF-0123-456789ABCDEF", u"{01234567-89AB-CDEF-0123-456789ABCDEF",
+          u"{01234567-89AB-CDEF-0123-456789ABCDEF}x", u"{01234567_89AB-CDEF-0123-456789ABCDEF}", u"{0123456G-89AB-CDEF-0123-456789ABCDEF}",
+          u"{01234567-89AB-CDEF-01234-56789ABCDEF}", u"{+1234567-89AB-CDEF-0123-456789ABCDEF}"}) {
         EXPECT_TRUE(platform::guid_from_text(text).is_null()) << platform::guid_to_text(platform::guid_from_text(text)).size();
     }
 }

@@ -54,7 +54,8 @@ TEST(PeResources, OnlyTheMzAndPeSignaturesMakeAPeFile)
 // Each damaged file ends with its reason, never a crash, a hang or a read past the end.
 TEST(PeResources, DamagedFilesAreRefusedWithTheirReason)
 {
-    const auto good = test_support::PeWriter().add("DDS", 107, test_support::bytes_of("document")).add("DDS", 5, test_support::bytes_of("p")).finish();
+    const auto good =
+        test_support::PeWriter().add("DDS", 107, test_support::bytes_of("document")).add("DDS", 5, test_support::bytes_of("p")).finish();
     auto put32 = [](std::vector<std::byte> bytes, std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = std::byte(v >> (8 * i) & 0xFF);
         return bytes;
@@ -71,7 +72,8 @@ TEST(PeResources, DamagedFilesAreRefusedWithTheirReason)
         {"resource RVA past every section", put32(good.bytes, good.resource_data_directory, 0x7FFF0000u), "outside every section"},
         {"resource size past its section", put32(good.bytes, good.resource_data_directory + 4, 0x10000000u), "past the end of its section"},
         {"a directory that contains itself", put32(good.bytes, good.root_directory + 20, 0x80000000u), "loop"},
-        {"more entries than the directory holds", put32(good.bytes, good.root_directory + 12, 0xFFFF0000u), "outside the resource directory"},
+        {"more entries than the directory holds", put32(good.bytes, good.root_directory + 12, 0xFFFF0000u),
+         "outside the resource directory"},
         {"a fourth level", put32(good.bytes, good.first_language_entry + 4, 0x80000000u), "more than three levels"},
         {"data RVA past the end", put32(good.bytes, good.first_data_entry, 0x00FFFFF0u), "outside every section"},
         {"data size past the end", put32(good.bytes, good.first_data_entry + 4, 0xFFFFFFF0u), "past the end of its section"},

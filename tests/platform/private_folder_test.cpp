@@ -59,8 +59,8 @@ TEST_F(PrivateFolderTest, RefusesNamesThatAreNotPlainOnesOfOurs)
 {
     auto folder = PrivateFolder::create("test");
     ASSERT_TRUE(folder);
-    const std::string_view refused[] = {"", ".", "..", "../x", "a/b", ".hidden", "C:\\music\\a.wav", "tab\tname", "a name",
-                                        std::string_view("nul\0x", 5)};
+    const std::string_view refused[] = {
+        "", ".", "..", "../x", "a/b", ".hidden", "C:\\music\\a.wav", "tab\tname", "a name", std::string_view("nul\0x", 5)};
     for (const std::string_view name : refused) {
         SCOPED_TRACE(testing::PrintToString(std::string(name)));
         std::string why;

@@ -12,8 +12,7 @@ namespace {
 std::filesystem::path scratch_folder()
 {
     static const struct Folder {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("vistaloom-store-" + std::to_string(getpid()));
+        std::filesystem::path path = std::filesystem::temp_directory_path() / ("vistaloom-store-" + std::to_string(getpid()));
         Folder() { std::filesystem::create_directories(path); }
         ~Folder()
         {

@@ -33,7 +33,8 @@ struct Entry {
 };
 
 // A manager record of `version` with the given tables.
-std::vector<std::byte> manager_record(std::int32_t version, const std::vector<Entry>& images, const std::vector<std::pair<params::FileKey, std::vector<float>>>& times,
+std::vector<std::byte> manager_record(std::int32_t version, const std::vector<Entry>& images,
+                                      const std::vector<std::pair<params::FileKey, std::vector<float>>>& times,
                                       const std::vector<Entry>& others, bool painted)
 {
     document::BufferWriter out;
@@ -107,8 +108,9 @@ TEST_F(ResourceManager, FramesTakeTheirKeysFrameTimesOnlyWhenThereAreSeveral)
 {
     const resources::CurrentScope current(device_.get(), nullptr);
     const params::FileKey animated{u"a.bmp", 1}, still{u"s.bmp", 1};
-    const auto bytes = manager_record(3, {{animated, {picture_record(4, 4), picture_record(4, 4), picture_record(6, 3)}}, {still, {picture_record(5, 5)}}},
-                                      {{animated, {0.1f, 0.2f, 0.3f}}, {still, {9.0f}}}, {}, false);
+    const auto bytes =
+        manager_record(3, {{animated, {picture_record(4, 4), picture_record(4, 4), picture_record(6, 3)}}, {still, {picture_record(5, 5)}}},
+                       {{animated, {0.1f, 0.2f, 0.3f}}, {still, {9.0f}}}, {}, false);
     auto m = test_support::read_fixed<DS_DocResManager>(bytes);
     const TextureList& a = m->textures(animated);
     EXPECT_EQ(a.frames.size(), 3u);
@@ -161,11 +163,11 @@ TEST_F(ResourceManager, EmbeddedPicturesNeverShareATextureByName)
 {
     const resources::CurrentScope current(device_.get(), nullptr);
     auto m = test_support::read_fixed<DS_DocResManager>(manager_record(3,
-                                         {{{u"p.bmp", 1}, {picture_record(4, 2)}},
-                                          {{u"p.bmp", 2}, {picture_record(8, 2)}},
-                                          {{u"a", 1}, {picture_record(6, 2, u"")}},
-                                          {{u"b", 1}, {picture_record(10, 2, u"")}}},
-                                         {}, {}, false));
+                                                                       {{{u"p.bmp", 1}, {picture_record(4, 2)}},
+                                                                        {{u"p.bmp", 2}, {picture_record(8, 2)}},
+                                                                        {{u"a", 1}, {picture_record(6, 2, u"")}},
+                                                                        {{u"b", 1}, {picture_record(10, 2, u"")}}},
+                                                                       {}, {}, false));
     EXPECT_EQ(m->textures({u"p.bmp", 1}).width, 4u);
     EXPECT_EQ(m->textures({u"p.bmp", 2}).width, 8u);
     EXPECT_EQ(m->textures({u"a", 1}).width, 6u) << "files without names are still different files";
@@ -178,7 +180,8 @@ TEST_F(ResourceManager, BrokenFilesGiveEmptyResultsNotErrors)
     FileRecord junk;
     junk.file_name = u"junk.png";
     junk.data = {std::byte{1}, std::byte{2}, std::byte{3}};
-    auto m = test_support::read_fixed<DS_DocResManager>(manager_record(3, {{{u"junk.png", 1}, {junk}}}, {}, {{{u"fx", 1}, {junk}}, {{u"mesh.x", 1}, {junk}}}, false));
+    auto m = test_support::read_fixed<DS_DocResManager>(
+        manager_record(3, {{{u"junk.png", 1}, {junk}}}, {}, {{{u"fx", 1}, {junk}}, {{u"mesh.x", 1}, {junk}}}, false));
     EXPECT_FALSE(DS_DocResManager::first_texture(m->textures({u"junk.png", 1})).texture);
     EXPECT_FALSE(m->effect({u"fx", 1}));
     EXPECT_FALSE(m->effect({u"fx", 1})) << "a failure is remembered, not retried every frame";

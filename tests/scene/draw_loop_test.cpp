@@ -17,7 +17,9 @@ std::vector<std::string> g_log;  // what the test objects did, in order
 // copies the scene drawn so far (when it reads the scene) over the whole target.
 class TestObject final : public DS_ABObj {
 public:
-    TestObject(std::string name, bool reads, gfx::Color colour) : DS_ABObj(nullptr), name_(std::move(name)), reads_(reads), colour_(colour) {}
+    TestObject(std::string name, bool reads, gfx::Color colour) : DS_ABObj(nullptr), name_(std::move(name)), reads_(reads), colour_(colour)
+    {
+    }
     void advance(float) override { g_log.push_back("advance " + name_); }
     void scene_size_changed() override {}
     void release_device_objects() override { g_log.push_back("release " + name_); }
@@ -30,7 +32,10 @@ public:
         if (reads_) {
             seen = layer.background_texture().get();
             stage::TexturedScreenQuad quad;
-            quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, 48, 0, 1, 0xFFFFFFFF, 0, 1}, {64, 48, 0, 1, 0xFFFFFFFF, 1, 1}}};
+            quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                              {64, 0, 0, 1, 0xFFFFFFFF, 1, 0},
+                              {0, 48, 0, 1, 0xFFFFFFFF, 0, 1},
+                              {64, 48, 0, 1, 0xFFFFFFFF, 1, 1}}};
             quad.texture = seen;
             layer.draw_textured_screen_quad(quad);
         } else {

@@ -7,8 +7,7 @@ namespace {
 
 using test_support::Hex;
 
-constexpr gfx::Color black = 0xFF000000, red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF,
-                     yellow = 0xFFFFFF00;
+constexpr gfx::Color black = 0xFF000000, red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF, yellow = 0xFFFFFF00;
 
 // 1024 x 768: quadrants red, green / blue, white, with a yellow stripe down the first 16 columns.
 std::vector<std::byte> quadrant_picture()
@@ -47,11 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Fit: the picture is 1280 x 960 at top 32, with 32-pixel black bars above and below;
         // the rows on either side of each bar edge are probed.
-        PositionCase{"fit", 1, {{640, 1, black}, {640, 31, black}, {320, 32, red}, {960, 34, green}, {320, 991, blue},
-                                {960, 989, white}, {640, 992, black}, {640, 1022, black}, {5, 500, yellow}}},
+        PositionCase{"fit",
+                     1,
+                     {{640, 1, black},
+                      {640, 31, black},
+                      {320, 32, red},
+                      {960, 34, green},
+                      {320, 991, blue},
+                      {960, 989, white},
+                      {640, 992, black},
+                      {640, 1022, black},
+                      {5, 500, yellow}}},
         // Stretch: x by 1.25, y by 1024 / 960: the whole target, the yellow stripe 20 pixels wide.
-        PositionCase{"stretch", 0, {{320, 2, red}, {960, 2, green}, {320, 1021, blue}, {960, 1021, white},
-                                    {10, 500, yellow}, {30, 200, red}}},
+        PositionCase{
+            "stretch", 0, {{320, 2, red}, {960, 2, green}, {320, 1021, blue}, {960, 1021, white}, {10, 500, yellow}, {30, 200, red}}},
         // Fill: both by 1024 / 960, so the sides are cut and the yellow stripe is gone.
         PositionCase{"fill", 2, {{2, 2, red}, {1277, 2, green}, {2, 1021, blue}, {1277, 1021, white}, {10, 500, red}}}),
     [](const auto& info) { return std::string(info.param.name); });

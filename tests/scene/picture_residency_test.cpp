@@ -42,7 +42,8 @@ TEST(PictureResidencyInTheShow, OnlyTheShownAndTheNextSlidesPicturesHoldTheirPix
         std::size_t shown;
         gfx::Color colour;
     };
-    for (const Step& step : {Step{5.0, 0, 0xFFFF0000u}, Step{17.0, 1, 0xFF00FF00u}, Step{29.0, 2, 0xFF0000FFu}, Step{41.0, 0, 0xFFFF0000u}}) {
+    for (const Step& step :
+         {Step{5.0, 0, 0xFFFF0000u}, Step{17.0, 1, 0xFF00FF00u}, Step{29.0, 2, 0xFF0000FFu}, Step{41.0, 0, 0xFFFF0000u}}) {
         SCOPED_TRACE(step.time);
         stage.play_to(step.time);
         EXPECT_EQ(record.show()->current_index(), static_cast<int>(step.shown));

@@ -71,8 +71,7 @@ void expect_cut_records_keep_their_defaults()
                 continue;
             }
             if (without_guids(test_support::record_of(*read)) != defaults) {
-                ADD_FAILURE() << document::to_utf8(name) << " cut after " << cut << " of " << defaults.size()
-                              << " bytes lost a default";
+                ADD_FAILURE() << document::to_utf8(name) << " cut after " << cut << " of " << defaults.size() << " bytes lost a default";
                 break;
             }
         }

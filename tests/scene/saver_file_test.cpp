@@ -26,7 +26,10 @@ using test_support::module_picture_document;
 
 constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00;
 
-std::vector<std::byte> solid(std::uint32_t rgb) { return scene_test::bmp_picture(8, 8, [rgb](auto, auto) { return rgb; }); }
+std::vector<std::byte> solid(std::uint32_t rgb)
+{
+    return scene_test::bmp_picture(8, 8, [rgb](auto, auto) { return rgb; });
+}
 
 const ds_string module_name = document::from_utf8(std::string(core::resource_ids::authoring_module));
 
@@ -34,8 +37,8 @@ class SaverFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() / ("vistaloom-saver-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vistaloom-saver-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -65,7 +68,8 @@ TEST_F(SaverFile, PlaysExactlyLikeItsBareDocument)
         {{.picture = scene_test::bmp_picture(64, 48, [](std::uint32_t x, std::uint32_t y) { return x * 4 << 16 | y * 5 << 8 | 0x40; }),
           .camera = true}});
     for (const bool plus : {false, true}) {
-        const auto saver = write("scene.scr", test_support::PeWriter().add("DDS", core::resource_ids::embedded_document, document).finish(plus).bytes);
+        const auto saver =
+            write("scene.scr", test_support::PeWriter().add("DDS", core::resource_ids::embedded_document, document).finish(plus).bytes);
         // The camera draws from the one random generator: each run starts it alike.
         const auto frames = [](std::span<const std::byte> bytes, std::shared_ptr<resources::ResourceSources> sources) {
             core::crt_srand(1);
@@ -80,7 +84,8 @@ TEST_F(SaverFile, PlaysExactlyLikeItsBareDocument)
         };
         const resources::SceneFile file = resources::SceneFile::open(saver);
         const auto bare = frames(document, nullptr), played = frames(file.document(), file.sources());
-        for (std::size_t i = 0; i < bare.size(); ++i) ASSERT_EQ(bare[i].pixels, played[i].pixels) << "frame " << i << ", PE32" << (plus ? "+" : "");
+        for (std::size_t i = 0; i < bare.size(); ++i)
+            ASSERT_EQ(bare[i].pixels, played[i].pixels) << "frame " << i << ", PE32" << (plus ? "+" : "");
     }
 }
 

@@ -7,7 +7,8 @@
 
 namespace scene_test {
 
-std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h, const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour)
+std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h,
+                                   const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour)
 {
     const std::uint32_t row = (w * 3 + 3) & ~3u;
     const std::uint32_t size = 54 + row * h;

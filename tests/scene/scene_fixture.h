@@ -16,14 +16,15 @@
 namespace scene_test {
 
 // A 24-bit BMP file of w x h pixels coloured by colour(x, y) = 0xRRGGBB.
-std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h, const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour);
+std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h,
+                                   const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour);
 
 struct SlideSpec {
     std::vector<std::byte> picture;  // empty: the layer names no known picture
     std::uint32_t fade_in = 1, display = 10, fade_out = 1;
     bool camera = false;
     std::vector<std::shared_ptr<DS_ABObj_Constructor>> objects{};  // descriptions, in document order
-    std::shared_ptr<DS_2D_Light> layer{};  // null: a plain DS_2D_Light; its picture and camera are set here
+    std::shared_ptr<DS_2D_Light> layer{};                          // null: a plain DS_2D_Light; its picture and camera are set here
 };
 
 // A picture the objects name by its key.

@@ -30,9 +30,8 @@ TEST(SlideShow, TwoSlidesFadeAtTheirEdgesAndLoop)
         float fade;
     };
     // Fade-in 1, display 10, fade-out 1. The first slide starts fully visible (start -1).
-    const Step steps[] = {{0.0f, 0, 0.0f},  {5.0f, 0, 0.0f},  {10.5f, 0, 0.5f}, {10.9f, 0, 0.9f},
-                          {11.05f, 1, 1.0f}, {11.55f, 1, 0.5f}, {12.05f, 1, 0.0f}, {22.55f, 1, 0.5f},
-                          {23.1f, 0, 1.0f},  {24.1f, 0, 0.0f}};
+    const Step steps[] = {{0.0f, 0, 0.0f},   {5.0f, 0, 0.0f},   {10.5f, 0, 0.5f},  {10.9f, 0, 0.9f}, {11.05f, 1, 1.0f},
+                          {11.55f, 1, 0.5f}, {12.05f, 1, 0.0f}, {22.55f, 1, 0.5f}, {23.1f, 0, 1.0f}, {24.1f, 0, 0.0f}};
     for (const Step& s : steps) {
         show.advance(s.t);
         EXPECT_EQ(show.current_index(), s.slide) << "at " << s.t;

@@ -34,8 +34,7 @@ TEST(DeviceDescription, FrameRateTextWithModeAndDepthFormat)
     EXPECT_EQ(text, "33.33 fps (1920x1080x32) (D16)");
     format_frame_rate(text, 5.0f, {640, 480, 0, gfx::Format::R5G6B5}, gfx::Format::Unknown);
     EXPECT_EQ(text, "5.00 fps (640x480x16)");
-    format_frame_rate(text, 12345.678f, {10000, 10000, 0, gfx::Format::X8R8G8B8},
-                      gfx::Format::D24X4S4);
+    format_frame_rate(text, 12345.678f, {10000, 10000, 0, gfx::Format::X8R8G8B8}, gfx::Format::D24X4S4);
     EXPECT_LE(text.size(), 39u);
 }
 

@@ -48,7 +48,8 @@ public:
     }
     gfx::SurfaceDesc back_buffer() const override
     {
-        return {.format = state_->present.back_buffer_format, .width = state_->present.back_buffer_width,
+        return {.format = state_->present.back_buffer_format,
+                .width = state_->present.back_buffer_width,
                 .height = state_->present.back_buffer_height};
     }
     gfx::Device* gfx() override { return nullptr; }
@@ -62,7 +63,7 @@ public:
     std::vector<Adapter> adapters;
     // Creation fails for modes with more pixels than this (0 = no limit).
     std::uint32_t max_area = 0;
-    std::vector<std::shared_ptr<DeviceState>> devices;  // every device made, in order
+    std::vector<std::shared_ptr<DeviceState>> devices;              // every device made, in order
     std::vector<std::pair<std::uint32_t, std::uint32_t>> attempts;  // (width, height) tried
 
     std::uint32_t adapter_count() const override { return static_cast<std::uint32_t>(adapters.size()); }
@@ -83,23 +84,17 @@ public:
         caps.bump_env_map = true;
         return caps;
     }
-    bool check_device_type(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format back_buffer,
-                           bool) const override
+    bool check_device_type(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format back_buffer, bool) const override
     {
         return platform::is_32bit_colour(back_buffer);
     }
-    bool check_depth_stencil(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format,
-                             gfx::Format depth) const override
+    bool check_depth_stencil(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format, gfx::Format depth) const override
     {
         return depth == gfx::Format::D24X8 || depth == gfx::Format::D16;
     }
-    bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override
-    {
-        return true;
-    }
-    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t,
-                                   const gfx::PresentParameters& p, platform::Window*,
-                                   std::unique_ptr<SaverDevice>& device) override
+    bool check_texture_format(std::uint32_t, gfx::DeviceKind, gfx::Format, gfx::Format) const override { return true; }
+    platform::Result create_device(std::uint32_t, gfx::DeviceKind, platform::Window*, std::uint32_t, const gfx::PresentParameters& p,
+                                   platform::Window*, std::unique_ptr<SaverDevice>& device) override
     {
         attempts.emplace_back(p.back_buffer_width, p.back_buffer_height);
         if (max_area != 0 && p.back_buffer_width * p.back_buffer_height > max_area) {
@@ -113,10 +108,6 @@ public:
     }
 };
 
-inline platform::DisplayMode mode(std::uint32_t w, std::uint32_t h,
-                                  gfx::Format f = gfx::Format::X8R8G8B8)
-{
-    return {w, h, 60, f};
-}
+inline platform::DisplayMode mode(std::uint32_t w, std::uint32_t h, gfx::Format f = gfx::Format::X8R8G8B8) { return {w, h, 60, f}; }
 
 }  // namespace shell::fake

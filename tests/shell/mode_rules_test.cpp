@@ -13,10 +13,10 @@ constexpr gfx::Format R565 = gfx::Format::R5G6B5;
 TEST(ModeList, KeepsLargeEnough32BitModesOnceAndSortsThem)
 {
     const std::vector<DisplayMode> modes = {
-        {1024, 768, 60, X8}, {640, 480, 60, X8}, {1024, 768, 75, X8},  // refresh rates collapse
-        {600, 800, 60, X8},                                            // too narrow
-        {800, 399, 60, X8},                                            // too low
-        {640, 400, 60, X8},  {800, 600, 60, R565},                     // 16-bit is not listed
+        {1024, 768, 60, X8}, {640, 480, 60, X8},   {1024, 768, 75, X8},  // refresh rates collapse
+        {600, 800, 60, X8},                                              // too narrow
+        {800, 399, 60, X8},                                              // too low
+        {640, 400, 60, X8},  {800, 600, 60, R565},                       // 16-bit is not listed
         {640, 480, 72, X8},
     };
     const ListedModes listed = list_modes(R565, modes);
@@ -72,11 +72,8 @@ TEST(FullScreenMode, TheUsersModeWinsWhenListed)
 
 TEST(NextMode, SameSizeWithout32BitFirstThenTheLargestSmallerMode)
 {
-    const DeviceKind kind = kind_with(gfx::DeviceKind::Hardware, {{640, 480, X8},
-                                                        {800, 600, R565},
-                                                        {800, 600, X8},
-                                                        {1024, 768, X8},
-                                                        {1280, 1024, X8}});
+    const DeviceKind kind =
+        kind_with(gfx::DeviceKind::Hardware, {{640, 480, X8}, {800, 600, R565}, {800, 600, X8}, {1024, 768, X8}, {1280, 1024, X8}});
     EXPECT_EQ(next_mode(kind, 2), 1u);  // 800x600x32 failed: the same size in 16 bits
     EXPECT_EQ(next_mode(kind, 4), 3u);  // the largest smaller area
     EXPECT_EQ(next_mode(kind, 1), 0u);

@@ -23,9 +23,8 @@ public:
     TempFolder()
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("vistaloom-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + "-" +
-                 std::to_string(++count_));
+        path_ = std::filesystem::temp_directory_path() / ("vistaloom-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
+                                                          info->name() + "-" + std::to_string(++count_));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -82,10 +81,7 @@ public:
     bool save() { return write_settings(); }
     std::vector<AdapterRecord>& adapter_records() { return adapters_; }
 
-    platform::Result BeforeDevices() override
-    {
-        return refuse_before_devices ? ERR_NEEDS_HW_FEATURE : platform::results::ok;
-    }
+    platform::Result BeforeDevices() override { return refuse_before_devices ? ERR_NEEDS_HW_FEATURE : platform::results::ok; }
     platform::Result CreateUnitObjects() override { return note("create"); }
     platform::Result RestoreUnitObjects() override
     {

@@ -42,12 +42,11 @@ TEST(SaverMonitors, AHostsWindowIsTheSaverOnlyWhenItFillsAMonitor)
         bool covers;
     };
     const Case cases[] = {
-        {{0, 0, 1280, 1024}, true},    // the first monitor, where the host put it
-        {{0, 0, 800, 600}, true},      // the smaller monitor, reported relative to a parent
-        {{0, 0, 1920, 1200}, true},    // XScreenSaver's window over the whole virtual root
-        {{40, 60, 320, 240}, false},   // the settings preview pane
-        {{0, 0, 800, 599}, false},
-        {{0, 0, 0, 0}, false},
+        {{0, 0, 1280, 1024}, true},   // the first monitor, where the host put it
+        {{0, 0, 800, 600}, true},     // the smaller monitor, reported relative to a parent
+        {{0, 0, 1920, 1200}, true},   // XScreenSaver's window over the whole virtual root
+        {{40, 60, 320, 240}, false},  // the settings preview pane
+        {{0, 0, 800, 599}, false},   {{0, 0, 0, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.window.width << "x" << c.window.height);
@@ -241,8 +240,7 @@ TEST(SaverInput, TheSixthDistinctMousePositionEndsTheSaver)
 
 TEST(SaverInput, KeysClicksFocusAndSuspendEndFullScreenButNotTestMode)
 {
-    for (Event::Type type : {Event::Type::KeyDown, Event::Type::MouseButton, Event::Type::Deactivated,
-                             Event::Type::Suspend}) {
+    for (Event::Type type : {Event::Type::KeyDown, Event::Type::MouseButton, Event::Type::Deactivated, Event::Type::Suspend}) {
         Machine full(1);
         auto saver = full.start(SaverMode::FullScreen);
         EXPECT_TRUE(saver->start_render_loop().succeeded());
@@ -299,8 +297,7 @@ TEST(SaverLoop, EventsComeFirstAndEachQuietPassDrawsOneFrame)
 
 TEST(SaverErrors, EveryCodeHasItsTextWordForWord)
 {
-    EXPECT_EQ(error_text(ERR_NO_DIRECT3D).text,
-              "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX.");
+    EXPECT_EQ(error_text(ERR_NO_DIRECT3D).text, "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX.");
     EXPECT_EQ(error_text(ERR_NO_PREVIEW).text, "No preview available");
     EXPECT_EQ(error_text(platform::results::out_of_video_memory).text, "Not enough video memory.");
     EXPECT_TRUE(error_text(ERR_MEDIA).known);

@@ -91,8 +91,7 @@ TEST(ScreenSettings, WrittenSettingsReadBackAndUseTheExactNames)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Quillmark\\Vistaloom Maker\\Screensaver]"), std::string::npos);
     EXPECT_NE(text.find("AllScreensSame=dword:00000001"), std::string::npos);
-    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Quillmark\\Vistaloom Maker\\Screensaver\\Screen 2]"),
-              std::string::npos);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Quillmark\\Vistaloom Maker\\Screensaver\\Screen 2]"), std::string::npos);
     EXPECT_NE(text.find("Leave Black=dword:00000001"), std::string::npos);
     EXPECT_NE(text.find("Adapter ID=hex:ab,01,00"), std::string::npos);
 }

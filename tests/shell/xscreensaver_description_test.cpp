@@ -18,8 +18,7 @@ struct Description {
     std::vector<std::string> elements;
 };
 
-void on_start(GMarkupParseContext*, const gchar* element, const gchar** names, const gchar** values, gpointer data,
-              GError**)
+void on_start(GMarkupParseContext*, const gchar* element, const gchar** names, const gchar** values, gpointer data, GError**)
 {
     auto& d = *static_cast<Description*>(data);
     d.elements.emplace_back(element);
@@ -76,9 +75,8 @@ TEST(XScreenSaverDescription, IsWellFormedAndEveryOptionIsARealSwitch)
         EXPECT_EQ(options.switches.mode, SaverMode::Test);
     }
     // The options a user sees: picture position, volume and mute.
-    EXPECT_EQ(description.arguments,
-              (std::vector<std::string>{"-root", "--picture-position stretch", "--picture-position fit", "--picture-position fill",
-                                        "--volume 0", "--volume 100", "--mute"}));
+    EXPECT_EQ(description.arguments, (std::vector<std::string>{"-root", "--picture-position stretch", "--picture-position fit",
+                                                               "--picture-position fill", "--volume 0", "--volume 100", "--mute"}));
 }
 
 }  // namespace

@@ -10,7 +10,12 @@ FxValue fx_int(std::uint32_t value) { return {2, 0, 1, 1, {value}}; }
 
 FxValue fx_float4(float x, float y, float z, float w)
 {
-    return {3, 1, 1, 4, {std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(z), std::bit_cast<std::uint32_t>(w)}};
+    return {3,
+            1,
+            1,
+            4,
+            {std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(z),
+             std::bit_cast<std::uint32_t>(w)}};
 }
 
 FxValue fx_object(std::uint32_t type, std::uint32_t object) { return {type, 4, 0, 0, {object}}; }
@@ -113,7 +118,8 @@ std::vector<std::byte> FxWriter::finish() const
         for (const auto& pass : t.passes) {
             technique_entries.insert(technique_entries.end(), {area.string("p"), 0, static_cast<std::uint32_t>(pass.size())});
             for (const FxState& s : pass)
-                technique_entries.insert(technique_entries.end(), {s.operation, s.index, area.type(s.value, {}), area.value(s.value.words)});
+                technique_entries.insert(technique_entries.end(),
+                                         {s.operation, s.index, area.type(s.value, {}), area.value(s.value.words)});
         }
     }
     // Objects' data, then the states that name a parameter.

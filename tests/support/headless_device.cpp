@@ -22,9 +22,9 @@ std::unique_ptr<gfx::Device> make_headless_device(std::uint32_t width, std::uint
 WindowDevice make_window_device(std::uint32_t width, std::uint32_t height, bool depth)
 {
     WindowDevice made;
-    made.window = std::make_unique<platform::Window>(
-        "vistaloom test", platform::WindowRect{0, 0, static_cast<int>(width), static_cast<int>(height)},
-        platform::WindowStyle::Hidden, platform::VideoDriver::Offscreen);
+    made.window =
+        std::make_unique<platform::Window>("vistaloom test", platform::WindowRect{0, 0, static_cast<int>(width), static_cast<int>(height)},
+                                           platform::WindowStyle::Hidden, platform::VideoDriver::Offscreen);
     gfx::PresentParameters params;
     params.back_buffer_format = gfx::Format::X8R8G8B8;
     params.enable_auto_depth_stencil = depth;

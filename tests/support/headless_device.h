@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, Hex h);
 
 class HeadlessDeviceTest : public ::testing::Test {
 protected:
-    static constexpr std::uint32_t width = 32;   // pixels; small keeps llvmpipe under ASan fast
+    static constexpr std::uint32_t width = 32;  // pixels; small keeps llvmpipe under ASan fast
     static constexpr std::uint32_t height = 32;
 
     void SetUp() override;
@@ -59,9 +59,11 @@ private:
 };
 
 // Asserts that pixel (x, y) of `image` is `expected` within `tolerance` per channel.
-#define EXPECT_PIXEL_NEAR(image, x, y, expected, tolerance)                                            \
-    EXPECT_PRED3(::test_support::color_near, (image).at((x), (y)), (expected), (tolerance))            \
-        << "pixel (" << (x) << ", " << (y) << ") is " << ::test_support::Hex{(image).at((x), (y))}    \
-        << ", expected " << ::test_support::Hex{(expected)}
+#define EXPECT_PIXEL_NEAR(image, x, y, expected, tolerance)                                                                                \
+    EXPECT_PRED3(::test_support::color_near, (image).at((x), (y)), (expected), (tolerance))                                                \
+        << "pixel (" << (x) << ", " << (y) << ") is " << ::test_support::Hex{(image).at((x), (y))} << ", expected " << ::test_support::Hex \
+    {                                                                                                                                      \
+        (expected)                                                                                                                         \
+    }
 
 }  // namespace test_support

@@ -12,8 +12,8 @@
 
 int main(int argc, char** argv)
 {
-    for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGL.so.1",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    for (const char* library :
+         {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGL.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     }
     app::register_document_classes();

@@ -27,9 +27,9 @@ std::vector<json> other_values(const json& v, const std::filesystem::path& files
 {
     // "#RRGGBB" and "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
     auto shaped = [](const std::string& s, char first, std::size_t size) {
-        return s.size() == size && s[0] == first &&
-               std::all_of(s.begin() + 1, s.end() - (first == '{' ? 1 : 0),
-                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; });
+        return s.size() == size && s[0] == first && std::all_of(s.begin() + 1, s.end() - (first == '{' ? 1 : 0), [](char c) {
+                   return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-';
+               });
     };
     if (v.is_boolean()) return {!v.get<bool>()};
     if (v.is_number_integer()) {

@@ -23,7 +23,10 @@ public:
     {
         return {document::from_utf8(file["file"].get<std::string>()), 7};
     }
-    platform::Guid add_mask(const json&, const vlx::Place&) override { return platform::guid_from_text(u"{00000000-0000-0000-0000-00000000000A}"); }
+    platform::Guid add_mask(const json&, const vlx::Place&) override
+    {
+        return platform::guid_from_text(u"{00000000-0000-0000-0000-00000000000A}");
+    }
     void put(json& holder, std::string_view key, std::span<const std::byte> bytes, const std::string&) override
     {
         const std::string name = "f" + std::to_string(stored.size());

@@ -35,7 +35,10 @@ std::vector<std::byte> sample_archive()
 
 class TempDir {
 public:
-    TempDir() : path_(std::filesystem::temp_directory_path() / ("vlx-res-" + std::to_string(::getpid()))) { std::filesystem::create_directories(path_); }
+    TempDir() : path_(std::filesystem::temp_directory_path() / ("vlx-res-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+    }
     ~TempDir() { std::filesystem::remove_all(path_); }
     const std::filesystem::path& path() const { return path_; }
 
@@ -117,7 +120,9 @@ TEST(ResourceArchive, RefusesDamagedTables)
 TEST(AppendedArchive, RoundTripsThroughACopyOfAProgram)
 {
     TempDir dir;
-    const auto program = bytes_of("\x7f" "ELF pretend program");
+    const auto program = bytes_of(
+        "\x7f"
+        "ELF pretend program");
     const auto archive = sample_archive();
     const auto saver = dir.path() / "saver";
     platform::write_program_with_archive(saver, program, archive);

@@ -22,9 +22,11 @@ protected:
         std::filesystem::create_directories(dir_);
         // A real (if tiny) picture: compose refuses files that do not decode.
         const auto png = vlx::encode_png(2, 2, std::vector<std::uint8_t>(16, 0x80));
-        std::ofstream(dir_ / "a.jpg", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(dir_ / "a.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         std::ofstream(dir_ / "text.png", std::ios::binary) << "not really a picture";
-        std::ofstream(dir_ / "cut.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size() / 2));
+        std::ofstream(dir_ / "cut.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size() / 2));
         std::ofstream(dir_ / "tune.ogg", std::ios::binary) << "sound bytes";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -138,7 +140,8 @@ TEST_F(SceneJson, AnUnreadableDocumentIsRefusedClearly)
         ADD_FAILURE() << "a file of zeros was accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("'zeros.vld' is not a playable scene document: the document holds no slide show"),
-                  std::string::npos) << e.what();
+                  std::string::npos)
+            << e.what();
     }
 }
 

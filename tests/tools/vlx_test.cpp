@@ -75,7 +75,8 @@ protected:
     // Writes `bytes` as a file of the test's folder and returns its path.
     std::string file(const std::string& name, std::span<const std::byte> bytes)
     {
-        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return (dir_ / name).string();
     }
     std::string embedded_copy() { return file("doc.vld", scene::embedded_document()); }
@@ -169,13 +170,15 @@ TEST_F(Vlx, VideoIsAWebmWithTheDocumentsSound)
 
 TEST_F(Vlx, ADocumentThatCannotBeLoadedEndsWithAMessage)
 {
-    std::ofstream(dir_ / "bad.vld", std::ios::binary) << "\xFF\xFE\xFF\x03V\0L\0X\0" << "rubbish";
-    const Outcome r = run(std::string(VLX_PROGRAM) + " render " + (dir_ / "bad.vld").string() + " --at 1 --size 32x32 -o " + (dir_ / "x.png").string());
+    std::ofstream(dir_ / "bad.vld", std::ios::binary) << "\xFF\xFE\xFF\x03V\0L\0X\0"
+                                                      << "rubbish";
+    const Outcome r =
+        run(std::string(VLX_PROGRAM) + " render " + (dir_ / "bad.vld").string() + " --at 1 --size 32x32 -o " + (dir_ / "x.png").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("cannot load the document '" + (dir_ / "bad.vld").string() + "'"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "x.png"));
     const Outcome pack = run(std::string(VLX_PROGRAM) + " pack " + (dir_ / "bad.vld").string() + " -o " + (dir_ / "saver").string() +
-                         " --saver " + VISTALOOM_PROGRAM);
+                             " --saver " + VISTALOOM_PROGRAM);
     EXPECT_EQ(pack.status, 1);
     EXPECT_NE(pack.output.find("not a playable scene document"), std::string::npos) << pack.output;
 }
@@ -184,9 +187,11 @@ TEST_F(Vlx, PackMakesASaverThatCarriesTheDocument)
 {
     // A document of its own: the embedded one with its first slide only.
     const auto embedded = scene::embedded_document();
-    std::ofstream(dir_ / "doc.vld", std::ios::binary).write(reinterpret_cast<const char*>(embedded.data()), static_cast<std::streamsize>(embedded.size()));
+    std::ofstream(dir_ / "doc.vld", std::ios::binary)
+        .write(reinterpret_cast<const char*>(embedded.data()), static_cast<std::streamsize>(embedded.size()));
     const auto saver = dir_ / "saver";
-    const Outcome r = run(std::string(VLX_PROGRAM) + " pack " + (dir_ / "doc.vld").string() + " -o " + saver.string() + " --saver " + VISTALOOM_PROGRAM);
+    const Outcome r =
+        run(std::string(VLX_PROGRAM) + " pack " + (dir_ / "doc.vld").string() + " -o " + saver.string() + " --saver " + VISTALOOM_PROGRAM);
     ASSERT_EQ(r.status, 0) << r.output;
     auto appended = platform::read_appended_archive(saver);
     ASSERT_TRUE(appended);
@@ -233,12 +238,12 @@ TEST_F(Vlx, AFileOfZerosIsNoDocumentAndAnEmptySlideShowIsWarnedAbout)
     std::ofstream(dir_ / "empty.json") << R"({"slides": []})";
     const Outcome composed = run(vlx("compose " + (dir_ / "empty.json").string() + " -o " + (dir_ / "empty.vld").string()));
     EXPECT_EQ(composed.status, 0) << composed.output;
-    EXPECT_NE(composed.output.find("warning: '" + (dir_ / "empty.vld").string() + "' holds a slide show without slides"),
-              std::string::npos) << composed.output;
+    EXPECT_NE(composed.output.find("warning: '" + (dir_ / "empty.vld").string() + "' holds a slide show without slides"), std::string::npos)
+        << composed.output;
     const Outcome dumped = run(vlx("dump " + (dir_ / "empty.vld").string()));
     EXPECT_EQ(dumped.status, 0);
-    EXPECT_NE(dumped.output.find("warning: '" + (dir_ / "empty.vld").string() + "' holds a slide show without slides"),
-              std::string::npos) << dumped.output;
+    EXPECT_NE(dumped.output.find("warning: '" + (dir_ / "empty.vld").string() + "' holds a slide show without slides"), std::string::npos)
+        << dumped.output;
 }
 
 TEST_F(Vlx, FailedWritesAreFailuresThatNameTheOutput)
@@ -325,11 +330,12 @@ TEST_F(Vlx, ASaverPlaysTakenApartAndRepackedTheSameWithoutIt)
 {
     // The layer's picture is only in the saver's resources (id 501: none of ours).
     const auto picture = platform::program_resources().find(platform::resource_types::dds, 71);
-    const std::string saver = file("Clock.scr", test_support::PeWriter()
-                                                    .add("DDS", core::resource_ids::embedded_document, test_support::module_picture_document(501))
-                                                    .add("DDS", 501, picture)
-                                                    .finish()
-                                                    .bytes);
+    const std::string saver =
+        file("Clock.scr", test_support::PeWriter()
+                              .add("DDS", core::resource_ids::embedded_document, test_support::module_picture_document(501))
+                              .add("DDS", 501, picture)
+                              .finish()
+                              .bytes);
     auto frame = [&](const std::string& doc, const std::string& name) {
         const Outcome r = run(vlx("render " + doc + " --at 2 --size 32x32 -o " + (dir_ / name).string()));
         EXPECT_EQ(r.status, 0) << r.output;

@@ -33,7 +33,8 @@ std::uint32_t parse_id(const std::string& text, const std::string& where)
     char* end = nullptr;
     errno = 0;
     const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul) throw std::runtime_error("bad resource id '" + text + "' in " + where);
+    if (text.empty() || *end != '\0' || errno != 0 || value > 0xFFFFFFFFul)
+        throw std::runtime_error("bad resource id '" + text + "' in " + where);
     return static_cast<std::uint32_t>(value);
 }
 

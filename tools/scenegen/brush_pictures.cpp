@@ -13,7 +13,8 @@ std::vector<std::uint8_t> paint_bump_map(int size, const BumpStyle& style)
     const int cells = style.cells;
     std::vector<float> height(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     auto at = [&](int x, int y) -> float& {
-        return height[static_cast<std::size_t>((y + size) % size) * static_cast<std::size_t>(size) + static_cast<std::size_t>((x + size) % size)];
+        return height[static_cast<std::size_t>((y + size) % size) * static_cast<std::size_t>(size) +
+                      static_cast<std::size_t>((x + size) % size)];
     };
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -31,8 +32,8 @@ std::vector<std::uint8_t> paint_bump_map(int size, const BumpStyle& style)
             const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
             const float n[3] = {-dx / length, -dy / length, 1.0f / length};
             for (int c = 0; c < 3; ++c) {
-                rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(c)] =
-                    static_cast<std::uint8_t>(std::lround(clamp01(n[c] * 0.5f + 0.5f) * 255.0f));
+                rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 3 +
+                    static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::lround(clamp01(n[c] * 0.5f + 0.5f) * 255.0f));
             }
         }
     }
@@ -44,7 +45,6 @@ std::vector<std::uint8_t> paint_water_bump(int size)
     // Several octaves, so both swell and fine chop show.
     return paint_bump_map(size, {.cells = 4, .seed = 907, .octaves = 5, .steepness = 6.0f});
 }
-
 
 // The lake of paint_misty_lake lies below its horizon at 0.58 of the height; the mask fades
 // in just under the shore so the reeds and the shore line stay still.

@@ -12,13 +12,12 @@ constexpr float kPi = 3.14159265f;
 
 // The tree line's top edge across the meadow picture (fraction of the height), shared by the
 // picture and the mask that moves it.
-float tree_line(float u) {
-    return 0.56f - 0.05f * (0.5f + 0.5f * fbm1(u * 9.0f, 71, 5)) - 0.035f * std::fabs(fbm1(u * 40.0f, 72, 3));
-}
+float tree_line(float u) { return 0.56f - 0.05f * (0.5f + 0.5f * fbm1(u * 9.0f, 71, 5)) - 0.035f * std::fabs(fbm1(u * 40.0f, 72, 3)); }
 
 // RGBA bytes with every pixel from `paint` (colour and alpha in [0, 1]).
 template <class Paint>
-std::vector<std::uint8_t> rgba(int width, int height, Paint paint) {
+std::vector<std::uint8_t> rgba(int width, int height, Paint paint)
+{
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -27,9 +26,7 @@ std::vector<std::uint8_t> rgba(int width, int height, Paint paint) {
             Rgb c;
             float a = 0;
             paint(u, v, c, a);
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                   static_cast<std::size_t>(x)) *
-                                  4;
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
             out[i + 0] = static_cast<std::uint8_t>(std::lround(clamp01(c.r) * 255.0f));
             out[i + 1] = static_cast<std::uint8_t>(std::lround(clamp01(c.g) * 255.0f));
             out[i + 2] = static_cast<std::uint8_t>(std::lround(clamp01(c.b) * 255.0f));
@@ -41,7 +38,8 @@ std::vector<std::uint8_t> rgba(int width, int height, Paint paint) {
 
 }  // namespace
 
-Picture paint_underwater(int width, int height) {
+Picture paint_underwater(int width, int height)
+{
     Picture p(width, height);
     const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     const float aspect = fw / fh;
@@ -62,21 +60,18 @@ Picture paint_underwater(int width, int height) {
             const float floor = 0.82f - 0.05f * fbm1(u * 3.0f * aspect, 35, 5);
             if (v > floor) {
                 const float depth = clamp01((v - floor) * 8.0f);
-                const Rgb sand = mix(hex(0x6d7a62), hex(0x3a4437), depth) *
-                                 (0.85f + 0.15f * fbm(u * 80.0f, v * 80.0f, 36, 3));
+                const Rgb sand = mix(hex(0x6d7a62), hex(0x3a4437), depth) * (0.85f + 0.15f * fbm(u * 80.0f, v * 80.0f, 36, 3));
                 c = mix(c, sand, smoothstep(floor, floor + 1.5f / fh, v));
             }
-            const float rock = 0.95f - 0.12f * smoothstep(0.08f, 0.0f, std::fabs(u - 0.18f)) -
-                               0.08f * smoothstep(0.06f, 0.0f, std::fabs(u - 0.82f));
+            const float rock =
+                0.95f - 0.12f * smoothstep(0.08f, 0.0f, std::fabs(u - 0.18f)) - 0.08f * smoothstep(0.06f, 0.0f, std::fabs(u - 0.82f));
             if (v > rock + 0.02f * fbm1(u * 30.0f, 37, 4)) c = mix(c, hex(0x0f2a2e), 0.85f);
             for (int w = 0; w < 9; ++w) {
-                const float base = 0.05f + 0.11f * static_cast<float>(w) +
-                                   0.03f * unit(hash(static_cast<std::uint32_t>(w) + 900));
+                const float base = 0.05f + 0.11f * static_cast<float>(w) + 0.03f * unit(hash(static_cast<std::uint32_t>(w) + 900));
                 const float tall = 0.18f + 0.14f * unit(hash(static_cast<std::uint32_t>(w) + 910));
                 const float sway = 0.015f * std::sin((1.0f - v) * 14.0f + static_cast<float>(w));
                 const float top = 0.92f - tall;
-                if (v > top &&
-                    std::fabs(u - base - sway * (0.92f - v) / tall) < 0.004f * (0.4f + (v - top) / tall)) {
+                if (v > top && std::fabs(u - base - sway * (0.92f - v) / tall) < 0.004f * (0.4f + (v - top) / tall)) {
                     c = mix(c, hex(0x123f2c), 0.9f);
                 }
             }
@@ -86,7 +81,8 @@ Picture paint_underwater(int width, int height) {
     return p;
 }
 
-Picture paint_dusk_meadow(int width, int height) {
+Picture paint_dusk_meadow(int width, int height)
+{
     Picture p(width, height);
     const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     const float aspect = fw / fh;
@@ -99,8 +95,8 @@ Picture paint_dusk_meadow(int width, int height) {
             c = mix(c, hex(0xf2a25c), smoothstep(0.30f, 0.55f, v));
             const float dx = (u - 0.3f) * aspect;
             c = c + hex(0xffc27a) * (0.35f * std::exp(-(dx * dx) / 0.08f) * smoothstep(0.25f, 0.55f, v));
-            const float wisps = smoothstep(0.1f, 0.5f, fbm(u * 3.0f * aspect, v * 18.0f, 61, 5)) *
-                                smoothstep(0.05f, 0.2f, v) * smoothstep(0.45f, 0.3f, v);
+            const float wisps =
+                smoothstep(0.1f, 0.5f, fbm(u * 3.0f * aspect, v * 18.0f, 61, 5)) * smoothstep(0.05f, 0.2f, v) * smoothstep(0.45f, 0.3f, v);
             c = mix(c, hex(0xe08a78), wisps * 0.5f);
             const std::uint32_t h = hash2(x, y, 62);
             if (v < 0.25f && (h & 0xfff) == 0) c = c + hex(0xffffff) * (unit(hash(h)) * (0.25f - v) * 3.0f);
@@ -121,7 +117,8 @@ Picture paint_dusk_meadow(int width, int height) {
     return p;
 }
 
-std::vector<std::uint8_t> paint_fish(int width, int height) {
+std::vector<std::uint8_t> paint_fish(int width, int height)
+{
     return rgba(width, height, [](float u, float v, Rgb& c, float& a) {
         // Body: an ellipse from u 0.22 to 0.98; tail: a fan behind it.
         const float bx = (u - 0.6f) / 0.38f, by = (v - 0.5f) / 0.36f;
@@ -139,7 +136,8 @@ std::vector<std::uint8_t> paint_fish(int width, int height) {
     });
 }
 
-std::vector<std::uint8_t> paint_bird(int frames, int width, int height) {
+std::vector<std::uint8_t> paint_bird(int frames, int width, int height)
+{
     return rgba(width * frames, height, [frames](float strip_u, float v, Rgb& c, float& a) {
         // One wing beat in `frames` pictures side by side: wings raised in a shallow V, level,
         // lowered below the body and up again. Body along the middle, head at the right.
@@ -161,7 +159,8 @@ std::vector<std::uint8_t> paint_bird(int frames, int width, int height) {
     });
 }
 
-std::vector<std::uint8_t> paint_grass_blade(int width, int height) {
+std::vector<std::uint8_t> paint_grass_blade(int width, int height)
+{
     return rgba(width, height, [](float u, float v, Rgb& c, float& a) {
         // Wide at the foot, a point at the top, curving a little.
         const float centre = 0.5f + 0.18f * (1.0f - v) * (1.0f - v);
@@ -172,7 +171,8 @@ std::vector<std::uint8_t> paint_grass_blade(int width, int height) {
     });
 }
 
-std::vector<std::uint8_t> paint_sparkle(int size) {
+std::vector<std::uint8_t> paint_sparkle(int size)
+{
     return rgba(size, size, [](float u, float v, Rgb& c, float& a) {
         const float dx = std::fabs(u - 0.5f) * 2.0f, dy = std::fabs(v - 0.5f) * 2.0f;
         const float core = std::exp(-(dx * dx + dy * dy) * 18.0f);
@@ -183,7 +183,8 @@ std::vector<std::uint8_t> paint_sparkle(int size) {
     });
 }
 
-std::vector<std::uint8_t> paint_god_ray(int width, int height) {
+std::vector<std::uint8_t> paint_god_ray(int width, int height)
+{
     return rgba(width, height, [](float u, float v, Rgb& c, float& a) {
         const float across = std::exp(-std::pow((u - 0.5f) * 3.2f, 2.0f));
         a = across * (1.0f - smoothstep(0.15f, 1.0f, v)) * (0.85f + 0.15f * std::sin(u * kPi * 7.0f));
@@ -191,7 +192,8 @@ std::vector<std::uint8_t> paint_god_ray(int width, int height) {
     });
 }
 
-std::vector<std::uint8_t> paint_tree_line_mask(int width, int height) {
+std::vector<std::uint8_t> paint_tree_line_mask(int width, int height)
+{
     return rgba(width, height, [](float u, float v, Rgb& c, float& a) {
         // The tree tops and a little sky above them, fading out below.
         const float top = tree_line(u);
@@ -204,7 +206,8 @@ std::vector<std::uint8_t> paint_tree_line_mask(int width, int height) {
 
 namespace scenegen {
 
-void write_family_pictures(const std::filesystem::path& out, int width, int height, int quality) {
+void write_family_pictures(const std::filesystem::path& out, int width, int height, int quality)
+{
     write_jpeg(out / "underwater.jpg", paint_underwater(width, height), quality);
     write_jpeg(out / "dusk_meadow.jpg", paint_dusk_meadow(width, height), quality);
     write_png(out / "fish.png", 128, 64, 4, paint_fish(128, 64));

@@ -17,7 +17,7 @@ Picture paint_underwater(int width, int height);   // light from above into blue
 Picture paint_dusk_meadow(int width, int height);  // a late sky over a tree line and a dark meadow
 
 // RGBA sprites.
-std::vector<std::uint8_t> paint_fish(int width, int height);         // a striped reef fish, head to the right
+std::vector<std::uint8_t> paint_fish(int width, int height);  // a striped reef fish, head to the right
 // A dark bird's wing beat: `frames` pictures of width x height in one strip.
 inline constexpr int kBirdFrames = 6;
 std::vector<std::uint8_t> paint_bird(int frames, int width, int height);

@@ -50,7 +50,8 @@ void write_jpeg(const std::filesystem::path& path, const Picture& picture, int q
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const Rgb& p = picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
+            const Rgb& p =
+                picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
             const std::uint32_t n = hash2(x, y, 7);
             row[static_cast<std::size_t>(x) * 3 + 0] = to_byte(p.r, n);
             row[static_cast<std::size_t>(x) * 3 + 1] = to_byte(p.g, n + 1);
@@ -82,11 +83,10 @@ void write_png(const std::filesystem::path& path, int width, int height, int cha
         throw std::runtime_error("cannot write " + path.string());
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colour_type,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colour_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, bytes.data() + static_cast<std::size_t>(y) * row_bytes);
+    for (int y = 0; y < height; ++y) png_write_row(png, bytes.data() + static_cast<std::size_t>(y) * row_bytes);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
 }

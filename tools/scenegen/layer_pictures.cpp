@@ -105,7 +105,8 @@ Picture paint_riverbed(int width, int height)
             for (int j = -1; j <= 1; ++j) {
                 for (int i = -1; i <= 1; ++i) {
                     const std::uint32_t h = hash2(cx + i, cy + j, 977);
-                    const float sx = static_cast<float>(cx + i) + 0.2f + 0.6f * unit(h), sy = static_cast<float>(cy + j) + 0.2f + 0.6f * unit(hash(h));
+                    const float sx = static_cast<float>(cx + i) + 0.2f + 0.6f * unit(h),
+                                sy = static_cast<float>(cy + j) + 0.2f + 0.6f * unit(hash(h));
                     const float d = std::hypot(wx - sx, wy - sy);
                     if (d < d1) {
                         d2 = d1, d1 = d, nearest = h, ox = wx - sx, oy = wy - sy;
@@ -201,9 +202,12 @@ std::vector<std::uint8_t> paint_ball_stand(int width, int height)
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
         // Half width of the profile at this height: collar, waist, foot.
         float hw = 0.0f;
-        if (v < 0.22f) hw = 0.46f - 0.10f * smoothstep(0.0f, 0.22f, v);
-        else if (v < 0.62f) hw = 0.36f - 0.14f * std::sin((v - 0.22f) / 0.40f * 3.14159f);
-        else if (v < 0.94f) hw = 0.36f + 0.12f * smoothstep(0.62f, 0.90f, v);
+        if (v < 0.22f)
+            hw = 0.46f - 0.10f * smoothstep(0.0f, 0.22f, v);
+        else if (v < 0.62f)
+            hw = 0.36f - 0.14f * std::sin((v - 0.22f) / 0.40f * 3.14159f);
+        else if (v < 0.94f)
+            hw = 0.36f + 0.12f * smoothstep(0.62f, 0.90f, v);
         for (int x = 0; x < width; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 0.5f;
             const float edge = hw - std::fabs(u);

@@ -67,10 +67,13 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "haze_bump.png", fire_size, fire_size, 3, scenegen::paint_haze_bump(fire_size));
         scenegen::write_jpeg(out / "stormy_coast.jpg", scenegen::paint_stormy_coast(width, height), quality);
         scenegen::write_jpeg(out / "campfire_clearing.jpg", scenegen::paint_campfire_clearing(width, height), quality);
-        scenegen::write_png(out / "coast_sea_mask.png", mask_width, mask_height, 4, scenegen::paint_coast_sea_mask(mask_width, mask_height));
+        scenegen::write_png(out / "coast_sea_mask.png", mask_width, mask_height, 4,
+                            scenegen::paint_coast_sea_mask(mask_width, mask_height));
         scenegen::write_png(out / "lamp_mask.png", mask_width, mask_height, 4, scenegen::paint_lamp_mask(mask_width, mask_height));
-        scenegen::write_png(out / "campfire_flame_mask.png", mask_width, mask_height, 4, scenegen::paint_campfire_flame_mask(mask_width, mask_height));
-        scenegen::write_png(out / "firelight_mask.png", mask_width, mask_height, 4, scenegen::paint_firelight_mask(mask_width, mask_height));
+        scenegen::write_png(out / "campfire_flame_mask.png", mask_width, mask_height, 4,
+                            scenegen::paint_campfire_flame_mask(mask_width, mask_height));
+        scenegen::write_png(out / "firelight_mask.png", mask_width, mask_height, 4,
+                            scenegen::paint_firelight_mask(mask_width, mask_height));
         scenegen::write_png(out / "raindrop.png", 16, 64, 4, scenegen::paint_raindrop(16, 64));
         scenegen::write_png(out / "fog_puff.png", 256, 256, 4, scenegen::paint_fog_puff(256));
         scenegen::write_png(out / "lightning_bolt.png", 256, 512, 4, scenegen::paint_lightning_bolt(256, 512));

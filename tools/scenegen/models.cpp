@@ -136,7 +136,8 @@ void rod(Model& m, Vec a, Vec b, float radius)
     }
     for (int k = 0; k < 3; ++k) {
         const float ang = 2 * pi * (static_cast<float>(k) + 0.5f) / 3;
-        const Vec out{s.x * std::cos(ang) + t.x * std::sin(ang), s.y * std::cos(ang) + t.y * std::sin(ang), s.z * std::cos(ang) + t.z * std::sin(ang)};
+        const Vec out{s.x * std::cos(ang) + t.x * std::sin(ang), s.y * std::cos(ang) + t.y * std::sin(ang),
+                      s.z * std::cos(ang) + t.z * std::sin(ang)};
         m.quad(ring[0][k], ring[0][(k + 1) % 3], ring[1][(k + 1) % 3], ring[1][k], out);
     }
     m.add(ring[1][0], ring[1][1], ring[1][2], dn);
@@ -156,7 +157,10 @@ constexpr std::array<std::array<float, 2>, 6> clock_rings{{{0, 0}, {22, 0}, {44,
 
 float leaf_half_width(float u) { return 16 * std::pow(std::max(std::sin(pi * u), 0.0f), 0.85f) * (1 - 0.3f * u) + 0.4f; }
 
-std::vector<std::uint8_t> rgba_canvas(int w, int h) { return std::vector<std::uint8_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0); }
+std::vector<std::uint8_t> rgba_canvas(int w, int h)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+}
 
 void put(std::vector<std::uint8_t>& px, int w, int x, int y, Rgb c, float alpha)
 {
@@ -302,7 +306,7 @@ std::vector<std::uint8_t> paint_clock_face(int size)
                 c = mix(hex(0x7a5418), hex(0xf0d27a), light * (1 - std::fabs(r - 47.5f) / 4));
             } else {
                 c = mix(hex(0xfbf6e8), hex(0xe2d6b8), smoothstep(20, 44, r));
-                const float minute = std::fabs(std::remainder(deg, 6.0f)) * pi / 180 * r;   // distance to a tick, units
+                const float minute = std::fabs(std::remainder(deg, 6.0f)) * pi / 180 * r;  // distance to a tick, units
                 const float hour = std::fabs(std::remainder(deg, 30.0f)) * pi / 180 * r;
                 const bool quarter = std::fabs(std::remainder(deg, 90.0f)) * pi / 180 * r < 1.6f;
                 if (r > 38.5f && r < 42 && minute < 0.35f) c = hex(0x2a2a30);
@@ -320,7 +324,8 @@ std::vector<std::uint8_t> paint_clock_hands(int size)
 {
     auto px = rgba_canvas(size, size);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) put(px, size, x, y, mix(hex(0x101626), hex(0x2a3656), static_cast<float>(x) / static_cast<float>(size)), 1);
+        for (int x = 0; x < size; ++x)
+            put(px, size, x, y, mix(hex(0x101626), hex(0x2a3656), static_cast<float>(x) / static_cast<float>(size)), 1);
     return px;
 }
 
@@ -375,7 +380,8 @@ Picture paint_meadow(int width, int height)
     std::vector<float> trees(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) {
         const float t = static_cast<float>(x) / fw;
-        trees[static_cast<std::size_t>(x)] = 0.47f - 0.05f * (0.5f + 0.5f * fbm1(t * 9 * aspect, 301, 5)) - 0.04f * std::pow(0.5f + 0.5f * fbm1(t * 3, 302, 3), 2.0f);
+        trees[static_cast<std::size_t>(x)] =
+            0.47f - 0.05f * (0.5f + 0.5f * fbm1(t * 9 * aspect, 301, 5)) - 0.04f * std::pow(0.5f + 0.5f * fbm1(t * 3, 302, 3), 2.0f);
     }
     const Rgb flowers[] = {hex(0xfdfdf4), hex(0xffd83a), hex(0xb05ad8), hex(0xe83a3a), hex(0xffffff)};
     for (int y = 0; y < height; ++y) {
@@ -394,7 +400,8 @@ Picture paint_meadow(int width, int height)
                 c = mix(mix(hex(0x9cc45a), hex(0x3f7a26), depth), hex(0x2a5a1a), smoothstep(0.1f, 0.6f, grass) * (0.3f + 0.5f * depth));
                 // Flowers: one chance per cell, cells growing towards the viewer.
                 const float cell = 3 + 22 * depth * depth;
-                const auto cx = static_cast<std::int32_t>(static_cast<float>(x) / cell), cy = static_cast<std::int32_t>(static_cast<float>(y) / cell);
+                const auto cx = static_cast<std::int32_t>(static_cast<float>(x) / cell),
+                           cy = static_cast<std::int32_t>(static_cast<float>(y) / cell);
                 const std::uint32_t h = hash2(cx, cy, 306);
                 if (unit(h) < 0.35f) {
                     const float fx = (static_cast<float>(cx) + 0.2f + 0.6f * unit(hash(h))) * cell;

@@ -108,13 +108,16 @@ Picture paint_stormy_coast(int width, int height)
 
 std::vector<std::uint8_t> paint_coast_sea_mask(int width, int height)
 {
-    return paint_mask(width, height, [](float u, float v) { return smoothstep(kCoastHorizon, kCoastHorizon + 0.02f, v) * smoothstep(0.0f, -0.01f, v - cliff_top(u)); });
+    return paint_mask(width, height, [](float u, float v) {
+        return smoothstep(kCoastHorizon, kCoastHorizon + 0.02f, v) * smoothstep(0.0f, -0.01f, v - cliff_top(u));
+    });
 }
 
 std::vector<std::uint8_t> paint_lamp_mask(int width, int height)
 {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    return paint_mask(width, height, [aspect](float u, float v) { return std::exp(-(sq((u - kLampU) * aspect) + sq(v - kLampV)) / 0.006f); });
+    return paint_mask(width, height,
+                      [aspect](float u, float v) { return std::exp(-(sq((u - kLampU) * aspect) + sq(v - kLampV)) / 0.006f); });
 }
 
 Picture paint_campfire_clearing(int width, int height)
@@ -147,11 +150,13 @@ Picture paint_campfire_clearing(int width, int height)
                 c = screen(c, hex(0xff8a30) * (firelight * (0.55f + 0.2f * grit)));
                 // A ring of stones and the logs the fire stands on.
                 const float ring = std::fabs(std::sqrt(sq((u - kFireU) * aspect * 0.9f) + sq((v - kFireBaseV) * 3.2f)) - 0.085f);
-                if (ring < 0.012f && fbm(u * 300.0f, v * 300.0f, 314, 2) > -0.3f) c = mix(hex(0x3a3532), hex(0xb08060), firelight * 0.8f) * (1.0f - ring / 0.02f);
+                if (ring < 0.012f && fbm(u * 300.0f, v * 300.0f, 314, 2) > -0.3f)
+                    c = mix(hex(0x3a3532), hex(0xb08060), firelight * 0.8f) * (1.0f - ring / 0.02f);
                 const float lu = (u - kFireU) * aspect, lv = (v - kFireBaseV) * 1.0f;
                 for (const float slope : {0.22f, -0.22f}) {
                     const float across = std::fabs(lv + 0.004f - lu * slope);
-                    if (std::fabs(lu) < 0.07f && across < 0.008f) c = mix(hex(0x1e120a), hex(0xe07020), smoothstep(0.008f, 0.0f, across) * 0.6f);
+                    if (std::fabs(lu) < 0.07f && across < 0.008f)
+                        c = mix(hex(0x1e120a), hex(0xe07020), smoothstep(0.008f, 0.0f, across) * 0.6f);
                 }
             }
             p.at(x, y) = c;
@@ -166,14 +171,17 @@ std::vector<std::uint8_t> paint_campfire_flame_mask(int width, int height)
         const float up = (kFireBaseV - v) / 0.34f;  // 0 at the logs, 1 at the tallest tips
         if (up < -0.05f || up > 1.0f) return 0.0f;
         const float half_width = 0.01f + 0.055f * std::pow(clamp01(1.0f - up), 0.7f);
-        return (1.0f - smoothstep(0.55f, 1.0f, std::fabs(u - kFireU) / half_width)) * smoothstep(1.0f, 0.7f, up) * smoothstep(-0.05f, 0.02f, up);
+        return (1.0f - smoothstep(0.55f, 1.0f, std::fabs(u - kFireU) / half_width)) * smoothstep(1.0f, 0.7f, up) *
+               smoothstep(-0.05f, 0.02f, up);
     });
 }
 
 std::vector<std::uint8_t> paint_firelight_mask(int width, int height)
 {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    return paint_mask(width, height, [aspect](float u, float v) { return std::exp(-(sq((u - kFireU) * aspect) + sq((v - kFireBaseV + 0.08f) * 1.3f)) / 0.06f); });
+    return paint_mask(width, height, [aspect](float u, float v) {
+        return std::exp(-(sq((u - kFireU) * aspect) + sq((v - kFireBaseV + 0.08f) * 1.3f)) / 0.06f);
+    });
 }
 
 std::vector<std::uint8_t> paint_raindrop(int width, int height)
@@ -204,7 +212,8 @@ std::vector<std::uint8_t> paint_lightning_bolt(int width, int height)
         float weight = 1.0f;
         if (v > 0.33f && v < 0.75f) {
             const float t = (v - 0.33f) / 0.42f;
-            const float branch_x = 0.5f + 0.16f * fbm1(0.33f * 3.0f, 411, 3) + 0.05f * fbm1(0.33f * 14.0f, 412, 3) + t * 0.3f + 0.04f * fbm1(v * 18.0f, 413, 3);
+            const float branch_x = 0.5f + 0.16f * fbm1(0.33f * 3.0f, 411, 3) + 0.05f * fbm1(0.33f * 14.0f, 412, 3) + t * 0.3f +
+                                   0.04f * fbm1(v * 18.0f, 413, 3);
             const float db = std::fabs(u - branch_x) * aspect;
             if (db * (1.6f + t) < d) {
                 d = db * (1.0f + t);
@@ -251,9 +260,11 @@ std::vector<std::uint8_t> paint_autumn_leaf(int size)
         const float x = u - 0.5f;
         if (t < -0.08f || t > 1.0f) return Rgba{};
         if (t < 0.0f) return Rgba{hex(0x5a3010), std::fabs(x) < 0.02f ? 1.0f : 0.0f};  // the stalk
-        const float half = 0.26f * std::pow(std::sin(3.14159f * std::pow(t, 0.75f)), 0.9f) * (1.0f - 0.12f * std::fabs(std::sin(t * 28.0f)));
+        const float half =
+            0.26f * std::pow(std::sin(3.14159f * std::pow(t, 0.75f)), 0.9f) * (1.0f - 0.12f * std::fabs(std::sin(t * 28.0f)));
         const float edge = smoothstep(half, half - 0.02f, std::fabs(x));
-        const float vein = std::exp(-x * x / 0.0004f) + 0.5f * std::exp(-sq(std::fabs(x) - t * 0.5f + 0.1f) / 0.0006f) * smoothstep(0.9f, 0.3f, t);
+        const float vein =
+            std::exp(-x * x / 0.0004f) + 0.5f * std::exp(-sq(std::fabs(x) - t * 0.5f + 0.1f) / 0.0006f) * smoothstep(0.9f, 0.3f, t);
         Rgb colour = mix(hex(0xd8781c), hex(0xb8321a), smoothstep(0.2f, 0.9f, t + 0.3f * fbm(u * 6.0f, v * 6.0f, 431, 3)));
         colour = mix(colour, hex(0xf0c040), 0.35f * smoothstep(0.3f, 0.0f, std::fabs(x)));
         colour = mix(colour, hex(0x6a2a10), clamp01(vein) * 0.5f);

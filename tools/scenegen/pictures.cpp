@@ -61,7 +61,8 @@ Picture paint_dusk_hills(int width, int height)
         const float u = (static_cast<float>(x) + 0.5f) / fw;
         for (std::size_t i = 0; i < hill_count; ++i)
             ridges[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                hills[i].base - hills[i].relief * (0.5f + 0.5f * fbm1(u * hills[i].frequency * aspect + 3.7f * static_cast<float>(i), hills[i].seed, 7));
+                hills[i].base -
+                hills[i].relief * (0.5f + 0.5f * fbm1(u * hills[i].frequency * aspect + 3.7f * static_cast<float>(i), hills[i].seed, 7));
     }
 
     for (int y = 0; y < height; ++y) {
@@ -131,7 +132,8 @@ Picture paint_starfield_nebula(int width, int height)
             const float n = fbm(px + 2.4f * qx, py + 2.4f * qy, 53, 6);
             const float band = band_of(u, v);
             const float density = smoothstep(-0.25f, 0.65f, n) * (0.25f + 0.75f * band);
-            const Rgb hue = mix(mix(hex(0x1fa0b8), hex(0xc2307a), smoothstep(-0.4f, 0.5f, qx)), hex(0xf0a050), smoothstep(0.3f, 0.8f, qy) * 0.6f);
+            const Rgb hue =
+                mix(mix(hex(0x1fa0b8), hex(0xc2307a), smoothstep(-0.4f, 0.5f, qx)), hex(0xf0a050), smoothstep(0.3f, 0.8f, qy) * 0.6f);
             c = screen(c, hue * (density * 1.1f));
             // Bright core where the clouds are thickest.
             c = screen(c, hex(0xfff2e6) * (std::pow(clamp01(n * 1.4f), 3.0f) * band * 0.6f));
@@ -200,7 +202,8 @@ Picture paint_misty_lake(int width, int height)
             c = screen(c, hex(0xfff0d8) * (0.5f * std::exp(-(dx * dx + dy * dy) / 0.03f)));
             // Soft high clouds.
             const float cloud_band = smoothstep(0.45f, 0.1f, v);
-            if (cloud_band > 0) c = mix(c, hex(0xe8e2e6), smoothstep(0.0f, 0.6f, fbm(u * aspect * 1.5f, v * 7.0f, 61, 6)) * cloud_band * 0.5f);
+            if (cloud_band > 0)
+                c = mix(c, hex(0xe8e2e6), smoothstep(0.0f, 0.6f, fbm(u * aspect * 1.5f, v * 7.0f, 61, 6)) * cloud_band * 0.5f);
             const Shore& col = shore[static_cast<std::size_t>(x)];
             const float far_ridge = col.far_ridge, mid_ridge = col.mid_ridge, tree_top = col.tree_top;
             // Far and middle mountains, paler with distance.
@@ -225,7 +228,8 @@ Picture paint_misty_lake(int width, int height)
         for (int x = 0; x < width; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / fw;
             const float ripple = fbm(u * aspect * 4.0f, v * 90.0f / (0.3f + depth), 71, 4);
-            const float src_y = std::clamp((2.0f * horizon - v) * fh + ripple * (2.0f + 30.0f * depth), 0.0f, static_cast<float>(horizon_row - 1));
+            const float src_y =
+                std::clamp((2.0f * horizon - v) * fh + ripple * (2.0f + 30.0f * depth), 0.0f, static_cast<float>(horizon_row - 1));
             const float src_x = std::clamp(static_cast<float>(x) + ripple * 6.0f * depth, 0.0f, fw - 1);
             const int sy = static_cast<int>(src_y), sx = static_cast<int>(src_x);
             const float ty = src_y - static_cast<float>(sy);
@@ -265,7 +269,8 @@ std::vector<std::uint8_t> paint_discharge_segment(int width, int height, bool so
         for (int x = 0; x < width; ++x) {
             const float u = static_cast<float>(x) / static_cast<float>(width);
             // The arc wanders about the middle; noise of two scales makes it jagged.
-            const float wander = 0.18f * fbm(u * 6.0f, 0.5f + static_cast<float>(variant) * 3.0f, static_cast<std::uint32_t>(17 + variant), 3, 0.6f, 6);
+            const float wander =
+                0.18f * fbm(u * 6.0f, 0.5f + static_cast<float>(variant) * 3.0f, static_cast<std::uint32_t>(17 + variant), 3, 0.6f, 6);
             for (int y = 0; y < half; ++y) {
                 const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(half);
                 const float d = std::fabs(v - 0.5f - wander);

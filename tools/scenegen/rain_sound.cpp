@@ -119,9 +119,9 @@ void write_ogg_vorbis(const std::filesystem::path& path, const std::vector<std::
         if (error != nullptr) g_error_free(error);
         fail(why);
     }
-    const std::string description = "appsrc name=src format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=" +
-                                    std::to_string(rain_sample_rate) +
-                                    ",channels=1 ! audioconvert ! vorbisenc quality=0.1 ! oggmux ! appsink name=sink sync=false";
+    const std::string description =
+        "appsrc name=src format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=" + std::to_string(rain_sample_rate) +
+        ",channels=1 ! audioconvert ! vorbisenc quality=0.1 ! oggmux ! appsink name=sink sync=false";
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     if (pipeline == nullptr || error != nullptr) {
         const std::string why = error != nullptr ? error->message : "no pipeline";

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> paint_rgba(int width, int height, Paint paint)
     const auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(clamp01(c) * 255.0f)); };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgba px = paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width), (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+            const Rgba px = paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                  (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
             std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
             out[0] = byte(px.colour.r);
             out[1] = byte(px.colour.g);

@@ -45,7 +45,8 @@ int run(std::span<char* const> raw)
     if (args.positional().size() > 1) throw UsageError("expected at most one document");
     const Size size = parse_size(args.value("--size").value_or("1920x1080"));
     const long frames = parse_integer(args.value("--frames").value_or("300"), "--frames", 10, 1000000);
-    const auto position = static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
+    const auto position =
+        static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
     const resources::SceneFile file = scene_file(doc);
 
@@ -81,7 +82,9 @@ int run(std::span<char* const> raw)
     if (slide && slide->layer && slide->layer->full_screen_quad().picture.texture) {
         stage::TexturedScreenQuad quad;
         const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
-        quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, h, 0, 1, 0xFFFFFFFF, 0, 1},
+        quad.vertices = {{{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                          {w, 0, 0, 1, 0xFFFFFFFF, 1, 0},
+                          {0, h, 0, 1, 0xFFFFFFFF, 0, 1},
                           {w, h, 0, 1, 0xFFFFFFFF, 1, 1}}};
         quad.texture = slide->layer->full_screen_quad().picture.texture.get();
         for (long i = 0; i < frames; ++i) {

@@ -33,10 +33,7 @@ public:
         line(name, "number", shown(value), shown(min) + " to " + shown(max));
     }
     void boolean(std::string_view name, bool& value) override { line(name, "true/false", value ? "true" : "false", ""); }
-    void text(std::string_view name, ds_string& value) override
-    {
-        line(name, "text", "\"" + document::to_utf8(value) + "\"", "");
-    }
+    void text(std::string_view name, ds_string& value) override { line(name, "text", "\"" + document::to_utf8(value) + "\"", ""); }
     void colour(std::string_view name, std::uint32_t& bgr) override
     {
         char text[8];

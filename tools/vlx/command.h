@@ -32,8 +32,7 @@ struct UsageError : std::runtime_error {
 // `with_value` or `flags` are usage errors, as are missing values.
 class Arguments {
 public:
-    Arguments(std::span<char* const> args, std::vector<std::string_view> with_value,
-              std::vector<std::string_view> flags = {});
+    Arguments(std::span<char* const> args, std::vector<std::string_view> with_value, std::vector<std::string_view> flags = {});
 
     [[nodiscard]] const std::vector<std::string>& positional() const { return positional_; }
     [[nodiscard]] std::optional<std::string> value(std::string_view option) const;

@@ -32,8 +32,8 @@ int run(std::span<char* const> raw)
     const std::vector<std::byte> text = platform::read_file(scene);
     nlohmann::json description;
     try {
-        description = nlohmann::json::parse(reinterpret_cast<const char*>(text.data()),
-                                            reinterpret_cast<const char*>(text.data() + text.size()));
+        description =
+            nlohmann::json::parse(reinterpret_cast<const char*>(text.data()), reinterpret_cast<const char*>(text.data() + text.size()));
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("'" + scene.string() + "' is not valid JSON: " + e.what());
     }

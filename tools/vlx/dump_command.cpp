@@ -28,7 +28,8 @@ void prepare_folder(const std::filesystem::path& dir)
 {
     std::error_code ec;
     if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
-        throw platform::FileError("cannot write into '" + dir.string() + "': it is not a folder; -o names the folder for scene.json and files/");
+        throw platform::FileError("cannot write into '" + dir.string() +
+                                  "': it is not a folder; -o names the folder for scene.json and files/");
     std::filesystem::create_directories(dir / "files", ec);
     if (ec) throw platform::FileError("cannot write into '" + dir.string() + "': " + ec.message());
 }

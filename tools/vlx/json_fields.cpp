@@ -42,8 +42,7 @@ json key_json(const params::FileKey& key) { return {{"name", document::to_utf8(k
 
 // ---- reading ----------------------------------------------------------------------------------
 
-JsonFieldReader::JsonFieldReader(const json& object, Place at, DescriptionFiles& files)
-    : object_(object), at_(std::move(at)), files_(files)
+JsonFieldReader::JsonFieldReader(const json& object, Place at, DescriptionFiles& files) : object_(object), at_(std::move(at)), files_(files)
 {
     if (!object_.is_object()) fail(at_, "expected an object");
 }
@@ -195,10 +194,7 @@ void JsonFieldWriter::guid(std::string_view name, platform::Guid& guid)
     object_[std::string(name)] = document::to_utf8(platform::guid_to_text(guid));
 }
 
-void JsonFieldWriter::bytes(std::string_view name, std::vector<std::byte>& bytes)
-{
-    files_.put(object_, name, bytes, std::string(name));
-}
+void JsonFieldWriter::bytes(std::string_view name, std::vector<std::byte>& bytes) { files_.put(object_, name, bytes, std::string(name)); }
 
 void JsonFieldWriter::group(std::string_view name, const std::function<void(FieldVisitor&)>& fields)
 {

@@ -12,15 +12,15 @@
 
 namespace {
 
-const vlx::Command* const commands[] = {&vlx::compose_command, &vlx::dump_command, &vlx::render_command,
-                                        &vlx::pack_command, &vlx::bench_command, &vlx::classes_command,
-                                        &vlx::sheet_command, &vlx::video_command};
+const vlx::Command* const commands[] = {&vlx::compose_command, &vlx::dump_command,    &vlx::render_command, &vlx::pack_command,
+                                        &vlx::bench_command,   &vlx::classes_command, &vlx::sheet_command,  &vlx::video_command};
 
 void print_overview(std::FILE* to)
 {
     std::fprintf(to, "usage: vlx COMMAND [ARGS]\n\nCommands:\n");
-    for (const auto* c : commands) std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(c->name.size()), c->name.data(),
-                                                static_cast<int>(c->summary.size()), c->summary.data());
+    for (const auto* c : commands)
+        std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(c->name.size()), c->name.data(), static_cast<int>(c->summary.size()),
+                     c->summary.data());
     std::fprintf(to, "\nRun 'vlx COMMAND --help' for a command's arguments.\n");
 }
 

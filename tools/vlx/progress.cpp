@@ -30,8 +30,7 @@ void Progress::operator()(double done)
     const int filled = static_cast<int>(share * bar_width);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(bar_width - filled), '.');
-    std::fprintf(stderr, "\r%s [%s] %3.0f%%  %.1f of %.1f %s", what_.c_str(), bar.c_str(), share * 100.0, done, total_,
-                 unit_.c_str());
+    std::fprintf(stderr, "\r%s [%s] %3.0f%%  %.1f of %.1f %s", what_.c_str(), bar.c_str(), share * 100.0, done, total_, unit_.c_str());
     std::fflush(stderr);
     written_ = true;
 }

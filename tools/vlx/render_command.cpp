@@ -35,7 +35,8 @@ std::string frame_path(const std::string& out, double t, bool several)
     if (!several) return out;
     const auto dot = out.rfind('.');
     std::ostringstream name;
-    name << (dot == std::string::npos ? out : out.substr(0, dot)) << '-' << t << 's' << (dot == std::string::npos ? ".png" : out.substr(dot));
+    name << (dot == std::string::npos ? out : out.substr(0, dot)) << '-' << t << 's'
+         << (dot == std::string::npos ? ".png" : out.substr(dot));
     return name.str();
 }
 
@@ -49,7 +50,8 @@ int run(std::span<char* const> raw)
     if (!at || !size_text || !out) throw UsageError("--at, --size and -o are required");
     std::vector<double> times = parse_times(*at);
     const Size size = parse_size(*size_text);
-    const auto position = static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
+    const auto position =
+        static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
     const auto fps = static_cast<double>(parse_integer(args.value("--fps").value_or("30"), "--fps", 1, 1000));
 
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];

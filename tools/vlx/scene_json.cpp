@@ -301,7 +301,8 @@ public:
             return;
         }
         const json* name = holder.contains("name") ? &holder["name"] : nullptr;
-        const std::string label = name != nullptr && name->is_string() && !name->get<std::string>().empty() ? name->get<std::string>() : wanted;
+        const std::string label =
+            name != nullptr && name->is_string() && !name->get<std::string>().empty() ? name->get<std::string>() : wanted;
         const std::string path = "files/" + std::to_string(++count_) + "-" + safe_name(label);
         write_file_bytes(*base_ / path, bytes);
         holder[std::string(key)] = path;
@@ -353,7 +354,9 @@ private:
             j["name"] = text(image.name);
             painted.push_back(std::move(j));
         }
-        return {{"images", std::move(images)}, {"frame_times", std::move(times)}, {"other_files", std::move(others)},
+        return {{"images", std::move(images)},
+                {"frame_times", std::move(times)},
+                {"other_files", std::move(others)},
                 {"painted_images", std::move(painted)}};
     }
 
@@ -400,4 +403,3 @@ std::vector<std::byte> self_contained_document(std::span<const std::byte> docume
 }
 
 }  // namespace vlx
-

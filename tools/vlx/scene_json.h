@@ -60,4 +60,3 @@ std::vector<std::byte> read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::span<const std::byte> bytes);
 
 }  // namespace vlx
-

@@ -76,7 +76,8 @@ int run(std::span<char* const> raw)
     if (!out) throw UsageError("-o is required");
     const Size size = parse_size(args.value("--size").value_or("384x216"));
     const auto columns = static_cast<std::uint32_t>(parse_integer(args.value("--columns").value_or("4"), "--columns", 1, 64));
-    const auto position = static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
+    const auto position =
+        static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
 
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
     const resources::SceneFile file = scene_file(doc);

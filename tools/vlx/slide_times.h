@@ -14,10 +14,10 @@ class DS_SlideShow_Light;
 namespace vlx {
 
 struct SlideTimes {
-    std::string name;     // the slide's name, UTF-8
-    double start = 0;     // its fade-in begins
-    double shown = 0;     // fully shown from here...
-    double hidden = 0;    // ...to here, where its fade-out begins
+    std::string name;   // the slide's name, UTF-8
+    double start = 0;   // its fade-in begins
+    double shown = 0;   // fully shown from here...
+    double hidden = 0;  // ...to here, where its fade-out begins
     [[nodiscard]] double middle() const { return (shown + hidden) / 2; }
 };
 

@@ -78,8 +78,10 @@ int run(std::span<char* const> raw)
     const Size size = parse_size(args.value("--size").value_or("640x360"));
     if (size.width % 2 != 0 || size.height % 2 != 0) throw UsageError("--size must be even in both directions for VP8");
     const int fps = static_cast<int>(parse_integer(args.value("--fps").value_or("25"), "--fps", 1, 120));
-    const double per_slide = static_cast<double>(parse_integer(args.value("--seconds-per-slide").value_or("3"), "--seconds-per-slide", 1, 3600));
-    const auto position = static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
+    const double per_slide =
+        static_cast<double>(parse_integer(args.value("--seconds-per-slide").value_or("3"), "--seconds-per-slide", 1, 3600));
+    const auto position =
+        static_cast<std::int32_t>(parse_integer(args.value("--picture-position").value_or("2"), "--picture-position", 0, 2));
 
     const std::string doc = args.positional().empty() ? std::string() : args.positional()[0];
     const resources::SceneFile file = scene_file(doc);
