@@ -10,6 +10,7 @@
 #include "media/effect_format.h"
 #include "media/effect_text_techniques.h"
 #include "core/diagnostics.h"
+#include "media/media_result.h"
 
 namespace media {
 

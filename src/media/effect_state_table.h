@@ -27,8 +27,8 @@ enum class EffectStateKind {
     SamplerBinding,  // Sampler[index] = a sampler parameter
     Transform,       // number: the transform; index: added to it (world matrices)
     Light,           // known, not supported
-    gfx::VertexShader,
-    gfx::PixelShader,
+    VertexShader,
+    PixelShader,
     VertexShaderConstant,  // index: the first register
     PixelShaderConstant,
 };

@@ -183,7 +183,7 @@ Result create_prepared_texture(gfx::Device& device, PreparedTexture&& prepared, 
         device.create_texture(prepared.width, prepared.height, prepared.levels, options.usage, prepared.format, options.pool, texture);
     if (platform::succeeded(r)) r = texture->restore_contents(std::move(prepared.contents));
     if (platform::failed(r)) {
-        report_media_problem("picture", "the device refused the texture");
+        core::report_media_problem("picture", "the device refused the texture");
         return r;
     }
     out = std::move(texture);

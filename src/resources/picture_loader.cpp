@@ -53,15 +53,15 @@ LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path
     return result_of(r, std::move(texture), info);
 }
 
-bool prepare_picture(std::span<const std::byte> bytes, const gfx::Caps& caps, gfx::PreparedTexture& out)
+bool prepare_picture(std::span<const std::byte> bytes, const gfx::Caps& caps, media::PreparedTexture& out)
 {
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return !bytes.empty() && platform::succeeded(gfx::prepare_texture(data, options_for(MipChain::Single), caps, out));
+    return !bytes.empty() && platform::succeeded(media::prepare_texture(data, options_for(MipChain::Single), caps, out));
 }
 
-bool refill_picture(gfx::Texture& texture, gfx::PreparedTexture&& prepared)
+bool refill_picture(gfx::Texture& texture, media::PreparedTexture&& prepared)
 {
-    return platform::succeeded(gfx::refill_texture(texture, std::move(prepared)));
+    return platform::succeeded(media::refill_texture(texture, std::move(prepared)));
 }
 
 std::string picture_problem(std::span<const std::byte> bytes)

@@ -8,7 +8,7 @@
 // A document picture can also be prepared in main memory (decoded and sized, on any thread)
 // and put into a texture of its own that let go of its contents, which is how pictures come
 // back when their slide is shown again (resources/picture_residency.h).
-// Depends on gfx (device, texture loading). Threading: the device's thread, except
+// Depends on gfx (the device), media (texture loading). Threading: the device's thread, except
 // prepare_picture, which touches no device.
 #pragma once
 
@@ -23,8 +23,10 @@ namespace gfx {
 class Device;
 class Texture;
 struct Caps;
-struct PreparedTexture;
 }  // namespace gfx
+namespace media {
+struct PreparedTexture;
+}  // namespace media
 
 namespace resources {
 
@@ -44,9 +46,9 @@ LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path
 
 // A document picture (one level, triangle filtering) decoded and sized for a device with
 // `caps`; false when the bytes give no picture.
-[[nodiscard]] bool prepare_picture(std::span<const std::byte> bytes, const gfx::Caps& caps, gfx::PreparedTexture& out);
+[[nodiscard]] bool prepare_picture(std::span<const std::byte> bytes, const gfx::Caps& caps, media::PreparedTexture& out);
 // Gives `texture`, a document picture's texture, the contents `prepared` for it.
-[[nodiscard]] bool refill_picture(gfx::Texture& texture, gfx::PreparedTexture&& prepared);
+[[nodiscard]] bool refill_picture(gfx::Texture& texture, media::PreparedTexture&& prepared);
 
 // Why the bytes of a picture file cannot be shown ("not a PNG, JPEG, ...", "20000 x 20000
 // pixels is larger than ..."), or empty when they decode. Decodes on the CPU; no device needed.

@@ -64,7 +64,7 @@ void PictureResidency::fill(Entry& entry)
 {
     const std::shared_ptr<gfx::Texture> texture = entry.texture.lock();
     if (!texture || texture->has_contents()) return;
-    gfx::PreparedTexture prepared;
+    media::PreparedTexture prepared;
     // The bytes decoded once already, when the texture was made; a texture that cannot be
     // filled stays black, as a picture that could not be made draws nothing.
     if (prepare_picture(entry.bytes, caps_, prepared)) (void)refill_picture(*texture, std::move(prepared));

@@ -34,7 +34,7 @@ public:
     struct Result {
         std::uint64_t tag = 0;
         bool decoded = false;  // false: the bytes gave no picture
-        gfx::PreparedTexture picture;
+        media::PreparedTexture picture;
     };
 
     // `caps` bound the sizes, as the device's own would (a copy: the worker never asks the device).

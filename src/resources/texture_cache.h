@@ -30,7 +30,7 @@
 #include "resources/picture_loader.h"
 #include "resources/resource_sources.h"
 
-namespace stage {
+namespace resources {
 class PictureResidency;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/file_io.h"
 #include "platform/resources.h"
 #include "resources/scene_file.h"
+#include "core/resource_ids.h"
 #include "support/fx_writer.h"
 #include "support/headless_device.h"
 #include "support/pe_writer.h"

@@ -4,7 +4,7 @@
 // (support/allocation_counter.h). Its own binary, because that replaces operator new for the
 // whole process.
 #include "draw_helpers.h"
-#include "effect_binary_conformance_blobs.h"
+#include "media/effect_binary_conformance_blobs.h"
 #include "gfx/device.h"
 #include "media/effect.h"
 #include "core/math.h"

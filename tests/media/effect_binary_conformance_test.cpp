@@ -7,6 +7,7 @@
 // (it hands out COM pointers) and expressions with relative addressing.
 #include "effect_binary_conformance_blobs.h"
 
+#include "media/media_result.h"
 #include "media/effect.h"
 #include "media/effect_binary_reader.h"
 #include "core/diagnostics.h"

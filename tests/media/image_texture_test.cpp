@@ -1,3 +1,4 @@
+#include "media/media_result.h"
 #include "media/dds.h"
 #include "media/image_normal_map.h"
 #include "core/diagnostics.h"
@@ -53,20 +54,20 @@ TEST_F(TextureFromFile, APreparedPictureRefillsATextureThatLetGoOfItsContents)
     gfx::LockedRect locked;
     EXPECT_EQ(texture->lock_rect(0, locked), results::invalid_call) << "nothing to lock while the contents are gone";
 
-    gfx::PreparedTexture wrong;
-    ASSERT_EQ(gfx::prepare_texture(other, options, device().caps(), wrong), results::ok);
-    EXPECT_EQ(gfx::refill_texture(*texture, std::move(wrong)), results::invalid_call) << "another shape";
-    gfx::PreparedTexture prepared;
-    ASSERT_EQ(gfx::prepare_texture(png, options, device().caps(), prepared), results::ok);
+    media::PreparedTexture wrong;
+    ASSERT_EQ(media::prepare_texture(other, options, device().caps(), wrong), results::ok);
+    EXPECT_EQ(media::refill_texture(*texture, std::move(wrong)), results::invalid_call) << "another shape";
+    media::PreparedTexture prepared;
+    ASSERT_EQ(media::prepare_texture(png, options, device().caps(), prepared), results::ok);
     EXPECT_EQ(prepared.info.width, 6u);
-    ASSERT_EQ(gfx::refill_texture(*texture, std::move(prepared)), results::ok);
+    ASSERT_EQ(media::refill_texture(*texture, std::move(prepared)), results::ok);
     ASSERT_TRUE(texture->has_contents());
     for (std::uint32_t level = 0; level < texture->level_count(); ++level)
         EXPECT_EQ(level_bytes(*texture, level), made[level]) << "level " << level;
 
-    gfx::PreparedTexture broken;
+    media::PreparedTexture broken;
     const std::vector<std::uint8_t> cut(png.begin(), png.begin() + 20);
-    EXPECT_EQ(gfx::prepare_texture(cut, options, device().caps(), broken), media::invalid_data);
+    EXPECT_EQ(media::prepare_texture(cut, options, device().caps(), broken), media::invalid_data);
 }
 
 TEST_F(TextureFromFile, KeepsThePictureSizeAndReportsIt)
