@@ -1341,16 +1341,14 @@ void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::
         }
     }
     // Inputs the layout lacks read the constant values set at creation.
+    // Every array is set each time: this runs only when the layout changes, and a remembered
+    // enable mask went stale behind other users of the vertex array state.
     for (GLuint i = 0; i < static_cast<GLuint>(vertex_attribute_count); ++i) {
-        const bool on = ((used >> i) & 1u) != 0;
-        if (attributes_known_ && on == (((enabled_attributes_ >> i) & 1u) != 0)) continue;
-        if (on)
+        if (((used >> i) & 1u) != 0)
             gl(glEnableVertexAttribArray, i);
         else
             gl(glDisableVertexAttribArray, i);
     }
-    enabled_attributes_ = used;
-    attributes_known_ = true;
     gl_.vertex_buffer = buffer;
     gl_.vertex_offset = offset;
     gl_.vertex_stride = stride;

@@ -59,7 +59,6 @@ public:
         gl_.invalidate();
         sampler_dirty_ = 0xFF;
         dirty = dirty::all;
-        attributes_known_ = false;
     }
     // Uploads pixels into a texture level (rows top to bottom).
     void upload_texture(unsigned name, std::uint32_t level, const Rect& rect, unsigned format, unsigned type, const void* pixels,
@@ -139,8 +138,6 @@ private:
     ProgramVariants::Variant* current_variant_ = nullptr;
     ShaderLinkCache links_;
     ShaderLink* current_link_ = nullptr;
-    std::uint32_t enabled_attributes_ = 0;  // bit i: attribute array i is enabled
-    bool attributes_known_ = false;         // enabled_attributes_ is what GL has
 
     // GL objects of the device itself.
     unsigned vao_ = 0;
