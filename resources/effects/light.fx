@@ -1,6 +1,8 @@
-// The blinking light brush: a warm light that swells inside its mask.
-// The scene code sets "multiplier" (0 .. intensity, the blink), "Scale", "Mask" and
-// "Background"; "Main" adds light over what is drawn, "MainFX" brightens the scene below.
+// The blinking light brush: a warm light that swells inside its mask and glows a little past
+// its edge. The scene code sets "multiplier" (0 .. intensity, the blink), "Scale" (the
+// picture's aspect and the brush size: 1 / Scale is a distance of as many pixels across as
+// down, growing with the size; the halo reaches that far), "Mask" and "Background"; "Main"
+// adds light over what is drawn, "MainFX" brightens the scene below.
 float multiplier;
 float2 Scale;
 texture Mask;        // the painted mask: its alpha says where the light is
@@ -8,12 +10,17 @@ texture Background;  // the scene drawn so far ("MainFX")
 
 glsl {
     const vec3 kLight = vec3(1.0, 0.91, 0.74);  // warm white
+    const float kHaloReach = 0.03;              // of the picture's height at brush size 1
 
     float light_amount(vec2 uv)
     {
         // Squaring the mask gives the light a soft core and a gentle falloff at its edge.
         float m = texture(Mask, uv).a;
-        return m * m * multiplier;
+        // The halo: the mask seen from four points around, as far away as the brush is big.
+        vec2 d = kHaloReach / Scale;
+        float near = texture(Mask, uv + d).a + texture(Mask, uv - d).a + texture(Mask, uv + vec2(d.x, -d.y)).a +
+                     texture(Mask, uv - vec2(d.x, -d.y)).a;
+        return (m * m + 0.1 * near * (1.0 - m)) * multiplier;
     }
 }
 

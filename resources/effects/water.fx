@@ -1,7 +1,8 @@
 // The water brush: two layers of ripples (one drifting with the flow, one circling) bend the
 // scene inside the mask, catch highlights and tint it.
 // The scene code sets "BumpMap" (a tiling normal map), "BampTrans" (the circling layer's
-// turn: r cos, -r sin, r sin, r cos), "P1" (refraction - 1, -1, refraction - 1), "P2", "Time",
+// turn: r cos, -r sin, r sin, r cos), "P1" (refraction - 1, -1, refraction - 1), "P2" (1, q, 1:
+// q grows from 1 as the refraction grows, and steepens the ripples the light glints on), "Time",
 // "Direction1" and "Direction2" (the layers' drift per unit of time), "Shadows", "Vhalf" (the
 // highlight direction), "Color" (tint), "Scale", "Mask" and "Background".
 texture BumpMap;
@@ -34,11 +35,13 @@ glsl {
     }
 
     // How much of the light the ripple at `n` sends to the eye: "Vhalf" points at the light,
-    // the eye looks straight down, and the half-way vector gives the highlight.
+    // the eye looks straight down, and the half-way vector gives the highlight. Denser water
+    // (a larger q) bends the light more at each ripple's slope.
     float glint(vec3 n)
     {
+        vec3 slope = normalize(vec3(n.xy * P2.y, n.z));
         vec3 halfway = normalize(normalize(Vhalf) + vec3(0.0, 0.0, 1.0));
-        return pow(max(dot(n, halfway), 0.0), 48.0);
+        return pow(max(dot(slope, halfway), 0.0), 48.0);
     }
 
     // The water's colour: the scene bent by the ripples, tinted, shaded and lit.

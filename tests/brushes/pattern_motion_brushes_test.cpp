@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "brush_fixture.h"
 #include "brushes/ds_background_copy.h"
+#include "brushes/ds_light_fx.h"
 #include "brushes/ds_move_fx.h"
 #include "brushes/ds_pattern_brush.h"
+#include "brushes/ds_water_fx.h"
 #include "document/buffer_writer.h"
 #include "document/ds_iof_r.h"
 #include "support/record_bytes.h"
@@ -231,6 +234,112 @@ TEST(PatternMotionBrushes, AMotionBrushMovesTheMaskedSceneAndStandsStillAtSpeedZ
         const auto at_rest = brush_document(ramp_picture(), still);
         EXPECT_EQ(frame_at(at_rest, 0.3).pixels, frame_at(at_rest, 1.4).pixels) << "mode " << mode;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace brush_test;
+
+std::shared_ptr<DS_BackgroundCopy> copy_shifted_by(std::int32_t x, bool wraps)
+{
+    auto copy = std::make_shared<DS_BackgroundCopy>();
+    copy->technique_flag.set_value(1);
+    copy->shift.anchor_x.set_value(x);
+    copy->wrap_x.set_value(wraps ? 1 : 0);
+    return copy;
+}
+
+// Shifted 40 of 64 columns right, the masked columns 32 to 39 come from before the picture's
+// left edge: round from its right edge when the copy wraps, from nowhere (the scene stays)
+// when it does not.
+TEST(PatternMotionBrushes, ABackgroundCopyWrapsRoundTheEdgesOnlyWhenToldTo)
+{
+    const gfx::PixelImage plain = frame_at(brush_document(ramp_picture(), copy_shifted_by(0, false)), 0.5);
+    const gfx::PixelImage wrapped = frame_at(brush_document(ramp_picture(), copy_shifted_by(40, true)), 0.5);
+    const gfx::PixelImage straight = frame_at(brush_document(ramp_picture(), copy_shifted_by(40, false)), 0.5);
+    for (std::uint32_t x = kWidth / 2 + 1; x < kWidth / 2 + 7; ++x) {
+        EXPECT_PIXEL_NEAR(wrapped, x, 20, plain.at(x + kWidth - 40, 20), 3) << "wrapped, at " << x;
+        EXPECT_PIXEL_NEAR(straight, x, 20, plain.at(x, 20), 3) << "not wrapped, at " << x;
+    }
+    for (std::uint32_t x = 41; x < kWidth; ++x) {
+        EXPECT_PIXEL_NEAR(wrapped, x, 20, plain.at(x - 40, 20), 3) << "wrapped, at " << x;
+        EXPECT_PIXEL_NEAR(straight, x, 20, plain.at(x - 40, 20), 3) << "not wrapped, at " << x;
+    }
+}
+
+// The brush size reaches every brush effect of ours: the light's halo, the water's ripples and
+// the softness of a masked brush's edge all change with it (the ripples under water: see the
+// layer's tests).
+TEST(PatternMotionBrushes, EveryEffectOfOursFollowsTheBrushSize)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<DS_FX_Constructor>()> make;
+        double time;
+    };
+    const Case cases[] = {
+        {"light",
+         [] {
+             auto light = std::make_shared<DS_LightFX>();
+             light->intensity.set_value(100);
+             return light;
+         },
+         0.196},
+        {"pattern",
+         [] {
+             auto pattern = std::make_shared<DS_PatternBrush>();
+             pattern->pattern_image.store_without_notify(kTileKey);
+             return pattern;
+         },
+         0.5},
+        {"background copy", [] { return copy_shifted_by(20, false); }, 0.5},
+        {"motion",
+         [] {
+             auto moving = std::make_shared<DS_MoveFX>();
+             moving->technique_flag.set_value(1);
+             moving->amplitude.set_value(2000);  // 0.4 of the picture
+             return moving;
+         },
+         0.3},
+        {"water",
+         [] {
+             auto water = std::make_shared<DS_WaterFX>();
+             water->technique_flag.set_value(1);
+             water->refraction.set_value(400);
+             return water;
+         },
+         0.5},
+    };
+    for (const Case& c : cases) {
+        const auto frame_at_size = [&c](std::uint32_t size) {
+            std::shared_ptr<DS_FX_Constructor> brush = c.make();
+            brush->size.set_value(size);
+            return frame_at(brush_document(ramp_picture(), brush, {}, true, {half_white_tile()}), c.time);
+        };
+        const gfx::PixelImage normal = frame_at_size(50), big = frame_at_size(250);
+        int changed = 0;
+        for (std::size_t i = 0; i < normal.pixels.size(); ++i)
+            changed += test_support::color_near(normal.pixels[i], big.pixels[i], 6) ? 0 : 1;
+        EXPECT_GT(changed, 30) << c.name << ": a brush five times as big looks the same";
+    }
+}
+
+// "P2" carries q, which grows with the refraction; the shimmer of "Main" reads nothing else
+// that the refraction sets, so a denser water must glint differently.
+TEST(PatternMotionBrushes, WaterGlintsDependOnItsRefraction)
+{
+    const auto shimmer = [](std::uint32_t refraction) {
+        auto water = std::make_shared<DS_WaterFX>();
+        water->refraction.set_value(refraction);
+        water->light_height.set_value(10);
+        return frame_at(brush_document(grey_picture(), water), 0.5);
+    };
+    const gfx::PixelImage thin = shimmer(20), dense = shimmer(5000);
+    int changed = 0;
+    for (std::size_t i = 0; i < thin.pixels.size(); ++i) changed += test_support::color_near(thin.pixels[i], dense.pixels[i], 4) ? 0 : 1;
+    EXPECT_GT(changed, 20);
 }
 
 }  // namespace

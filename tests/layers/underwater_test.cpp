@@ -78,4 +78,12 @@ TEST(UnderwaterFrames, WithoutDisplacementTheSlideShowsAsItIs)
     EXPECT_EQ(differing_pixels(moving, frame_of(std::make_shared<FakeUndervater>(), 1.0), 0), 0) << "the same frames twice";
 }
 
+// The brush size lays out the fine ripples: five times the size, other ripples.
+TEST(UnderwaterFrames, TheRipplesFollowTheBrushSize)
+{
+    auto big = std::make_shared<FakeUndervater>();
+    big->brush().size.store_without_notify(250);
+    EXPECT_GT(differing_pixels(frame_of(big, 1.0), frame_of(std::make_shared<FakeUndervater>(), 1.0), 24), 200);
+}
+
 }  // namespace

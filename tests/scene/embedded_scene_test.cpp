@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <vector>
 
+#include "resources/current.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "scene_fixture.h"
@@ -29,6 +31,47 @@ TEST(EmbeddedScene, EverySlideShowsAFullHdPictureAndThePlainOnesMoveUnderACamera
         EXPECT_GE(picture.height, 1080u);
         if (plain) EXPECT_FALSE(slide->objects.empty()) << "a plain picture slide has something moving over it";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The embedded scene with only its slide at `index`, so that a test can play it on its own.
+std::vector<std::byte> embedded_slide(std::size_t index)
+{
+    const resources::CurrentScope none(nullptr, nullptr);
+    scene::SceneDocument whole = scene::load_scene_document(scene::embedded_document());
+    auto& slides = whole.show->slides();
+    const auto kept = slides.at(index);
+    slides.assign(1, kept);
+    return scene::save_scene_document(*whole.show, *whole.resources);
+}
+
+// Mean brightness (0 .. 255) of the frame's pixels in the given picture-relative rectangle.
+double mean_brightness(const gfx::PixelImage& frame, double u0, double v0, double u1, double v1)
+{
+    double sum = 0;
+    int n = 0;
+    for (auto y = static_cast<std::uint32_t>(v0 * frame.height); y < static_cast<std::uint32_t>(v1 * frame.height); ++y)
+        for (auto x = static_cast<std::uint32_t>(u0 * frame.width); x < static_cast<std::uint32_t>(u1 * frame.width); ++x, ++n) {
+            const gfx::Color c = frame.at(x, y);
+            sum += (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3.0;
+        }
+    return n == 0 ? 0 : sum / n;
+}
+
+// The misty lake's sun sets behind the far ridge: its glow lights the sky, not the ridge in
+// front of it, which must not show a bright shaft below the sun.
+TEST(EmbeddedScene, TheSettingSunLeavesTheRidgeBelowItUnlit)
+{
+    scene_test::Stage stage(320, 180);
+    stage.load(embedded_slide(2));
+    stage.play_to(4.0);
+    const gfx::PixelImage frame = stage.frame();
+    const double below_sun = mean_brightness(frame, 0.30, 0.48, 0.38, 0.50);
+    const double elsewhere = mean_brightness(frame, 0.60, 0.48, 0.68, 0.50);
+    EXPECT_LT(below_sun - elsewhere, 8.0) << below_sun << " under the sun against " << elsewhere;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "noise.h"
+#include "pictures.h"
 #include "rgba.h"
 
 namespace scenegen {
@@ -53,12 +54,16 @@ std::vector<std::uint8_t> paint_lake_mask(int width, int height)
     return paint_mask(width, height, [](float, float v) { return smoothstep(0.585f, 0.61f, v); });
 }
 
-// The sun of paint_misty_lake stands at (0.32, 0.42); the disc is round on a 16:9 picture.
+// The sun of paint_misty_lake stands at (0.32, 0.42), setting behind the far ridge; the disc
+// is round on a 16:9 picture and stops at the ridge, which stands dark against the light
+// rather than lit by it.
 std::vector<std::uint8_t> paint_sun_mask(int width, int height)
 {
     return paint_mask(width, height, [](float u, float v) {
-        const float dx = (u - 0.32f) * (16.0f / 9.0f), dy = v - 0.42f;
-        return smoothstep(0.16f, 0.0f, std::sqrt(dx * dx + dy * dy));
+        constexpr float aspect = 16.0f / 9.0f;
+        const float dx = (u - 0.32f) * aspect, dy = v - 0.42f;
+        const float ridge = misty_lake_far_ridge(u, aspect);
+        return smoothstep(0.16f, 0.0f, std::sqrt(dx * dx + dy * dy)) * smoothstep(ridge + 0.004f, ridge - 0.004f, v);
     });
 }
 

@@ -159,6 +159,8 @@ Picture paint_starfield_nebula(int width, int height)
     return p;
 }
 
+float misty_lake_far_ridge(float u, float aspect) { return 0.44f - 0.12f * (0.5f + 0.5f * fbm1(u * aspect * 1.2f + 1.0f, 62, 7)); }
+
 Picture paint_misty_lake(int width, int height)
 {
     Picture p(width, height);
@@ -178,7 +180,7 @@ Picture paint_misty_lake(int width, int height)
     for (int x = 0; x < width; ++x) {
         const float u = (static_cast<float>(x) + 0.5f) / fw;
         Shore& col = shore[static_cast<std::size_t>(x)];
-        col.far_ridge = 0.44f - 0.12f * (0.5f + 0.5f * fbm1(u * aspect * 1.2f + 1.0f, 62, 7));
+        col.far_ridge = misty_lake_far_ridge(u, aspect);
         col.mid_ridge = 0.50f - 0.09f * (0.5f + 0.5f * fbm1(u * aspect * 2.0f + 7.0f, 63, 7));
         const float base = horizon - 0.025f - 0.015f * (0.5f + 0.5f * fbm1(u * 5.0f, 65, 3));
         const float spacing = 9.0f / fw;
