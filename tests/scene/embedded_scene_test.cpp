@@ -37,13 +37,15 @@ TEST(EmbeddedScene, EverySlideShowsAFullHdPictureAndThePlainOnesMoveUnderACamera
 
 namespace {
 
-// The embedded scene with only its slide at `index`, so that a test can play it on its own.
+// The embedded scene with only its slide at `index`, so that a test can play it on its own,
+// with its camera still, so that the picture stands where the test looks.
 std::vector<std::byte> embedded_slide(std::size_t index)
 {
     const resources::CurrentScope none(nullptr, nullptr);
     scene::SceneDocument whole = scene::load_scene_document(scene::embedded_document());
     auto& slides = whole.show->slides();
     const auto kept = slides.at(index);
+    kept->layer->camera.enabled.store_without_notify(0);
     slides.assign(1, kept);
     return scene::save_scene_document(*whole.show, *whole.resources);
 }
@@ -71,7 +73,7 @@ TEST(EmbeddedScene, TheSettingSunLeavesTheRidgeBelowItUnlit)
     const gfx::PixelImage frame = stage.frame();
     const double below_sun = mean_brightness(frame, 0.30, 0.48, 0.38, 0.50);
     const double elsewhere = mean_brightness(frame, 0.60, 0.48, 0.68, 0.50);
-    EXPECT_LT(below_sun - elsewhere, 8.0) << below_sun << " under the sun against " << elsewhere;
+    EXPECT_LT(below_sun - elsewhere, 5.0) << below_sun << " under the sun against " << elsewhere;
 }
 
 }  // namespace
