@@ -1,6 +1,8 @@
 // The embedded default scene: it loads quickly and shows its pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <typeinfo>
 #include <vector>
 
@@ -39,13 +41,14 @@ namespace {
 
 // The embedded scene with only its slide at `index`, so that a test can play it on its own,
 // with its camera still, so that the picture stands where the test looks.
-std::vector<std::byte> embedded_slide(std::size_t index)
+std::vector<std::byte> embedded_slide(std::size_t index, bool with_objects = true)
 {
     const resources::CurrentScope none(nullptr, nullptr);
     scene::SceneDocument whole = scene::load_scene_document(scene::embedded_document());
     auto& slides = whole.show->slides();
     const auto kept = slides.at(index);
     kept->layer->camera.enabled.store_without_notify(0);
+    if (!with_objects) kept->descriptions.clear();
     slides.assign(1, kept);
     return scene::save_scene_document(*whole.show, *whole.resources);
 }
@@ -74,6 +77,42 @@ TEST(EmbeddedScene, TheSettingSunLeavesTheRidgeBelowItUnlit)
     const double below_sun = mean_brightness(frame, 0.30, 0.48, 0.38, 0.50);
     const double elsewhere = mean_brightness(frame, 0.60, 0.48, 0.68, 0.50);
     EXPECT_LT(below_sun - elsewhere, 5.0) << below_sun << " under the sun against " << elsewhere;
+}
+
+}  // namespace
+
+namespace {
+
+// The nebula's discharge glows about its arc: in every column the glow (how much bluer the
+// frame is than the slide without the discharge) spreads as much above the arc's bright core
+// as below it, not as a band beside it.
+TEST(EmbeddedScene, TheDischargeGlowsAboutItsArc)
+{
+    constexpr std::uint32_t w = 960, h = 540;
+    const auto frame_of = [](bool with_objects) {
+        scene_test::Stage stage(w, h);
+        stage.load(embedded_slide(1, with_objects));
+        stage.play_to(4.0);
+        return stage.frame();
+    };
+    const gfx::PixelImage with = frame_of(true), without = frame_of(false);
+    const auto gain = [&](std::uint32_t x, std::uint32_t y) {
+        return std::max(0.0, static_cast<double>(with.at(x, y) & 0xFF) - static_cast<double>(without.at(x, y) & 0xFF));
+    };
+    double lopsided = 0;
+    int columns = 0;
+    for (std::uint32_t x = w * 4 / 10; x < w * 6 / 10; x += 8) {
+        std::uint32_t core = 0;
+        for (std::uint32_t y = 0; y < h; ++y)
+            if (gain(x, y) > gain(x, core)) core = y;
+        if (gain(x, core) < 64 || core < 30 || core + 30 >= h) continue;  // no arc in this column
+        double above = 0, below = 0;
+        for (std::uint32_t d = 4; d <= 30; ++d) above += gain(x, core - d), below += gain(x, core + d);
+        lopsided += std::abs(above - below) / std::max(1.0, above + below);
+        ++columns;
+    }
+    ASSERT_GT(columns, 10) << "the arc crosses the middle of the screen";
+    EXPECT_LT(lopsided / columns, 0.5) << "how much more of the glow lies on one side of the arc, on average";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "image_files.h"
 #include "brush_pictures.h"
@@ -56,10 +57,11 @@ int main(int argc, char** argv)
         scenegen::write_png(out / "lake_mask.png", mask_width, mask_height, 4, scenegen::paint_lake_mask(mask_width, mask_height));
         scenegen::write_png(out / "sun_mask.png", mask_width, mask_height, 4, scenegen::paint_sun_mask(mask_width, mask_height));
         constexpr int segment_w = 256, segment_h = 128;
-        for (const bool soft : {false, true}) {
-            scenegen::write_png(out / (soft ? "discharge_soft.png" : "discharge_arc.png"), segment_w, segment_h, 1,
-                                scenegen::paint_discharge_segment(segment_w, segment_h, soft));
-        }
+        using scenegen::DischargeLook;
+        for (const auto& [look, name] :
+             {std::pair{DischargeLook::arc, "discharge_arc.png"}, std::pair{DischargeLook::soft, "discharge_soft.png"},
+              std::pair{DischargeLook::glow, "discharge_glow.png"}})
+            scenegen::write_png(out / name, segment_w, segment_h, 1, scenegen::paint_discharge_segment(segment_w, segment_h, look));
         constexpr int fire_size = 256;
         scenegen::write_png(out / "fire_pattern.png", fire_size, fire_size, 1, scenegen::paint_fire_pattern(fire_size, false));
         scenegen::write_png(out / "fire_band.png", fire_size, fire_size, 1, scenegen::paint_fire_pattern(fire_size, true));

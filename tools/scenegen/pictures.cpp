@@ -262,10 +262,11 @@ std::vector<std::uint8_t> paint_cloud_noise(int size)
     return grey;
 }
 
-std::vector<std::uint8_t> paint_discharge_segment(int width, int height, bool soft)
+std::vector<std::uint8_t> paint_discharge_segment(int width, int height, DischargeLook look)
 {
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const int half = height / 2;
+    const bool soft = look == DischargeLook::soft;
     const float core = soft ? 0.09f : 0.04f, halo = soft ? 0.45f : 0.3f;  // of a variant's height
     for (int variant = 0; variant < 2; ++variant) {
         for (int x = 0; x < width; ++x) {
@@ -276,7 +277,14 @@ std::vector<std::uint8_t> paint_discharge_segment(int width, int height, bool so
             for (int y = 0; y < half; ++y) {
                 const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(half);
                 const float d = std::fabs(v - 0.5f - wander);
-                const float bright = std::exp(-(d * d) / (core * core)) + 0.35f * std::exp(-(d * d) / (halo * halo * 0.1f));
+                float bright = 0;
+                if (look == DischargeLook::glow) {
+                    // A wide soft band about the arc that dies out before the variant's edges,
+                    // so that the segments' rectangles never show in the glow.
+                    bright = std::exp(-(d * d) / (0.2f * 0.2f)) * smoothstep(0.5f, 0.3f, std::fabs(v - 0.5f));
+                } else {
+                    bright = std::exp(-(d * d) / (core * core)) + 0.35f * std::exp(-(d * d) / (halo * halo * 0.1f));
+                }
                 grey[static_cast<std::size_t>(variant * half + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
                     static_cast<std::uint8_t>(std::clamp(bright * 255.0f, 0.0f, 255.0f));
             }

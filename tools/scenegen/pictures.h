@@ -22,6 +22,9 @@ std::vector<std::uint8_t> paint_cloud_noise(int size);
 // A discharge segment, one byte per pixel: two variants of a jagged bright arc stacked (top and
 // bottom half), running across the whole width, with a soft halo; `soft` widens the core and
 // the halo. Used additively, so black is nothing.
-std::vector<std::uint8_t> paint_discharge_segment(int width, int height, bool soft);
+// A discharge segment picture: two variants of a jagged arc stacked (top and bottom half), as
+// the built-in pictures (thin or soft) or as the glow about the same arcs.
+enum class DischargeLook { arc, soft, glow };
+std::vector<std::uint8_t> paint_discharge_segment(int width, int height, DischargeLook look);
 
 }  // namespace scenegen
