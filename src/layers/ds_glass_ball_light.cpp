@@ -349,9 +349,8 @@ void DS_GlassBallLight::draw_scrolled_scene(gfx::Device& device)
                           {shift + w - 0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                           {shift - 0.5f, h - 0.5f, 0, 1, 0xFFFFFFFFu, 0, 1},
                           {shift + w - 0.5f, h - 0.5f, 0, 1, 0xFFFFFFFFu, 1, 1}}};
-        draw_textured_screen_quad(quad);
+        draw_screen_quad(quad, false);
     }
-    device.set_render_state(gfx::RenderState::AlphaBlendEnable, 0);
 }
 
 void DS_GlassBallLight::draw_background(gfx::Device& device)

@@ -212,12 +212,14 @@ void DS_2D_Light::draw_coloured_screen_quad(const stage::ScreenQuad& quad)
     device->set_texture_stage_state(0, TextureStageState::AlphaArg1, gfx::ta::texture);
 }
 
-void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& quad)
+void DS_2D_Light::draw_textured_screen_quad(const stage::TexturedScreenQuad& quad) { draw_screen_quad(quad, true); }
+
+void DS_2D_Light::draw_screen_quad(const stage::TexturedScreenQuad& quad, bool blended)
 {
     gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
     using gfx::TextureStageState;
-    device->set_render_state(gfx::RenderState::AlphaBlendEnable, 1);
+    device->set_render_state(gfx::RenderState::AlphaBlendEnable, blended ? 1 : 0);
     device->set_render_state(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::SrcAlpha));
     device->set_render_state(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::InvSrcAlpha));
     device->set_render_state(gfx::RenderState::ZEnable, 0);

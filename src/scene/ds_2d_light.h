@@ -114,6 +114,9 @@ protected:
     // Recomputes the shared view for the current size in `mode` (own_target: a pushed target).
     void recompute_view(std::int32_t mode, bool own_target);
     void publish_scene_reference();
+    // The pre-transformed textured quad, alpha-blended or (blended false) replacing what is
+    // under it, texture alpha and all.
+    void draw_screen_quad(const stage::TexturedScreenQuad& quad, bool blended);
 
     stage::PictureQuad quad_;
     std::shared_ptr<gfx::Texture> background_texture_;  // a texture of the pair, or none

@@ -19,21 +19,11 @@ namespace brush_test {
 
 inline constexpr std::uint32_t kWidth = 64, kHeight = 40;
 
-// A 32-bit top-down TGA whose alpha is alpha(x, y): the painted masks of these tests.
+// A TGA whose alpha is alpha(x, y): the painted masks of these tests.
 inline std::vector<std::byte> tga_mask(std::uint32_t w, std::uint32_t h,
                                        const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha)
 {
-    std::vector<std::byte> out(18 + static_cast<std::size_t>(w) * h * 4);
-    out[2] = std::byte{2};  // uncompressed true colour
-    out[12] = static_cast<std::byte>(w & 0xFF);
-    out[13] = static_cast<std::byte>(w >> 8);
-    out[14] = static_cast<std::byte>(h & 0xFF);
-    out[15] = static_cast<std::byte>(h >> 8);
-    out[16] = std::byte{32};
-    out[17] = std::byte{0x28};  // 8 alpha bits, top row first
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::byte>(alpha(x, y));
-    return out;
+    return scene_test::tga_picture(w, h, [&](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint32_t>(alpha(x, y)) << 24; });
 }
 
 // The right half of the picture is masked in.

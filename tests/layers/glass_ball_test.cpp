@@ -107,4 +107,28 @@ TEST_F(GlassBallFrames, AHiddenBallShowsThePlainSlide)
     EXPECT_NEAR(layer_test::red(stage.frame().at(200, 20)), 200, 4) << "the picture, unbent";
 }
 
+// The scroll copies replace what is under them, whatever alpha the scene carries: a picture
+// drawn half transparent leaves the scene texture's alpha under 1, and a still scroll (the
+// copy at the target's origin) must then show the same ball as no scroll at all.
+TEST_F(GlassBallFrames, TheScrollCopiesReplaceTheTargetWithoutBlending)
+{
+    const auto frame_with = [this](std::int32_t scroll_mode) {
+        auto ball = std::make_shared<DS_GlassBallLight>();
+        ball->scroll_mode.store_without_notify(scroll_mode);
+        ball->highlight_a_enabled.store_without_notify(0);
+        ball->highlight_b_enabled.store_without_notify(0);
+        scene_test::SlideSpec slide;
+        slide.picture = scene_test::tga_picture(256, 128, [](std::uint32_t x, std::uint32_t y) { return 0x80000000u | marked_ramp(x, y); });
+        slide.fade_in = slide.fade_out = 0;
+        slide.display = 1000;
+        slide.layer = std::move(ball);
+        stage.load(scene_test::make_document({slide}));
+        stage.play_to(0);
+        return stage.frame();
+    };
+    const gfx::PixelImage still = frame_with(0), scrolled = frame_with(1);
+    EXPECT_PIXEL_NEAR(scrolled, 128, 64, still.at(128, 64), 3) << "the ball's middle";
+    EXPECT_PIXEL_NEAR(scrolled, 160, 64, still.at(160, 64), 3);
+}
+
 }  // namespace

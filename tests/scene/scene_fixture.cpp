@@ -7,6 +7,26 @@
 
 namespace scene_test {
 
+std::vector<std::byte> tga_picture(std::uint32_t w, std::uint32_t h,
+                                   const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour)
+{
+    std::vector<std::byte> out(18 + static_cast<std::size_t>(w) * h * 4);
+    out[2] = std::byte{2};  // uncompressed true colour
+    out[12] = static_cast<std::byte>(w & 0xFF);
+    out[13] = static_cast<std::byte>(w >> 8);
+    out[14] = static_cast<std::byte>(h & 0xFF);
+    out[15] = static_cast<std::byte>(h >> 8);
+    out[16] = std::byte{32};
+    out[17] = std::byte{0x28};  // 8 alpha bits, top row first
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t c = colour(x, y);
+            for (std::size_t i = 0; i < 4; ++i)  // blue, green, red, alpha
+                out[18 + (static_cast<std::size_t>(y) * w + x) * 4 + i] = static_cast<std::byte>((c >> (8 * i)) & 0xFF);
+        }
+    return out;
+}
+
 std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h,
                                    const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour)
 {

@@ -19,6 +19,10 @@ namespace scene_test {
 std::vector<std::byte> bmp_picture(std::uint32_t w, std::uint32_t h,
                                    const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour);
 
+// A 32-bit top-down TGA file of w x h pixels coloured by colour(x, y) = 0xAARRGGBB.
+std::vector<std::byte> tga_picture(std::uint32_t w, std::uint32_t h,
+                                   const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour);
+
 struct SlideSpec {
     std::vector<std::byte> picture;  // empty: the layer names no known picture
     std::uint32_t fade_in = 1, display = 10, fade_out = 1;
