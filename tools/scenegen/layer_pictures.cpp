@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "noise.h"
 
@@ -23,35 +26,76 @@ float distance_to(const Stroke& s, float x, float y)
     return std::sqrt(ex * ex + ey * ey);
 }
 
-// Strokes of glyph `k`: a few joined segments on grid points, hashed from k, so glyphs read as
-// a script without being any real one.
-std::array<Stroke, 5> glyph_strokes(int k, int& used)
+// The rain's script: katakana-like signs, written mirrored, and digits, as polylines on the
+// 5 x 7 grid (x 0..4 across, y 0..6 down); "x,y x,y ..." joins its points, "|" starts a new
+// line. Drawn by hand so that every glyph reads as a sign, not as scattered strokes.
+constexpr std::array<const char*, 42> kGlyphs{{
+    "0,0 4,0 3,2|2,1.5 2,3.5 0.5,6",                        // a
+    "4,0 0,3|2.5,1.5 2.5,6",                                // i
+    "2,0 2,1|0,2.5 0,1 4,1 4,3 1.5,6",                      // u
+    "0,1.5 4,1.5 4,6 3,5.5|2,0 2,3 0,6",                    // ka
+    "0,1.5 4,1|0,3.5 4,3|1.5,0 2.5,6",                      // ki
+    "1.5,0 0,2|1,1 4,1 3.5,3 1,6",                          // ku
+    "1,0 0,2.5|0.7,1.2 4,1.2|2.5,1.2 2.5,3 1,6",            // ke
+    "0,1 4,1 4,5.5 0,5.5",                                  // ko
+    "0,2 4,2|1,0.5 1,3.5|3,0.5 3,4 1.5,6",                  // sa
+    "0.5,0.5 1.2,1.2|0,2.2 0.8,2.9|0.5,6 4,2",              // shi
+    "0.5,0.8 3.5,0.8 0,6|2,3.2 4,6",                        // su
+    "0,2.5 4,2 3,3.5|1.5,0 1.5,5.5 4,5.5",                  // se
+    "0,0.8 1,2.3|4,0.5 3,3.5 1,6",                          // so
+    "1.5,0 0,2|1,1 4,1 3,4 1,6|0.8,2.8 3.4,3.8",            // ta
+    "3.5,0 0.5,1|0,2.5 4,2.5|2,1 2,4 1,6",                  // chi
+    "0,0.5 0.6,1.8|1.8,0.2 2.3,1.5|4,0.5 3,4 1,6",          // tsu
+    "0.5,0.5 3.5,0.5|0,2.2 4,2.2|2,2.2 2,4 1,6",            // te
+    "1.5,0 1.5,6|1.5,2.5 3.8,3.8",                          // to
+    "0,2 4,2|2.5,0 2.5,4 1,6",                              // na
+    "0.5,0.8 3.5,0.8 0.5,6|1,3 3.8,5.5",                    // nu
+    "3.5,0.5 3,3.5 0.5,6",                                  // no
+    "1.3,1.5 0,5.5|2.7,1.5 4,5.5",                          // ha
+    "0.5,0 0.5,5.5 4,5.5|0.5,2.5 3.5,1.5",                  // hi
+    "0,1 4,1 3.5,3.5 1,6",                                  // fu
+    "0,1 4,1 1.8,4|1.2,3 3,5.8",                            // ma
+    "0.8,0.5 3.2,1.3|1,2.5 3,3.3|0.5,4.5 3.5,5.8",          // mi
+    "3.5,0 0.5,6|0.8,2 3.8,5",                              // me
+    "0.5,1 3.5,1|0,3 4,3|1.8,1 1.8,5.5 4,5.5",              // mo
+    "0.5,1.5 3.2,1.5 3.2,5.5|0,5.5 4,5.5",                  // yu
+    "0.5,0.5 3.5,0.5|0,2.2 4,2.2 3.5,4 1,6",                // ra
+    "0.8,0.5 0.8,3.5|3.2,0 3.2,3.5 1.5,6",                  // ri
+    "0.8,0 0.8,5.8 4,3.2",                                  // re
+    "0,3 0,1 4,1 3.5,3.5 1.5,6",                            // wa
+    "0.5,1 1.5,2|0.5,6 4,2",                                // n
+    "1,1.2 2.2,0 2.2,6",                                    // 1
+    "0,1 1,0 3,0 4,1 4,2.5 0,6 4,6",                        // 2
+    "0,0 4,0 2,2.5 4,3.8 4,5 3,6 0,6",                      // 3
+    "3,6 3,0 0,4 4,4",                                      // 4
+    "4,0 0,0 0,2.5 3,2.5 4,3.5 4,5 3,6 0,6",                // 5
+    "0,0 4,0 1.5,6",                                        // 7
+    "1,0 3,0 4,1 4,2 0,4 0,5 1,6 3,6 4,5 4,4 0,2 0,1 1,0",  // 8
+    "4,3 1,3 0,2 0,1 1,0 3,0 4,1 4,6",                      // 9
+}};
+constexpr int kFirstDigit = 34;  // digits are written as they are; the signs mirrored
+
+// The strokes of glyph `k` (of any count: the script repeats).
+std::vector<Stroke> glyph_strokes(int k)
 {
-    std::array<Stroke, 5> strokes{};
-    std::uint32_t h = hash(static_cast<std::uint32_t>(k) * 2654435761u + 17u);
-    auto next = [&](std::uint32_t n) {
-        h = hash(h + 0x9E3779B9u);
-        return static_cast<float>(h % n);
-    };
-    used = 3 + static_cast<int>(next(3));
-    float x = next(5), y = next(3);
-    for (int i = 0; i < used; ++i) {
-        // Horizontal, vertical or diagonal steps: the angular look of the rain's glyphs.
-        float nx = x, ny = y;
-        switch (static_cast<int>(next(4))) {
-        case 0: nx = next(5); break;
-        case 1: ny = std::min(6.0f, y + 2 + next(4)); break;
-        case 2: nx = next(5), ny = std::min(6.0f, y + 1 + next(3)); break;
-        default: nx = next(5), ny = next(7); break;
-        }
-        if (nx == x && ny == y) ny = y < 3 ? 6 : 0;
-        strokes[static_cast<std::size_t>(i)] = {x, y, nx, ny};
-        x = nx, y = ny;
-    }
-    if ((hash(static_cast<std::uint32_t>(k) + 5u) & 1u) != 0) {
-        for (int i = 0; i < used; ++i) {
-            strokes[static_cast<std::size_t>(i)].x0 = 4 - strokes[static_cast<std::size_t>(i)].x0;
-            strokes[static_cast<std::size_t>(i)].x1 = 4 - strokes[static_cast<std::size_t>(i)].x1;
+    const int index = k % static_cast<int>(kGlyphs.size());
+    const bool mirrored = index < kFirstDigit;
+    std::vector<Stroke> strokes;
+    std::string_view text = kGlyphs[static_cast<std::size_t>(index)];
+    while (!text.empty()) {
+        const std::size_t bar = text.find('|');
+        std::string_view line = text.substr(0, bar);
+        text = bar == std::string_view::npos ? std::string_view{} : text.substr(bar + 1);
+        float px = 0, py = 0;
+        bool first = true;
+        while (!line.empty()) {
+            const std::size_t space = line.find(' ');
+            const std::string point{line.substr(0, space)};
+            line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+            float x = std::stof(point), y = std::stof(point.substr(point.find(',') + 1));
+            if (mirrored) x = 4 - x;
+            if (!first) strokes.push_back({px, py, x, y});
+            px = x, py = y, first = false;
         }
     }
     return strokes;
@@ -70,14 +114,13 @@ std::vector<std::uint8_t> paint_glyph_strip(int width, int count)
     const float pen = static_cast<float>(width) * 0.055f;
     for (int y = 0; y < height; ++y) {
         const int k = std::min(static_cast<int>(static_cast<float>(y) / cell), count - 1);
-        int used = 0;
-        const auto strokes = glyph_strokes(k, used);
+        const std::vector<Stroke> strokes = glyph_strokes(k);
         const float top = static_cast<float>(k) * cell + cell * 0.14f;
         for (int x = 0; x < width; ++x) {
             const float gx = (static_cast<float>(x) + 0.5f - left) / grid_x;
             const float gy = (static_cast<float>(y) + 0.5f - top) / grid_y;
             float d = 1e9f;
-            for (int i = 0; i < used; ++i) d = std::min(d, distance_to(strokes[static_cast<std::size_t>(i)], gx, gy) * grid_x);
+            for (const Stroke& stroke : strokes) d = std::min(d, distance_to(stroke, gx, gy) * grid_x);
             const float core = 1.0f - smoothstep(pen - 0.75f, pen + 0.75f, d);
             const float glow = 0.25f * std::exp(-d / (pen * 2.5f));
             rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 + 3] =
