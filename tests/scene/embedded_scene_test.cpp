@@ -116,3 +116,26 @@ TEST(EmbeddedScene, TheDischargeGlowsAboutItsArc)
 }
 
 }  // namespace
+
+namespace {
+
+// The hills' flowers grow from below the picture's bottom edge: with the camera still, each
+// stem reaches the last row, so no pan of the camera can show a stem's end.
+TEST(EmbeddedScene, TheFlowersStandOnTheBottomEdge)
+{
+    constexpr std::uint32_t w = 960, h = 540;
+    scene_test::Stage stage(w, h);
+    stage.load(embedded_slide(0));
+    stage.play_to(4.0);
+    const gfx::PixelImage frame = stage.frame();
+    const auto green = [&frame](std::uint32_t x, std::uint32_t y) {
+        const gfx::Color c = frame.at(x, y);
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return g > r + 30 && g > b + 10;
+    };
+    int stems = 0;
+    for (std::uint32_t x = 1; x < w; ++x) stems += green(x, h - 1) && !green(x - 1, h - 1) ? 1 : 0;
+    EXPECT_EQ(stems, 3) << "stems crossing the bottom row";
+}
+
+}  // namespace
