@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         scenegen::write_jpeg(out / "riverbed.jpg", scenegen::paint_riverbed(width, height), quality);
         constexpr int noise_size = 512;
         scenegen::write_png(out / "cloud_noise.png", noise_size, noise_size, 1, scenegen::paint_cloud_noise(noise_size));
-        constexpr int bump_size = 256;
+        constexpr int bump_size = 512;
         scenegen::write_png(out / "water_bump.png", bump_size, bump_size, 3, scenegen::paint_water_bump(bump_size));
         constexpr int mask_width = 480, mask_height = 270;
         scenegen::write_png(out / "lake_mask.png", mask_width, mask_height, 4, scenegen::paint_lake_mask(mask_width, mask_height));
