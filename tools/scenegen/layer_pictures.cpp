@@ -159,18 +159,44 @@ Picture paint_riverbed(int width, int height)
                 }
             }
             const float gap = d2 - d1;  // 0 on the border between two pebbles
-            const float inside = smoothstep(0.10f, 0.30f, gap);
-            // Rounded top lit from the upper left, speckled.
-            const float light = clamp01(0.75f - 0.9f * (ox + oy) * 0.5f) * (0.8f + 0.2f * inside);
-            const Rgb stone = stones[nearest % 6] * (0.85f + 0.3f * light) * (0.92f + 0.16f * fbm(px * 9.0f, py * 9.0f, nearest, 2));
-            const Rgb ground = sand * (0.8f + 0.25f * fbm(px * 4.0f, py * 4.0f, 53, 3));
-            Rgb c = mix(ground * 0.7f, stone, inside);
-            // Caustics: thin bright ridges of noise, as sunlight focused by the ripples.
-            const float n = std::fabs(fbm(px * 1.7f, py * 1.7f, 61, 4));
-            const float caustic = std::pow(clamp01(1.0f - n * 5.0f), 3.0f) * 0.22f;
+            // Round stones of their own size, with sand between them where they do not touch.
+            const float radius = 0.36f + 0.12f * unit(hash(nearest + 7u));
+            const float inside = smoothstep(radius, radius - 0.04f, d1) * smoothstep(0.02f, 0.07f, gap);
+            // Wet and rounded, lit from the upper left: brighter on that side, a glint near the
+            // top, dark towards the rim, speckled with grains.
+            const float rx = ox / radius, ry = oy / radius;
+            const float dome = std::sqrt(clamp01(1.0f - rx * rx - ry * ry));
+            const float light = clamp01(0.35f + 0.45f * dome - 0.4f * (rx + ry));
+            const float glint = std::pow(clamp01(1.0f - std::hypot(rx + 0.4f, ry + 0.4f) / 0.3f), 2.0f);
+            const float grain = 0.86f + 0.14f * fbm(px * 24.0f, py * 24.0f, nearest, 2) + 0.08f * fbm(px * 70.0f, py * 70.0f, 71, 1);
+            const Rgb stone = stones[nearest % 6] * (0.5f + 0.8f * light) * grain + hex(0xF4F0E6) * (0.3f * glint);
+            // Sand, rippled and grainy, in the stones' shadow towards the lower right.
+            const float shadow = smoothstep(radius + 0.12f, radius - 0.02f, std::hypot(ox - 0.06f, oy - 0.06f));
+            const float sand_grain = 0.8f + 0.12f * std::sin((px * 0.6f + py * 2.2f + fbm(px, py, 59, 2)) * 6.0f) +
+                                     0.1f * fbm(px * 4.0f, py * 4.0f, 53, 3) + 0.1f * fbm(px * 60.0f, py * 60.0f, 57, 1);
+            const Rgb ground = sand * sand_grain * (1.0f - 0.45f * shadow);
+            Rgb c = mix(ground, stone, inside);
+            // Caustics: the bright net that the ripples focus sunlight into, the borders of
+            // smaller warped cells.
+            const float qx = px * 2.6f + 0.5f * fbm(px * 1.3f, py * 1.3f, 63, 3), qy = py * 2.6f + 0.5f * fbm(px * 1.3f, py * 1.3f, 67, 3);
+            const int kx = static_cast<int>(std::floor(qx)), ky = static_cast<int>(std::floor(qy));
+            float e1 = 1e9f, e2 = 1e9f;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    const std::uint32_t h = hash2(kx + i, ky + j, 881);
+                    const float d =
+                        std::hypot(qx - (static_cast<float>(kx + i) + unit(h)), qy - (static_cast<float>(ky + j) + unit(hash(h))));
+                    if (d < e1) {
+                        e2 = e1, e1 = d;
+                    } else if (d < e2) {
+                        e2 = d;
+                    }
+                }
+            const float caustic =
+                std::pow(1.0f - smoothstep(0.0f, 0.1f, e2 - e1), 2.0f) * (0.12f + 0.14f * fbm(px * 0.7f, py * 0.7f, 69, 2));
             c = c + hex(0xFFF6D8) * caustic;
-            // The water's own colour, deeper towards the top.
-            const float depth = 0.25f + 0.2f * (1.0f - static_cast<float>(y) / static_cast<float>(height));
+            // The water's own colour, a little deeper towards the top.
+            const float depth = 0.12f + 0.16f * (1.0f - static_cast<float>(y) / static_cast<float>(height));
             picture.at(x, y) = mix(c, hex(0x2E6F73), depth);
         }
     }
