@@ -144,7 +144,7 @@ TEST_F(ResourceManager, ModuleKeysResolveFromTheDocumentsCopiesThenFallBack)
     // Not in the document, no module, but the program has the picture: the program answers.
     const TextureRecord program = DS_DocResManager::first_texture(m->textures({u"common_res.dll", 89}));
     EXPECT_TRUE(program.texture);
-    EXPECT_EQ(program.width, 256u);
+    EXPECT_EQ(program.width, 512u);  // the water ripple map
 
     // Not in the document, no module: the program's own picture of that id answers.
     const TextureRecord built_in = DS_DocResManager::first_texture(m->textures({u"common_res.dll", 95}));

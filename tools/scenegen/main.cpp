@@ -1,8 +1,9 @@
 // scenegen: paints the default scene's pictures and the program's noise picture.
 //
 // usage: scenegen OUT_DIR [--size WxH]
-// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg, riverbed.jpg (1920 x 1080 unless
-// --size says otherwise), cloud_noise.png (512 x 512 grey), the brushes' pictures
+// Writes dusk_hills.jpg, starfield_nebula.jpg, misty_lake.jpg, riverbed.jpg, alpine_dawn.jpg and
+// aurora_forest.jpg (1920 x 1080 unless --size says otherwise), cloud_noise.png (512 x 512
+// grey), the brushes' pictures
 // (brush_pictures.h), the fire's (fire_pictures.h), the night, underwater and meadow slides'
 // pictures (night_pictures.h, family_pictures.h), the 3D models (models.h), the special layers'
 // pictures (layer_pictures.h) and the rain loop rain_loop.ogg (rain_sound.h) into OUT_DIR. The
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
         scenegen::write_jpeg(out / "starfield_nebula.jpg", scenegen::paint_starfield_nebula(width, height), quality);
         scenegen::write_jpeg(out / "misty_lake.jpg", scenegen::paint_misty_lake(width, height), quality);
         scenegen::write_jpeg(out / "riverbed.jpg", scenegen::paint_riverbed(width, height), quality);
+        scenegen::write_jpeg(out / "alpine_dawn.jpg", scenegen::paint_alpine_dawn(width, height), quality);
+        scenegen::write_jpeg(out / "aurora_forest.jpg", scenegen::paint_aurora_forest(width, height), quality);
         constexpr int noise_size = 512;
         scenegen::write_png(out / "cloud_noise.png", noise_size, noise_size, 1, scenegen::paint_cloud_noise(noise_size));
         constexpr int bump_size = 512;

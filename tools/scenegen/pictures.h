@@ -15,6 +15,8 @@ Picture paint_dusk_hills(int width, int height);        // sunset sky over layer
 Picture paint_starfield_nebula(int width, int height);  // stars over a coloured nebula band
 Picture paint_misty_lake(int width, int height);        // mountains and pines mirrored in a lake
 float misty_lake_far_ridge(float u, float aspect);      // its far ridge's top, in picture heights
+Picture paint_alpine_dawn(int width, int height);       // snowy peaks in alpenglow above a shore
+Picture paint_aurora_forest(int width, int height);     // the northern lights over spruces in snow
 
 // Tileable grey cloud noise, one byte per pixel (the program's noise picture).
 std::vector<std::uint8_t> paint_cloud_noise(int size);
