@@ -21,6 +21,18 @@ struct Picture {
     Rgb& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
 };
 
+// A picture of width x height; paint(u, v) gives each pixel, u and v in (0, 1) at its centre.
+template <class Paint>
+Picture paint_picture(int width, int height, Paint paint)
+{
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                               (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+    return p;
+}
+
 void write_jpeg(const std::filesystem::path& path, const Picture& picture, int quality);
 
 // An 8-bit PNG of 1 (grey), 3 (RGB) or 4 (RGBA) channels, rows top first.

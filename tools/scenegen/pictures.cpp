@@ -161,7 +161,6 @@ Picture paint_starfield_nebula(int width, int height)
 
 Picture paint_alpine_dawn(int width, int height)
 {
-    Picture p(width, height);
     const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     const float aspect = fw / fh;
     static const Stop sky[] = {{0.00f, hex(0x1c2a52)}, {0.22f, hex(0x44548a)}, {0.42f, hex(0xc98e9a)}, {0.58f, hex(0xf6c49a)}};
@@ -172,76 +171,66 @@ Picture paint_alpine_dawn(int width, int height)
         return 0.5f - 0.12f * ridged * ridged - 0.2f * summit;
     };
     const auto foothill_top = [aspect](float u) { return 0.56f - 0.035f * (0.5f + 0.5f * fbm1(u * aspect * 3.0f + 11.0f, 93, 5)); };
-    for (int y = 0; y < height; ++y) {
-        const float v = (static_cast<float>(y) + 0.5f) / fh;
-        for (int x = 0; x < width; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / fw;
-            Rgb c = ramp(sky, std::min(v, 0.58f));
-            // The sun about to rise behind the right shoulder warms the sky there.
-            const float dx = (u - 0.78f) * aspect, dy = v - 0.5f;
-            c = screen(c, hex(0xffd8a8) * (0.45f * std::exp(-(dx * dx + dy * dy) / 0.05f)));
-            // Thin high clouds, lit pink from below.
-            const float cloud = smoothstep(0.1f, 0.6f, fbm(u * aspect * 1.2f, v * 6.0f, 95, 5)) * smoothstep(0.35f, 0.12f, v);
-            c = mix(c, hex(0xf2b8b0), cloud * 0.55f);
-            const float top = peak_top(u);
-            if (v > top) {
-                // The mountain: gullies and ridges of 2D ridged noise, lit pink-gold on their
-                // right-facing sides and in blue shadow on the others; snow near the tops and
-                // on the ridges, rock in the gullies.
-                const auto ridges = [aspect](float uu, float vv) { return 1.0f - std::fabs(fbm(uu * aspect * 7.0f, vv * 5.0f, 97, 5)); };
-                const float e = 2.0f / fw;
-                const float lit = clamp01(0.5f + 0.035f * (ridges(u + e, v) - ridges(u - e, v)) / (2 * e));
-                const float snow = smoothstep(0.5f, 0.6f, ridges(u * 2.0f, v * 2.0f) - 3.0f * (v - top) + 0.4f);
-                const Rgb rock = mix(hex(0x2a3048), hex(0x6a5a6a), lit);
-                const Rgb white = mix(hex(0x8a98c8), hex(0xffd6c2), lit);
-                Rgb m = mix(rock, white, snow);
-                // Haze thickens towards the valley.
-                m = mix(m, hex(0xb89aa8), smoothstep(top, 0.58f, v) * 0.45f);
-                c = mix(c, m, smoothstep(top, top + 1.2f / fh, v));
-            }
-            // Dark forested foothills along the shore.
-            const float hill = foothill_top(u);
-            if (v > hill) {
-                const float pines = 0.5f + 0.5f * std::sin(u * fw * 0.9f + 3.0f * fbm1(u * 40.0f, 101, 2));
-                const float edge = hill - 0.008f * pines;
-                c = mix(c, mix(hex(0x1a2430), hex(0x0e151c), clamp01((v - hill) * 20.0f)), smoothstep(edge, edge + 1.2f / fh, v));
-            }
-            p.at(x, y) = c;
+    return paint_picture(width, height, [&](float u, float v) {
+        Rgb c = ramp(sky, std::min(v, 0.58f));
+        // The sun about to rise behind the right shoulder warms the sky there.
+        const float dx = (u - 0.78f) * aspect, dy = v - 0.5f;
+        c = screen(c, hex(0xffd8a8) * (0.45f * std::exp(-(dx * dx + dy * dy) / 0.05f)));
+        // Thin high clouds, lit pink from below.
+        const float cloud = smoothstep(0.1f, 0.6f, fbm(u * aspect * 1.2f, v * 6.0f, 95, 5)) * smoothstep(0.35f, 0.12f, v);
+        c = mix(c, hex(0xf2b8b0), cloud * 0.55f);
+        const float top = peak_top(u);
+        if (v > top) {
+            // The mountain: gullies and ridges of 2D ridged noise, lit pink-gold on their
+            // right-facing sides and in blue shadow on the others; snow near the tops and
+            // on the ridges, rock in the gullies.
+            const auto ridges = [aspect](float uu, float vv) { return 1.0f - std::fabs(fbm(uu * aspect * 7.0f, vv * 5.0f, 97, 5)); };
+            const float e = 2.0f / fw;
+            const float lit = clamp01(0.5f + 0.035f * (ridges(u + e, v) - ridges(u - e, v)) / (2 * e));
+            const float snow = smoothstep(0.5f, 0.6f, ridges(u * 2.0f, v * 2.0f) - 3.0f * (v - top) + 0.4f);
+            const Rgb rock = mix(hex(0x2a3048), hex(0x6a5a6a), lit);
+            const Rgb white = mix(hex(0x8a98c8), hex(0xffd6c2), lit);
+            Rgb m = mix(rock, white, snow);
+            // Haze thickens towards the valley.
+            m = mix(m, hex(0xb89aa8), smoothstep(top, 0.58f, v) * 0.45f);
+            c = mix(c, m, smoothstep(top, top + 1.2f / fh, v));
         }
-    }
-    return p;
+        // Dark forested foothills along the shore.
+        const float hill = foothill_top(u);
+        if (v > hill) {
+            const float pines = 0.5f + 0.5f * std::sin(u * fw * 0.9f + 3.0f * fbm1(u * 40.0f, 101, 2));
+            const float edge = hill - 0.008f * pines;
+            c = mix(c, mix(hex(0x1a2430), hex(0x0e151c), clamp01((v - hill) * 20.0f)), smoothstep(edge, edge + 1.2f / fh, v));
+        }
+        return c;
+    });
 }
 
 Picture paint_aurora_forest(int width, int height)
 {
-    Picture p(width, height);
     const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     const float aspect = fw / fh;
-    for (int y = 0; y < height; ++y) {
-        const float v = (static_cast<float>(y) + 0.5f) / fh;
-        for (int x = 0; x < width; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / fw;
-            Rgb c = mix(hex(0x040814), hex(0x0c2030), smoothstep(0.0f, 0.75f, v));
-            // Two curtains of the aurora: a wavy lower hem, rays rising from it that fade
-            // upwards, green at the hem and violet at the top.
-            for (int k = 0; k < 2; ++k) {
-                const float fk = static_cast<float>(k);
-                const float hem =
-                    0.42f + 0.1f * fk + 0.08f * std::sin(u * 5.0f + fk * 2.0f) + 0.05f * fbm1(u * aspect * 1.5f + fk * 7.0f, 111 + k, 4);
-                const float above = hem - v;
-                if (above < -0.05f) continue;
-                const float rays = 0.55f + 0.45f * fbm(u * aspect * 40.0f, fk * 3.0f, 113 + k, 3);
-                const float fade = std::exp(-std::max(above, 0.0f) / (0.18f - 0.05f * fk)) * smoothstep(-0.05f, 0.0f, above);
-                const Rgb hue = mix(hex(0x40f0a0), hex(0xa050e0), smoothstep(0.05f, 0.3f, above));
-                c = screen(c, hue * (fade * rays * (0.75f - 0.3f * fk)));
-            }
-            // Snow under the trees, catching the aurora's green.
-            const float ground = 0.8f + 0.03f * fbm1(u * aspect * 2.0f, 115, 4);
-            if (v > ground)
-                c = mix(hex(0x9ab8c8), hex(0x5a7a90), clamp01((v - ground) * 4.0f)) * (0.8f + 0.1f * fbm(u * 60.0f, v * 60.0f, 117, 2));
-            p.at(x, y) = c;
+    Picture p = paint_picture(width, height, [&](float u, float v) {
+        Rgb c = mix(hex(0x040814), hex(0x0c2030), smoothstep(0.0f, 0.75f, v));
+        // Two curtains of the aurora: a wavy lower hem, rays rising from it that fade
+        // upwards, green at the hem and violet at the top.
+        for (int k = 0; k < 2; ++k) {
+            const float fk = static_cast<float>(k);
+            const float hem =
+                0.42f + 0.1f * fk + 0.08f * std::sin(u * 5.0f + fk * 2.0f) + 0.05f * fbm1(u * aspect * 1.5f + fk * 7.0f, 111 + k, 4);
+            const float above = hem - v;
+            if (above < -0.05f) continue;
+            const float rays = 0.55f + 0.45f * fbm(u * aspect * 40.0f, fk * 3.0f, 113 + k, 3);
+            const float fade = std::exp(-std::max(above, 0.0f) / (0.18f - 0.05f * fk)) * smoothstep(-0.05f, 0.0f, above);
+            const Rgb hue = mix(hex(0x40f0a0), hex(0xa050e0), smoothstep(0.05f, 0.3f, above));
+            c = screen(c, hue * (fade * rays * (0.75f - 0.3f * fk)));
         }
-    }
+        // Snow under the trees, catching the aurora's green.
+        const float ground = 0.8f + 0.03f * fbm1(u * aspect * 2.0f, 115, 4);
+        if (v > ground)
+            c = mix(hex(0x9ab8c8), hex(0x5a7a90), clamp01((v - ground) * 4.0f)) * (0.8f + 0.1f * fbm(u * 60.0f, v * 60.0f, 117, 2));
+        return c;
+    });
     // Stars, fainter where the aurora shines.
     const int count = width * height / 900;
     for (int i = 0; i < count; ++i) {
