@@ -8,72 +8,22 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "gfx/device.h"
-#include "support/headless_device.h"
-#include "target_fixture.h"
+#include "shader_conformance_fixture.h"
 
 namespace {
 
 using gfx::Color;
-using gfx::RenderState;
+using gfx_test::full_quad;
+using gfx_test::Probe;
+using gfx_test::quarter_centres;
+using gfx_test::quarters;
+using gfx_test::ShaderConformance;
 using gfx_test::Target;
+using gfx_test::with_version;
 namespace results = platform::results;
-
-constexpr int tolerance = 1;
-
-// A shader of `version` whose tokens after the version token are `body` (the ps_1_x cases
-// share their bodies between versions).
-std::vector<std::uint32_t> with_version(std::uint32_t version, std::span<const std::uint32_t> body)
-{
-    std::vector<std::uint32_t> tokens{version};
-    tokens.insert(tokens.end(), body.begin(), body.end());
-    return tokens;
-}
-
-struct Probe {
-    std::uint32_t x, y;
-    Color colour;  // 0x00RRGGBB
-};
-
-class ShaderConformance : public gfx_test::TargetTest {
-protected:
-    ShaderConformance() : TargetTest(640, 480) {}
-
-    std::shared_ptr<gfx::VertexShader> vertex_shader(std::span<const std::uint32_t> tokens)
-    {
-        std::shared_ptr<gfx::VertexShader> shader;
-        std::string diagnostic;
-        EXPECT_EQ(device().create_vertex_shader(tokens, shader, &diagnostic), results::ok) << diagnostic;
-        return shader;
-    }
-    std::shared_ptr<gfx::PixelShader> pixel_shader(std::span<const std::uint32_t> tokens)
-    {
-        std::shared_ptr<gfx::PixelShader> shader;
-        std::string diagnostic;
-        EXPECT_EQ(device().create_pixel_shader(tokens, shader, &diagnostic), results::ok) << diagnostic;
-        return shader;
-    }
-    // A strip of `count` vertices of `floats` floats each.
-    void draw_strip(std::uint32_t fvf, std::span<const float> vertices, std::uint32_t floats)
-    {
-        device().set_fvf(fvf);
-        const auto count = static_cast<std::uint32_t>(vertices.size() / floats);
-        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, count - 2, vertices.data(), floats * sizeof(float)),
-                  results::ok);
-    }
-    void clear(Color colour) { (void)device().clear(gfx::clear::target | gfx::clear::zbuffer, colour, 1.0f, 0); }
-    void expect(std::span<const Probe> probes)
-    {
-        gfx::PixelImage image = frame();
-        for (Color& pixel : image.pixels) pixel |= 0xFF000000u;
-        for (const Probe& p : probes) {
-            EXPECT_PIXEL_NEAR(image, p.x, p.y, 0xFF000000u | p.colour, tolerance);
-        }
-    }
-};
 
 // ---- texkill -----------------------------------------------------------------------------------
 
@@ -126,16 +76,6 @@ TEST_P(ShaderConformance, TexkillDiscardsPixelsWithNegativeCoordinates)
 }
 
 // ---- constants, cnd, dp2add ---------------------------------------------------------------------
-
-// The four quarters of the target, as strips of x, y, z: bottom-left, bottom-right, top-right,
-// top-left, probed at their centres.
-constexpr float quarters[4][12] = {
-    {-1.0f, -1.0f, 0.1f, -1.0f, 0.0f, 0.1f, 0.0f, -1.0f, 0.1f, 0.0f, 0.0f, 0.1f},
-    {0.0f, -1.0f, 0.1f, 0.0f, 0.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 0.0f, 0.1f},
-    {0.0f, 0.0f, 0.1f, 0.0f, 1.0f, 0.1f, 1.0f, 0.0f, 0.1f, 1.0f, 1.0f, 0.1f},
-    {-1.0f, 0.0f, 0.1f, -1.0f, 1.0f, 0.1f, 0.0f, 0.0f, 0.1f, 0.0f, 1.0f, 0.1f},
-};
-constexpr std::uint32_t quarter_centres[4][2] = {{160, 360}, {480, 360}, {480, 120}, {160, 120}};
 
 constexpr float clamp_c1[4] = {1.25f, -0.50f, -1.50f, 1.0f};
 constexpr float clamp_c2[4] = {-0.50f, 1.25f, 2.00f, 1.0f};
@@ -236,13 +176,12 @@ TEST_P(ShaderConformance, Dp2addAddsTheThirdSourceAfterTheDotProduct)
         0x03000002, 0x80070000, 0x80e40000, 0xa0000000,                                                  // add r0.rgb, r0, c0.r
         0x02000001, 0x80080000, 0xa0aa0000, 0x02000001, 0x800f0800, 0x80e40000, 0x0000ffff,
     };
-    static constexpr float quad[] = {-1.0f, -1.0f, 0.1f, -1.0f, 1.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 1.0f, 0.1f};
     static constexpr Probe probe[] = {{360, 240, 0x7f7f7f}};
     for (const std::span<const std::uint32_t> code : {std::span<const std::uint32_t>(dp2add), std::span<const std::uint32_t>(dp2add_sat)}) {
         clear(0xff000000);
         const auto shader = pixel_shader(code);
         device().set_pixel_shader(shader.get());
-        draw_strip(gfx::fvf::xyz, quad, 3);
+        draw_strip(gfx::fvf::xyz, full_quad, 3);
         expect(probe);
     }
 }
@@ -378,13 +317,12 @@ TEST_P(ShaderConformance, NestedLoopsEachRunTheirCount)
         0x02000001, 0xe00f0000, 0x90e40000,              // mov o0, v0
         0x0000ffff,
     };
-    static constexpr float quad[] = {-1.0f, -1.0f, 0.1f, -1.0f, 1.0f, 0.1f, 1.0f, -1.0f, 0.1f, 1.0f, 1.0f, 0.1f};
     const auto ps = pixel_shader(ps_3_0);
     const auto vs = vertex_shader(vs_3_0);
     device().set_pixel_shader(ps.get());
     device().set_vertex_shader(vs.get());
     clear(0x0000ff00);
-    draw_strip(gfx::fvf::xyz, quad, 3);
+    draw_strip(gfx::fvf::xyz, full_quad, 3);
     static constexpr Probe probe[] = {{360, 240, 0x800000}};
     expect(probe);
 }
@@ -463,7 +401,77 @@ TEST_P(ShaderConformance, Ps30ReadsPretransformedVaryingsBySemantic)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance, testing::Values(Target::BackBuffer, Target::RenderTexture, Target::Window),
-                         gfx_test::target_name);
+// ---- ps_3_0 registers ---------------------------------------------------------------------------
+
+// A vs_3_0 that passes the position on, for the ps_3_0 cases.
+constexpr std::uint32_t vs_3_0_position[] = {
+    0xfffe0300, 0x0200001f, 0x80000000, 0x900f0000,  // dcl_position v0
+    0x0200001f, 0x80000000, 0xe00f0000,              // dcl_position o0
+    0x02000001, 0xe00f0000, 0x90e40000,              // mov o0, v0
+    0x0000ffff,
+};
+
+TEST_P(ShaderConformance, VPosHoldsWholePixelCentresCountedFromTheTopLeft)
+{
+    static constexpr std::uint32_t vpos[] = {
+        0xffff0300, 0x0200001f, 0x80000000, 0x90031000,              // dcl vPos.xy
+        0x03000002, 0x80030000, 0x90541000, 0xa1fe0000,              // sub r0.xy, vPos.xy, c0.zw
+        0x02000001, 0x800f0001, 0xa0e40000,                          // mov r1, c0
+        0x02000001, 0x80080002, 0xa0550000,                          // mov r2.a, c0.y
+        0x02000001, 0x80010002, 0xa0550000,                          // mov r2.r, c0.y
+        0x04000058, 0x80020002, 0x80000000, 0x80000001, 0x80550001,  // cmp r2.g, r0.x, r1.x, r1.y
+        0x04000058, 0x80040002, 0x80550000, 0x80000001, 0x80550001,  // cmp r2.b, r0.y, r1.x, r1.y
+        0x02000001, 0x800f0800, 0x80e40002,                          // mov oC0, r2
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t fraction[] = {
+        0xffff0300, 0x05000051, 0xa00f0000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,  // def c0, 0, 0, 0, 0
+        0x0200001f, 0x80000000, 0x90031000,                                                  // dcl vPos.xy
+        0x02000001, 0x800f0000, 0xa0e40000,                                                  // mov r0, c0
+        0x02000013, 0x80030000, 0x90541000,                                                  // frc r0.xy, vPos.xy
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
+        0x0000ffff,
+    };
+    const auto vs = vertex_shader(vs_3_0_position);
+    const auto ps = pixel_shader(vpos);
+    const auto ps_fraction = pixel_shader(fraction);
+    device().set_vertex_shader(vs.get());
+    device().set_pixel_shader(ps.get());
+    float centre[4] = {1.0f, 0.0f, 320.0f, 240.0f};
+    device().set_pixel_shader_constant_f(0, centre, 1);
+    clear(0xff0000ff);
+    draw_strip(gfx::fvf::xyz, full_quad, 3);
+    // Pixel exact: green right of x = 320, blue below y = 240.
+    static constexpr Probe probes[] = {
+        {319, 239, 0x000000, 0},
+        {320, 239, 0x00ff00, 0},
+        {319, 240, 0x0000ff, 0},
+        {320, 240, 0x00ffff, 0},
+    };
+    expect(probes);
+
+    // The same on a 32 x 32 render target, split at 16; vPos has no fraction there either.
+    std::shared_ptr<gfx::Texture> small;
+    ASSERT_EQ(device().create_texture(32, 32, 1, gfx::usage::render_target, gfx::Format::X8R8G8B8, gfx::Pool::Default, small), results::ok);
+    const auto surface = small->surface_level(0);
+    ASSERT_EQ(device().set_render_target(0, surface.get()), results::ok);
+    centre[2] = 16.0f;
+    centre[3] = 16.0f;
+    device().set_pixel_shader_constant_f(0, centre, 1);
+    draw_strip(full_quad, 3);
+    gfx::PixelImage image;
+    ASSERT_EQ(device().read_pixels(surface.get(), image), results::ok);
+    EXPECT_PIXEL_NEAR(image, 14, 14, 0xff000000u, 0);
+    EXPECT_PIXEL_NEAR(image, 18, 14, 0xff00ff00u, 0);
+    EXPECT_PIXEL_NEAR(image, 14, 18, 0xff0000ffu, 0);
+    EXPECT_PIXEL_NEAR(image, 18, 18, 0xff00ffffu, 0);
+    device().set_pixel_shader(ps_fraction.get());
+    (void)device().clear(gfx::clear::target, 0xff0000ff, 0.0f, 0);
+    draw_strip(full_quad, 3);
+    ASSERT_EQ(device().read_pixels(surface.get(), image), results::ok);
+    EXPECT_PIXEL_NEAR(image, 14, 14, 0xff000000u, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance, gfx_test::all_targets(), gfx_test::target_name);
 
 }  // namespace
