@@ -4,6 +4,7 @@
 // originals' geometry and the colours Direct3D 9 draws, on each kind of target.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -104,7 +105,8 @@ TEST_P(InputTest, FixedFunctionReadsDiffuseOfEveryColourType)
                 ASSERT_EQ(device().set_stream_source(0, buffer.get(), 0, cases[i].stride), results::ok);
                 ASSERT_EQ(device().draw_primitive(gfx::PrimitiveType::TriangleStrip, 0, 2), results::ok);
             } else {
-                ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, cases[i].vertices, cases[i].stride), results::ok);
+                ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, cases[i].vertices, cases[i].stride),
+                          results::ok);
             }
         }
         expect(probes);
@@ -151,6 +153,206 @@ TEST_P(InputTest, PretransformedPositionFromADeclarationIsInPixels)
         {568, 298, 0xffff00, 0}, {572, 298, 0x0000ff, 0}, {568, 302, 0x0000ff, 0}, {572, 302, 0x0000ff, 0},
     };
     expect(probes);
+}
+
+// ---- vertex shader inputs -------------------------------------------------------------------------
+
+// The same functions in vs_1_1, vs_2_0 and vs_3_0 (which writes o0 and o1 and needs a ps_3_0
+// reading colour 0).
+struct InputShaders {
+    const char* name;
+    std::span<const std::uint32_t> swapped;          // oD0 = texcoord0 - texcoord1
+    std::span<const std::uint32_t> texcoord_colour;  // oD0 = texcoord0
+    std::span<const std::uint32_t> colour_colour;    // oD0 = c0 * colour0
+};
+
+constexpr std::uint32_t swapped_1[] = {
+    0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,  // dcl_position v0
+    0x0000001f, 0x80000005, 0x900f0001,              // dcl_texcoord0 v1
+    0x0000001f, 0x80010005, 0x900f0002,              // dcl_texcoord1 v2
+    0x00000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
+    0x00000001, 0x800f0001, 0x90e40001,              // mov r1, v1
+    0x00000002, 0xd00f0000, 0x80e40001, 0x91e40002,  // sub oD0, r1, v2
+    0x0000ffff,
+};
+constexpr std::uint32_t swapped_2[] = {
+    0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x0200001f, 0x80000005, 0x900f0001, 0x0200001f, 0x80010005, 0x900f0002, 0x02000001,
+    0xc00f0000, 0x90e40000, 0x02000001, 0x800f0001, 0x90e40001, 0x03000002, 0xd00f0000, 0x80e40001, 0x91e40002, 0x0000ffff,
+};
+constexpr std::uint32_t swapped_3[] = {
+    0xfffe0300, 0x0200001f, 0x80000000, 0xe00f0000,  // dcl_position o0
+    0x0200001f, 0x8000000a, 0xe00f0001,              // dcl_color o1
+    0x0200001f, 0x80000000, 0x900f0000,              // dcl_position v0
+    0x0200001f, 0x80000005, 0x900f0001,              // dcl_texcoord0 v1
+    0x0200001f, 0x80010005, 0x900f0002,              // dcl_texcoord1 v2
+    0x02000001, 0xe00f0000, 0x90e40000,              // mov o0, v0
+    0x02000001, 0x800f0001, 0x90e40001,              // mov r1, v1
+    0x03000002, 0xe00f0001, 0x80e40001, 0x91e40002,  // sub o1, r1, v2
+    0x0000ffff,
+};
+constexpr std::uint32_t texcoord_colour_1[] = {
+    0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x0000001f, 0x80000005, 0x900f0001,  // dcl_position v0, dcl_texcoord v1
+    0x00000001, 0xc00f0000, 0x90e40000, 0x00000001, 0xd00f0000, 0x90e40001,              // mov oPos, v0; mov oD0, v1
+    0x0000ffff,
+};
+constexpr std::uint32_t texcoord_colour_2[] = {
+    0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x0200001f, 0x80000005, 0x900f0001,
+    0x02000001, 0xc00f0000, 0x90e40000, 0x02000001, 0xd00f0000, 0x90e40001, 0x0000ffff,
+};
+constexpr std::uint32_t texcoord_colour_3[] = {
+    0xfffe0300, 0x0200001f, 0x80000000, 0xe00f0000, 0x0200001f, 0x8000000a, 0xe00f0001,  // dcl_position o0, dcl_color o1
+    0x0200001f, 0x80000000, 0x900f0000, 0x0200001f, 0x80000005, 0x900f0001,              // dcl_position v0, dcl_texcoord v1
+    0x02000001, 0xe00f0000, 0x90e40000, 0x02000001, 0xe00f0001, 0x90e40001,              // mov o0, v0; mov o1, v1
+    0x0000ffff,
+};
+constexpr std::uint32_t colour_colour_1[] = {
+    0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x0000001f, 0x8000000a, 0x900f0001,  // dcl_position v0, dcl_color v1
+    0x00000001, 0xc00f0000, 0x90e40000,                                                  // mov oPos, v0
+    0x00000005, 0xd00f0000, 0xa0e40000, 0x90e40001,                                      // mul oD0, c0, v1
+    0x0000ffff,
+};
+constexpr std::uint32_t colour_colour_2[] = {
+    0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x0200001f, 0x8000000a, 0x900f0001, 0x02000001,
+    0xc00f0000, 0x90e40000, 0x03000005, 0xd00f0000, 0xa0e40000, 0x90e40001, 0x0000ffff,
+};
+constexpr std::uint32_t colour_colour_3[] = {
+    0xfffe0300, 0x0200001f, 0x80000000, 0xe00f0000, 0x0200001f, 0x8000000a, 0xe00f0001, 0x0200001f, 0x80000000, 0x900f0000, 0x0200001f,
+    0x8000000a, 0x900f0001, 0x02000001, 0xe00f0000, 0x90e40000, 0x03000005, 0xe00f0001, 0xa0e40000, 0x90e40001,  // mul o1, c0, v1
+    0x0000ffff,
+};
+constexpr std::uint32_t colour_ps_3[] = {
+    0xffff0300, 0x0200001f, 0x8000000a, 0x900f0000,  // dcl_color0 v0
+    0x02000001, 0x800f0800, 0x90e40000,              // mov oC0, v0
+    0x0000ffff,
+};
+
+const InputShaders input_shaders[] = {
+    {"vs_1_1", swapped_1, texcoord_colour_1, colour_colour_1},
+    {"vs_2_0", swapped_2, texcoord_colour_2, colour_colour_2},
+    {"vs_3_0", swapped_3, texcoord_colour_3, colour_colour_3},
+};
+
+TEST_P(InputTest, VertexShaderInputsBindBySemanticNotByOrder)
+{
+    // x, y, z, then two FLOAT4 coordinates.
+    static constexpr float quad1[] = {
+        -1, -1, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0, -1, 0, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0,
+        0,  -1, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0, 0,  0, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0,
+    };
+    static constexpr float quad2[] = {
+        0, -1, 0.1f, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1f, 1, 0, 0, 0, 0, 0, 0, 0,
+        1, -1, 0.1f, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0.1f, 1, 0, 0, 0, 0, 0, 0, 0,
+    };
+    static constexpr float quad3[] = {
+        -1, 0, 0.1f, -1, 0, 0, 0, 1, -1, 0, 0, -1, 1, 0.1f, -1, 0, 0, 0, 0,  -1, 1, 0,
+        0,  0, 0.1f, -1, 0, 0, 0, 1, 0,  0, 0, 0,  1, 0.1f, -1, 0, 0, 0, -1, 0,  0, 0,
+    };
+    static constexpr float quad4[] = {
+        0, 0, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0, 0, 1, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0,
+        1, 0, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0, 1, 1, 0.1f, 1, 0, 1, 0, 0, -1, 0.5f, 0,
+    };
+    static constexpr VertexElement two[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                            element(12, DeclType::Float4, DeclUsage::TexCoord, 0),
+                                            element(28, DeclType::Float4, DeclUsage::TexCoord, 1), gfx::decl_end};
+    static constexpr VertexElement right_order[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                                    element(12, DeclType::Float4, DeclUsage::TexCoord, 1),
+                                                    element(28, DeclType::Float4, DeclUsage::TexCoord, 0), gfx::decl_end};
+    static constexpr VertexElement one[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                            element(12, DeclType::Float4, DeclUsage::TexCoord, 0), gfx::decl_end};
+    static constexpr VertexElement wrong_index[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                                    element(12, DeclType::Float4, DeclUsage::TexCoord, 1),
+                                                    element(28, DeclType::Float4, DeclUsage::TexCoord, 2), gfx::decl_end};
+    const auto decl_two = declaration(two);
+    const auto decl_right_order = declaration(right_order);
+    const auto decl_one = declaration(one);
+    const auto decl_wrong_index = declaration(wrong_index);
+    const auto ps = pixel_shader(colour_ps_3);
+    for (const InputShaders& shaders : input_shaders) {
+        SCOPED_TRACE(shaders.name);
+        const auto vs = vertex_shader(shaders.swapped);
+        device().set_vertex_shader(vs.get());
+        device().set_pixel_shader(shaders.swapped.front() == 0xfffe0300 ? ps.get() : nullptr);
+        clear(0xffff0000);
+        device().set_vertex_declaration(decl_two.get());
+        draw_strip(quad1, 11);
+        device().set_vertex_declaration(decl_one.get());
+        draw_strip(quad2, 11);
+        device().set_vertex_declaration(decl_right_order.get());
+        draw_strip(quad4, 11);
+        device().set_vertex_declaration(decl_wrong_index.get());
+        draw_strip(quad3, 11);
+        // Inputs the declaration does not feed read as zero (Direct3D 9 allows zero or the
+        // last value read; this device gives zero): texcoord1 in quad 2, texcoord0 in quad 3.
+        static constexpr Probe probes[] = {{160, 360, 0xffff80}, {480, 360, 0xff0000}, {160, 120, 0xff0000}, {480, 160, 0x000000, 0}};
+        expect(probes);
+    }
+}
+
+TEST_P(InputTest, VertexShaderInputsConvertEachDataType)
+{
+    struct ColourVertex {
+        Float3 position;
+        std::uint32_t colour;
+    };
+    const auto quad = [](float x, float y) {
+        return std::array<ColourVertex, 4>{{{{x, y, 0.1f}, 0x00ff8040},
+                                            {{x, y + 1, 0.1f}, 0x00ff8040},
+                                            {{x + 1, y, 0.1f}, 0x00ff8040},
+                                            {{x + 1, y + 1, 0.1f}, 0x00ff8040}}};
+    };
+    static constexpr float quad4_colour[] = {
+        0, 0, 0.1f, 1, 1, 0, 0, 0, 1, 0.1f, 1, 1, 0, 0, 1, 0, 0.1f, 1, 1, 0, 1, 1, 1, 0.1f, 1, 1, 0, 1,
+    };
+    static constexpr VertexElement texcoord_colour[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                                        element(12, DeclType::D3DColor, DeclUsage::TexCoord), gfx::decl_end};
+    static constexpr VertexElement colour_colour[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                                      element(12, DeclType::D3DColor, DeclUsage::VertexColor), gfx::decl_end};
+    static constexpr VertexElement colour_ubyte[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                                     element(12, DeclType::UByte4, DeclUsage::VertexColor), gfx::decl_end};
+    static constexpr VertexElement colour_float[] = {element(0, DeclType::Float3, DeclUsage::Position),
+                                                     element(12, DeclType::Float4, DeclUsage::VertexColor), gfx::decl_end};
+    static constexpr VertexElement no_colour[] = {element(0, DeclType::Float3, DeclUsage::Position), gfx::decl_end};
+    static constexpr float normalise[4] = {1.0f / 256, 1.0f / 256, 1.0f / 256, 1.0f / 256};
+    static constexpr float unit[4] = {1, 1, 1, 1};
+    const auto decl_texcoord_colour = declaration(texcoord_colour);
+    const auto decl_colour_colour = declaration(colour_colour);
+    const auto decl_colour_ubyte = declaration(colour_ubyte);
+    const auto decl_colour_float = declaration(colour_float);
+    const auto decl_no_colour = declaration(no_colour);
+    const auto ps = pixel_shader(colour_ps_3);
+    const auto q1 = quad(-1, -1);
+    const auto q2 = quad(0, -1);
+    const auto q3 = quad(-1, 0);
+    for (const InputShaders& shaders : input_shaders) {
+        SCOPED_TRACE(shaders.name);
+        const auto texcoord_vs = vertex_shader(shaders.texcoord_colour);
+        const auto colour_vs = vertex_shader(shaders.colour_colour);
+        device().set_pixel_shader(shaders.swapped.front() == 0xfffe0300 ? ps.get() : nullptr);
+        clear(0xff0000ff);
+        // A D3DCOLOR read as a coordinate is (r, g, b, a) as a colour is.
+        device().set_vertex_shader(texcoord_vs.get());
+        device().set_vertex_declaration(decl_texcoord_colour.get());
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, q1.data(), sizeof(ColourVertex)), results::ok);
+        // UBYTE4 gives the bytes in memory order as whole numbers.
+        device().set_vertex_shader(colour_vs.get());
+        device().set_vertex_shader_constant_f(0, normalise, 1);
+        device().set_vertex_declaration(decl_colour_ubyte.get());
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, q2.data(), sizeof(ColourVertex)), results::ok);
+        device().set_vertex_shader_constant_f(0, unit, 1);
+        device().set_vertex_declaration(decl_colour_colour.get());
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, q3.data(), sizeof(ColourVertex)), results::ok);
+        device().set_vertex_declaration(decl_colour_float.get());
+        draw_strip(quad4_colour, 7);
+        static constexpr Probe probes[] = {{160, 360, 0xff8040}, {480, 360, 0x4080ff}, {160, 120, 0xff8040}, {480, 160, 0xffff00}};
+        expect(probes);
+
+        // A colour input the declaration lacks reads as zero.
+        device().set_vertex_declaration(decl_no_colour.get());
+        clear(0xff0000ff);
+        draw_strip(full_quad, 3);
+        expect(160, 360, 0x000000);
+        device().set_vertex_shader(nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, InputTest, gfx_test::all_targets(), gfx_test::target_name);
