@@ -472,6 +472,51 @@ TEST_P(ShaderConformance, VPosHoldsWholePixelCentresCountedFromTheTopLeft)
     EXPECT_PIXEL_NEAR(image, 14, 14, 0xff000000u, 0);
 }
 
+TEST_P(ShaderConformance, VFaceIsNegativeForBackFacingTrianglesOnAnyTarget)
+{
+    static constexpr std::uint32_t vface[] = {
+        0xffff0300, 0x05000051, 0xa00f0000, 0x00000000, 0x3f800000, 0x00000000, 0x00000000,  // def c0, 0, 1, 0, 0
+        0x05000051, 0xa00f0001, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,              // def c1, 1, 0, 0, 0
+        0x0200001f, 0x80000000, 0x900f1001,                                                  // dcl vFace
+        0x02000001, 0x800f0001, 0xa0e40001,                                                  // mov r1, c1
+        0x04000058, 0x800f0000, 0x90e41001, 0xa0e40000, 0x80e40001,                          // cmp r0, vFace, c0, r1
+        0x02000001, 0x800f0800, 0x80e40000,                                                  // mov oC0, r0
+        0x0000ffff,
+    };
+    // Two triangles counter-clockwise on screen (bottom half), two clockwise (top half).
+    static constexpr float triangles[] = {
+        -1, -1, 0.1f, 1,  -1, 0.1f, -1, 0, 0.1f, 1, -1, 0.1f, 1,  0, 0.1f, -1, 0, 0.1f,
+        -1, 0,  0.1f, -1, 1,  0.1f, 1,  0, 0.1f, 1, 0,  0.1f, -1, 1, 0.1f, 1,  1, 0.1f,
+    };
+    // The right half shows a render-target texture drawn the same way, upside down.
+    static constexpr float blit[] = {0, -1, 0.1f, 0, 0, 1, -1, 0.1f, 1, 0, 0, 1, 0.1f, 0, 1, 1, 1, 0.1f, 1, 1};
+    const auto vs = vertex_shader(vs_3_0_position);
+    const auto ps = pixel_shader(vface);
+    std::shared_ptr<gfx::Texture> texture;
+    ASSERT_EQ(device().create_texture(128, 128, 1, gfx::usage::render_target, gfx::Format::X8R8G8B8, gfx::Pool::Default, texture),
+              results::ok);
+    const auto offscreen = texture->surface_level(0);
+    std::shared_ptr<gfx::Surface> target;
+    ASSERT_EQ(device().get_render_target(0, target), results::ok);
+    device().set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device().set_vertex_shader(vs.get());
+    device().set_pixel_shader(ps.get());
+    device().set_fvf(gfx::fvf::xyz);
+    clear(0xff0000ff);
+    for (gfx::Surface* surface : {offscreen.get(), target.get()}) {
+        ASSERT_EQ(device().set_render_target(0, surface), results::ok);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleList, 4, triangles, 3 * sizeof(float)), results::ok);
+    }
+    device().set_vertex_shader(nullptr);
+    device().set_pixel_shader(nullptr);
+    (void)device().set_texture(0, texture.get());
+    device().set_texture_stage_state(0, gfx::TextureStageState::ColorOp, static_cast<std::uint32_t>(gfx::TextureOp::SelectArg1));
+    device().set_texture_stage_state(0, gfx::TextureStageState::ColorArg1, gfx::ta::texture);
+    draw_strip(gfx::fvf::xyz | gfx::fvf::tex1, blit, 5);
+    static constexpr Probe probes[] = {{160, 360, 0xff0000, 0}, {160, 120, 0x00ff00, 0}, {480, 360, 0x00ff00, 0}, {480, 120, 0xff0000, 0}};
+    expect(probes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance, gfx_test::all_targets(), gfx_test::target_name);
 
 }  // namespace
