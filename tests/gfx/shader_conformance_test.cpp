@@ -401,6 +401,100 @@ TEST_P(ShaderConformance, Ps30ReadsPretransformedVaryingsBySemantic)
     }
 }
 
+TEST_P(ShaderConformance, LoopCounterAddressesConstantsWithAStartAndNegativeStep)
+{
+    static constexpr std::uint32_t vs_2_0[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,              // dcl_position v0
+        0x02000001, 0x800f0000, 0xa0e40000,                          // mov r0, c0
+        0x0200001b, 0xf0e40800, 0xf0e40000,                          // loop aL, i0
+        0x04000002, 0x800f0000, 0x80e40000, 0xa0e42001, 0xf0e40800,  // add r0, r0, c[aL + 1]
+        0x0000001d,                                                  // endloop
+        0x02000001, 0xc00f0000, 0x90e40000,                          // mov oPos, v0
+        0x02000001, 0xd00f0000, 0x80e40000,                          // mov oD0, r0
+        0x0000ffff,
+    };
+    // c0 zero, c1 to c15 one but c8 (1, 1, 0, 0) and c11 (-1, 0, 0, 0); two iterations from
+    // 10 down by 3 add c11 and c8.
+    float constants[16][4];
+    for (auto& c : constants) c[0] = c[1] = c[2] = c[3] = 1.0f;
+    constants[0][0] = constants[0][1] = constants[0][2] = constants[0][3] = 0.0f;
+    constants[8][2] = constants[8][3] = 0.0f;
+    constants[11][0] = -1.0f;
+    constants[11][1] = constants[11][2] = constants[11][3] = 0.0f;
+    static constexpr std::int32_t i0[4] = {2, 10, -3, 0};
+    const auto vs = vertex_shader(vs_2_0);
+    device().set_vertex_shader(vs.get());
+    device().set_vertex_shader_constant_f(0, constants[0], 16);
+    device().set_vertex_shader_constant_i(0, i0, 1);
+    clear(0x00ff0000);
+    draw_strip(gfx::fvf::xyz, full_quad, 3);
+    expect(320, 240, 0x00ff00);
+}
+
+TEST_P(ShaderConformance, SgnGivesTheSignOfEachComponent)
+{
+    static constexpr std::uint32_t vs_2_0[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+        0x05000051, 0xa00f0000, 0xbf000000, 0x00000000, 0x3f000000, 0x41400000,  // def c0, -0.5, 0, 0.5, 12
+        0x05000051, 0xa00f0001, 0x3fc00000, 0x00000000, 0x00000000, 0x00000000,  // def c1, 1.5, 0, 0, 0
+        0x02000001, 0xc00f0000, 0x90e40000,                                      // mov oPos, v0
+        0x04000022, 0x800f0000, 0xa0e40000, 0x80e40001, 0x80e40002,              // sgn r0, c0, r1, r2
+        0x03000002, 0xd00f0000, 0x80e40000, 0xa0e40001,                          // add oD0, r0, c1
+        0x0000ffff,
+    };
+    const auto vs = vertex_shader(vs_2_0);
+    device().set_vertex_shader(vs.get());
+    clear(0x00ff0000);
+    draw_strip(gfx::fvf::xyz, full_quad, 3);
+    expect(320, 240, 0x8000ff);
+}
+
+TEST_P(ShaderConformance, SincosDrawsTheSineAndCosineCurves)
+{
+    // vs_2_0 sincos with the two constant registers Direct3D 9 asks for; each shader moves a row
+    // of points, two per pixel across the target, to 0.85 times the sine or the cosine of pi x.
+    static constexpr std::uint32_t sin_vs[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+        0x05000051, 0xa00f0002, 0x40490fdb, 0x3f800000, 0x00000000, 0x3f59999a,  // def c2, pi, 1, 0, 0.85
+        0x03000005, 0x80010001, 0x90000000, 0xa0000002,                          // mul r1.x, v0.x, c2.x
+        0x04000025, 0x80020000, 0x80000001, 0xa0e40000, 0xa0e40001,              // sincos r0.y, r1.x, c0, c1
+        0x02000001, 0xc00d0000, 0x90e40000,                                      // mov oPos.xzw, v0
+        0x03000005, 0xc0020000, 0x80550000, 0xa0ff0002,                          // mul oPos.y, r0.y, c2.w
+        0x02000001, 0xd00f0000, 0xa0a60002,                                      // mov oD0, c2.zyzz
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t cos_vs[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x05000051, 0xa00f0002, 0x40490fdb,
+        0x3f800000, 0x00000000, 0x3f59999a, 0x03000005, 0x80010001, 0x90000000, 0xa0000002,  // mul r1.x, v0.x, c2.x
+        0x04000025, 0x80010000, 0x80000001, 0xa0e40000, 0xa0e40001,                          // sincos r0.x, r1.x, c0, c1
+        0x02000001, 0xc00d0000, 0x90e40000,                                                  // mov oPos.xzw, v0
+        0x03000005, 0xc0020000, 0x80000000, 0xa0ff0002,                                      // mul oPos.y, r0.x, c2.w
+        0x02000001, 0xd00f0000, 0xa0a90002,                                                  // mov oD0, c2.yzzz
+        0x0000ffff,
+    };
+    // D3DSINCOSCONST1 and D3DSINCOSCONST2.
+    static constexpr float sincos_c1[4] = {-1.5500992e-006f, -2.1701389e-005f, 0.0026041667f, 0.00026041668f};
+    static constexpr float sincos_c2[4] = {-0.020833334f, -0.12500000f, 1.0f, 0.50000000f};
+    std::vector<float> points;
+    for (int i = 0; i < 1280; ++i) points.insert(points.end(), {(-640.0f + static_cast<float>(i)) / 640.0f, 0.0f, 0.1f});
+    const auto sin_shader = vertex_shader(sin_vs);
+    const auto cos_shader = vertex_shader(cos_vs);
+    device().set_vertex_shader_constant_f(0, sincos_c1, 1);
+    device().set_vertex_shader_constant_f(1, sincos_c2, 1);
+    device().set_fvf(gfx::fvf::xyz);
+    clear(0x00000000);
+    for (const auto& shader : {sin_shader, cos_shader}) {
+        device().set_vertex_shader(shader.get());
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::PointList, 1280, points.data(), 3 * sizeof(float)), results::ok);
+    }
+    // The original draws without checking the curves; these probes sit where they are flat
+    // (sine green at its extremes and zero, cosine red at its maximum), away from where they meet.
+    static constexpr Probe probes[] = {
+        {480, 36, 0x00ff00, 0}, {160, 444, 0x00ff00, 0}, {320, 240, 0x00ff00, 0}, {320, 36, 0xff0000, 0}, {400, 300, 0x000000, 0},
+    };
+    expect(probes);
+}
+
 // ---- ps_3_0 registers ---------------------------------------------------------------------------
 
 // A vs_3_0 that passes the position on, for the ps_3_0 cases.
