@@ -3,8 +3,8 @@
 // pass begins and after the effect ends, and the results of expression operations. The effect
 // bytes are in effect_binary_conformance_blobs.cpp; what D3DX returns for them is here, as
 // tables. Left out (docs/graphics.md says why): what needs shaders, lights or a second world
-// matrix, D3DX's own interfaces (pools, state managers, reference counts), GetValue on objects
-// (it hands out COM pointers) and expressions with relative addressing.
+// matrix, D3DX's own interfaces (pools, state managers, reference counts) and GetValue on
+// objects (it hands out COM pointers).
 #include "effect_binary_conformance_blobs.h"
 
 #include "media/media_result.h"
@@ -629,29 +629,49 @@ TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
 
 // --- Expression results ---------------------------------------------------------------------------
 
-// opvect1 = {0.0, -0.0, -2.2, 3.402823466e+38}, opvect2 = {1.0, 2.0, -3.0, 4.0}, opvect3 = opvect1,
-// in registers c0, c1 and c2.
-EffectParameters operands()
+// A constant of an expression's table: the parameter it names, its first float4 register, and
+// the values of its registers (four per register), given to the test as rows of a matrix.
+struct Constant {
+    const char* name;
+    std::uint32_t first_register;
+    std::vector<float> registers;
+};
+
+EffectParameters parameters_of(std::span<const Constant> constants)
 {
     std::vector<media::EffectParameter> params;
-    for (std::uint32_t i = 0; i < 3; ++i) {
+    std::vector<std::uint32_t> words;
+    for (const Constant& c : constants) {
         media::EffectParameter p;
-        p.name = "opvect" + std::to_string(i + 1);
-        p.param_class = ParamClass::Vector;
+        p.name = c.name;
         p.type = ParamType::Float;
-        p.rows = 1;
+        p.rows = static_cast<std::uint32_t>(c.registers.size() / 4);
+        p.param_class = p.rows == 1 ? ParamClass::Vector : ParamClass::MatrixRows;
         p.columns = 4;
-        p.first_word = i * 4;
-        p.word_count = 4;
+        p.first_word = static_cast<std::uint32_t>(words.size());
+        p.word_count = static_cast<std::uint32_t>(c.registers.size());
+        for (float f : c.registers) words.push_back(std::bit_cast<std::uint32_t>(f));
         params.push_back(p);
     }
-    std::vector<std::uint32_t> words = {0x00000000, 0x80000000, 0xc00ccccd, 0x7f7fffff, 0x3f800000, 0x40000000,
-                                        0xc0400000, 0x40800000, 0x00000000, 0x80000000, 0xc00ccccd, 0x7f7fffff};
     return {std::move(params), std::move(words), {}};
+}
+
+// opvect1 = {0.0, -0.0, -2.2, 3.402823466e+38}, opvect2 = {1.0, 2.0, -3.0, 4.0}, opvect3 = opvect1,
+// in registers c0, c1 and c2.
+const std::vector<Constant>& opvects()
+{
+    static const std::vector<Constant> constants = {
+        {"opvect1", 0, {0.0f, -0.0f, -2.2f, 3.402823466e+38f}},
+        {"opvect2", 1, {1.0f, 2.0f, -3.0f, 4.0f}},
+        {"opvect3", 2, {0.0f, -0.0f, -2.2f, 3.402823466e+38f}},
+    };
+    return constants;
 }
 
 struct Operand {
     std::uint32_t table, offset;
+    bool relative = false;  // moved by 4 x the value at (index_table, index_offset)
+    std::uint32_t index_table = 0, index_offset = 0;
 };
 struct Instruction {
     std::uint32_t opcode;  // the operation, scalar-first flag and component count, as compiled
@@ -660,17 +680,31 @@ struct Instruction {
 };
 constexpr std::uint32_t lit = 1, in = 2, out = 4, tmp = 7;
 
+// (table, offset) indexed by the value at (index_table, index_offset).
+Operand rel(std::uint32_t index_table, std::uint32_t index_offset, std::uint32_t table, std::uint32_t offset)
+{
+    return {table, offset, true, index_table, index_offset};
+}
+
 std::uint32_t word4(const char* s) { return static_cast<std::uint32_t>(s[0]) | s[1] << 8 | s[2] << 16 | s[3] << 24; }
 
-// An expression in the FX token format, its constant table naming opvect1..3.
-std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const std::vector<double>& literals)
+// An expression in the FX token format, its constant table naming `constants`.
+std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const std::vector<double>& literals,
+                                    std::span<const Constant> constants = opvects())
 {
     std::vector<std::uint32_t> w = {0x46580200};
-    // CTAB: header (7 words), three constants (5 words each), then the names.
-    std::vector<std::uint32_t> ctab = {28, 0, 0x46580200, 3, 28, 0, 0};
-    const std::uint32_t names = 28 + 3 * 20;
-    for (std::uint32_t i = 0; i < 3; ++i) ctab.insert(ctab.end(), {names + i * 8, 2u | i << 16, 1, 0, 0});
-    for (const char* name : {"opve", "ct1\0", "opve", "ct2\0", "opve", "ct3\0"}) ctab.push_back(word4(name));
+    // CTAB: header (7 words), the constants (5 words each), then the names, each padded to words.
+    const auto count = static_cast<std::uint32_t>(constants.size());
+    std::vector<std::uint32_t> ctab = {28, 0, 0x46580200, count, 28, 0, 0};
+    std::vector<std::uint32_t> names;
+    for (const Constant& c : constants) {
+        const std::uint32_t at = 28 + count * 20 + static_cast<std::uint32_t>(names.size()) * 4;
+        ctab.insert(ctab.end(), {at, 2u | c.first_register << 16, static_cast<std::uint32_t>(c.registers.size() / 4), 0, 0});
+        std::string name = c.name;
+        name.resize((name.size() / 4 + 1) * 4, '\0');
+        for (std::size_t i = 0; i < name.size(); i += 4) names.push_back(word4(name.c_str() + i));
+    }
+    ctab.insert(ctab.end(), names.begin(), names.end());
     w.push_back(static_cast<std::uint32_t>(ctab.size() + 1) << 16 | 0xFFFE);
     w.push_back(word4("CTAB"));
     w.insert(w.end(), ctab.begin(), ctab.end());
@@ -683,10 +717,16 @@ std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const 
         w.insert(w.end(), halves, halves + 2);
     }
     std::vector<std::uint32_t> fxlc = {static_cast<std::uint32_t>(code.size())};
+    const auto operand = [&](const Operand& o) {
+        if (o.relative)
+            fxlc.insert(fxlc.end(), {1u, o.index_table, o.index_offset, o.table, o.offset});
+        else
+            fxlc.insert(fxlc.end(), {0u, o.table, o.offset});
+    };
     for (const Instruction& i : code) {
         fxlc.insert(fxlc.end(), {i.opcode, static_cast<std::uint32_t>(i.inputs.size())});
-        for (const Operand& o : i.inputs) fxlc.insert(fxlc.end(), {0u, o.table, o.offset});
-        fxlc.insert(fxlc.end(), {0u, i.output.table, i.output.offset});
+        for (const Operand& o : i.inputs) operand(o);
+        operand(i.output);
     }
     w.push_back(static_cast<std::uint32_t>(fxlc.size() + 1) << 16 | 0xFFFE);
     w.push_back(word4("FXLC"));
@@ -708,7 +748,18 @@ struct OperationCase {
     std::vector<double> literals;
     std::uint32_t result[4];
     unsigned ulps;
+    std::vector<Constant> constants = opvects();
 };
+
+// Literals of the relative cases: zeros, with the rows of an identity matrix at `identity`
+// (rows of four, which a relative read picks one of) and `extra` after it.
+std::vector<double> identity_literals(std::size_t count, std::size_t identity, std::vector<double> extra = {})
+{
+    std::vector<double> literals(count, 0.0);
+    for (std::size_t k = 0; k < 4; ++k) literals[identity + k * 5] = 1.0;
+    std::copy(extra.begin(), extra.end(), literals.begin() + static_cast<std::ptrdiff_t>(identity + 16));
+    return literals;
+}
 
 TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
 {
@@ -766,12 +817,57 @@ TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
          none,
          {0xc00ccccd, 0xc0d33334, 0xc10ccccd, 0x00000000},
          0},
+        // float4(opvect1[g_iVect.z], g_iVect[opvect2.y + 1], g_Selector[4 + g_iVect.w].x + g_Selector[7 + g_iVect.w].y,
+        //        g_Selector[g_iVect.w].x + g_Selector[g_iVect.x].y): a component picked by an identity row, and
+        // registers past the array, which read zero or whatever the table holds there.
+        {"reladdr",
+         {{0x50000004, {{in, 0x20}, rel(in, 0x2a, lit, 0x2c)}, {out, 0}},
+          {0x10400001, {{in, 0x25}}, {tmp, 0}},
+          {0x10100001, {{tmp, 0}}, {tmp, 4}},
+          {0xa0400001, {{in, 0x25}, {lit, 0x2c}}, {tmp, 0}},
+          {0xa0400001, {{tmp, 0}, {tmp, 4}}, {tmp, 8}},
+          {0x50000004, {{in, 0x28}, rel(tmp, 8, lit, 0x2c)}, {out, 1}},
+          {0xa0400001, {rel(in, 0x2b, in, 0x10), rel(in, 0x2b, in, 0x1d)}, {out, 2}},
+          {0xa0400001, {rel(in, 0x28, in, 0x01), rel(in, 0x2b, in, 0x00)}, {out, 3}}},
+         identity_literals(60, 44),
+         {0xc00ccccd, 0x3f800000, 0x00000000, 0x41200000},
+         0,
+         {{"g_Selector", 0, {0, 0, 0, 0, 10, 10, 10, 10, 5001, 5002, 5003, 5004}},
+          {"opvect1", 8, {0.0f, -0.0f, -2.2f, 3.402823466e+38f}},
+          {"opvect2", 9, {1.0f, 2.0f, -3.0f, 4.0f}},
+          {"g_iVect", 10, {4, 3, 2, 1}}}},
+        // float4(dot(m4x4[3 + g_iVect.z], m4x4[g_iVect.w * 2]), ts3.ts[g_iVect.x].fv, vec3[g_iVect.z],
+        //        float3(1, 2, 3)[g_iVect.w]): rows past a matrix and elements past an array read zero.
+        {"reladdr2",
+         {{0x50000004, {{in, 0x18}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 0}},
+          {0x50000004, {{in, 0x1c}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 1}},
+          {0x50000004, {{in, 0x20}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 2}},
+          {0x50000004, {{in, 0x24}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 3}},
+          {0xa0400001, {{in, 0x2f}, {in, 0x2f}}, {tmp, 4}},
+          {0x50000004, {{in, 0x18}, rel(tmp, 4, lit, 0x30)}, {tmp, 8}},
+          {0x50000004, {{in, 0x1c}, rel(tmp, 4, lit, 0x30)}, {tmp, 9}},
+          {0x50000004, {{in, 0x20}, rel(tmp, 4, lit, 0x30)}, {tmp, 10}},
+          {0x50000004, {{in, 0x24}, rel(tmp, 4, lit, 0x30)}, {tmp, 11}},
+          {0x50000004, {{tmp, 0}, {tmp, 8}}, {out, 0}},
+          {0x50000003, {{in, 0x28}, rel(in, 0x2e, lit, 0x30)}, {out, 2}},
+          {0x70e00001,
+           {{lit, 0x41}, {lit, 0x42}, {lit, 0x40}, rel(in, 0x2f, lit, 0x30), rel(in, 0x2f, lit, 0x31), rel(in, 0x2f, lit, 0x32)},
+           {out, 3}},
+          {0xa0500001, {{in, 0x2c}, {lit, 0x40}}, {tmp, 0}},
+          {0x10000001, {rel(tmp, 0, in, 0x04)}, {out, 1}}},
+         identity_literals(68, 48, {3.0, 1.0, 2.0, 0.0}),
+         {0x00000000, 0x00000000, 0x447ac000, 0x40000000},
+         0,
+         {{"ts3", 0, {1, 2, 3, 0, 4, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 0, 12, 0, 0, 0, 13, 14, 15, 16}},
+          {"m4x4", 6, {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, 14, 24, 34, 44}},
+          {"vec3", 10, {1001, 1002, 1003, 0}},
+          {"g_iVect", 11, {4, 3, 2, 1}}}},
     };
-    const EffectParameters params = operands();
     for (const OperationCase& c : cases) {
         SCOPED_TRACE(c.comment);
+        const EffectParameters params = parameters_of(c.constants);
         std::string error;
-        auto expression = media::Preshader::parse(assemble(c.code, c.literals), error);
+        auto expression = media::Preshader::parse(assemble(c.code, c.literals, c.constants), error);
         ASSERT_NE(expression, nullptr) << error;
         ASSERT_TRUE(expression->bind(params, error)) << error;
         expression->evaluate(params);
@@ -780,6 +876,33 @@ TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
                 << "component " << j << ": got " << std::hex << std::bit_cast<std::uint32_t>(expression->output(j)) << ", expected "
                 << c.result[j];
     }
+}
+
+// Not from Wine: an index from a stranger's expression (negative, huge, not a number) reads
+// zero rather than memory past a table, and an output cannot be addressed relatively.
+TEST(EffectBinaryConformance, RelativeReadsOutsideTheirTablesReadZero)
+{
+    const std::vector<Constant> constants = {{"index", 0, {-1.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(), 0.6f}},
+                                             {"values", 1, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    const EffectParameters params = parameters_of(constants);
+    const std::vector<Instruction> code = {
+        {0x10000001, {rel(in, 0, in, 4)}, {out, 0}},
+        {0x10000001, {rel(in, 1, in, 4)}, {out, 1}},
+        {0x10000001, {rel(in, 2, in, 4)}, {out, 2}},
+        {0x10000001, {rel(in, 3, in, 4)}, {out, 3}},  // 0.6 rounds to the next register
+    };
+    std::string error;
+    auto expression = media::Preshader::parse(assemble(code, {}, constants), error);
+    ASSERT_NE(expression, nullptr) << error;
+    ASSERT_TRUE(expression->bind(params, error)) << error;
+    expression->evaluate(params);
+    EXPECT_EQ(expression->output(0), 0.0f);
+    EXPECT_EQ(expression->output(1), 0.0f);
+    EXPECT_EQ(expression->output(2), 0.0f);
+    EXPECT_EQ(expression->output(3), 5.0f);
+
+    const std::vector<Instruction> relative_output = {{0x10000001, {{in, 4}}, rel(in, 0, out, 0)}};
+    EXPECT_EQ(media::Preshader::parse(assemble(relative_output, {}, constants), error), nullptr);
 }
 
 }  // namespace
