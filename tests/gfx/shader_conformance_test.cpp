@@ -1,6 +1,7 @@
-// Ported from Wine's Direct3D 9 conformance tests (dlls/d3d9/tests/visual.c;
+// Ported from Wine's Direct3D 9 conformance tests (dlls/d3d9/tests/visual.c and shader.c;
 // LGPL-2.1-or-later, test data only): the shader cases' bytecode, geometry, constants and the
-// colours Direct3D 9 draws, checked on each kind of target the device has. Targets are 640 x
+// colours Direct3D 9 draws, checked on each kind of target the device has, and which bytecode
+// and constant ranges a device takes. Targets are 640 x
 // 480 like the originals, so the probes are theirs; colours compare within one step, alpha
 // left out as the originals leave it out.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "gfx/device.h"
 #include "shader_conformance_fixture.h"
+#include "support/headless_device.h"
 
 namespace {
 
@@ -612,5 +614,102 @@ TEST_P(ShaderConformance, VFaceIsNegativeForBackFacingTrianglesOnAnyTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance, gfx_test::all_targets(), gfx_test::target_name);
+
+// ---- creation (shader.c) ---------------------------------------------------------------------------
+
+class ShaderCreation : public test_support::HeadlessDeviceTest {};
+
+TEST_F(ShaderCreation, ShadersOfTheirOwnKindAreTakenAndBound)
+{
+    static constexpr std::uint32_t simple_vs[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,  // vs_1_1; dcl_position0 v0
+        0x00000009, 0xc0010000, 0x90e40000, 0xa0e40000,  // dp4 oPos.x, v0, c0
+        0x00000009, 0xc0020000, 0x90e40000, 0xa0e40001,  // dp4 oPos.y, v0, c1
+        0x00000009, 0xc0040000, 0x90e40000, 0xa0e40002,  // dp4 oPos.z, v0, c2
+        0x00000009, 0xc0080000, 0x90e40000, 0xa0e40003,  // dp4 oPos.w, v0, c3
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t simple_ps[] = {
+        0xffff0101, 0x00000051, 0xa00f0001, 0x3f800000, 0x00000000, 0x00000000, 0x00000000,  // ps_1_1; def c1, 1, 0, 0, 0
+        0x00000042, 0xb00f0000,                                                              // tex t0
+        0x00000008, 0x800f0000, 0xa0e40001, 0xa0e40000,                                      // dp3 r0, c1, c0
+        0x00000005, 0x800f0000, 0x90e40000, 0x80e40000,                                      // mul r0, v0, r0
+        0x00000005, 0x800f0000, 0xb0e40000, 0x80e40000,                                      // mul r0, t0, r0
+        0x0000ffff,
+    };
+    // A Direct3D 10 pixel shader (a DXBC container), which is no Direct3D 9 bytecode at all.
+    static constexpr std::uint32_t ps_4_0[] = {
+        0x43425844, 0x4da9446f, 0xfbe1f259, 0x3fdb3009, 0x517521fa, 0x00000001, 0x000001ac, 0x00000005, 0x00000034, 0x0000008c, 0x000000bc,
+        0x000000f0, 0x00000130, 0x46454452, 0x00000050, 0x00000000, 0x00000000, 0x00000000, 0x0000001c, 0xffff0400, 0x00000100, 0x0000001c,
+        0x7263694d, 0x666f736f, 0x52282074, 0x4c482029, 0x53204c53, 0x65646168, 0x6f432072, 0x6c69706d, 0x39207265, 0x2e39322e, 0x2e323539,
+        0x31313133, 0xababab00, 0x4e475349, 0x00000028, 0x00000001, 0x00000008, 0x00000020, 0x00000000, 0x00000000, 0x00000003, 0x00000000,
+        0x00000f0f, 0x4f4c4f43, 0xabab0052, 0x4e47534f, 0x0000002c, 0x00000001, 0x00000008, 0x00000020, 0x00000000, 0x00000000, 0x00000003,
+        0x00000000, 0x0000000f, 0x545f5653, 0x45475241, 0xabab0054, 0x52444853, 0x00000038, 0x00000040, 0x0000000e, 0x03001062, 0x001010f2,
+        0x00000000, 0x03000065, 0x001020f2, 0x00000000, 0x05000036, 0x001020f2, 0x00000000, 0x00101e46, 0x00000000, 0x0100003e, 0x54415453,
+        0x00000074, 0x00000002, 0x00000000, 0x00000000, 0x00000002, 0x00000000, 0x00000000, 0x00000000, 0x00000001, 0x00000000, 0x00000000,
+        0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000001, 0x00000000,
+        0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
+    };
+    std::shared_ptr<gfx::VertexShader> vs;
+    std::shared_ptr<gfx::PixelShader> ps;
+    ASSERT_EQ(device().create_vertex_shader(simple_vs, vs), results::ok);
+    ASSERT_EQ(device().create_pixel_shader(simple_ps, ps), results::ok);
+    device().set_vertex_shader(vs.get());
+    device().set_pixel_shader(ps.get());
+    EXPECT_EQ(device().vertex_shader(), vs.get());
+    EXPECT_EQ(device().pixel_shader(), ps.get());
+
+    std::shared_ptr<gfx::VertexShader> wrong_vs;
+    std::shared_ptr<gfx::PixelShader> wrong_ps;
+    EXPECT_EQ(device().create_vertex_shader(simple_ps, wrong_vs), results::invalid_call);
+    EXPECT_EQ(device().create_pixel_shader(simple_vs, wrong_ps), results::invalid_call);
+    EXPECT_EQ(device().create_pixel_shader(ps_4_0, wrong_ps), results::invalid_call);
+    EXPECT_EQ(wrong_vs, nullptr);
+    EXPECT_EQ(wrong_ps, nullptr);
+}
+
+// Direct3D 9 refuses a constant range that runs past the register file (the last register, one
+// past it, four from the last, -1); the device's setters have no result and write nothing for
+// such a range, so the last register keeps what was set there.
+TEST_F(ShaderCreation, ConstantRangesPastTheRegisterFileWriteNothing)
+{
+    static constexpr std::uint32_t vs_2_0[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,  // dcl_position v0
+        0x02000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
+        0x02000001, 0xd00f0000, 0xa0e400ff,              // mov oD0, c255
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_3_0[] = {
+        0xffff0300, 0x02000001, 0x800f0800, 0xa0e400df,  // mov oC0, c223
+        0x0000ffff,
+    };
+    static constexpr float green[4] = {0, 1, 0, 1};
+    static constexpr float red[16] = {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1};
+    std::shared_ptr<gfx::VertexShader> vs;
+    std::shared_ptr<gfx::PixelShader> ps;
+    ASSERT_EQ(device().create_vertex_shader(vs_2_0, vs), results::ok);
+    ASSERT_EQ(device().create_pixel_shader(ps_3_0, ps), results::ok);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    device().set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    device().set_fvf(gfx::fvf::xyz);
+    const auto draw = [&] {
+        (void)device().clear(gfx::clear::target, 0xff0000ffu, 1.0f, 0);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, full_quad, 3 * sizeof(float)), results::ok);
+    };
+    device().set_vertex_shader(vs.get());
+    device().set_vertex_shader_constant_f(255, green, 1);
+    for (const std::uint32_t start : {256u, 257u, 255u, 0xffffffffu})
+        device().set_vertex_shader_constant_f(start, red, start == 255 ? 4 : 1);
+    draw();
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xff00ff00u, 1);
+
+    device().set_vertex_shader(nullptr);
+    device().set_pixel_shader(ps.get());
+    device().set_pixel_shader_constant_f(223, green, 1);
+    for (const std::uint32_t start : {224u, 225u, 223u, 0xffffffffu})
+        device().set_pixel_shader_constant_f(start, red, start == 223 ? 4 : 1);
+    draw();
+    EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xff00ff00u, 1);
+}
 
 }  // namespace
