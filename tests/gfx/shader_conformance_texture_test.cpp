@@ -132,6 +132,52 @@ TEST_P(TextureTest, TwoTexbemsEachUseTheirOwnStagesMatrix)
     expect(320, 240, 0xffff00);
 }
 
+// ---- texdepth ---------------------------------------------------------------------------------------
+
+TEST_P(TextureTest, TexdepthReplacesDepthWithRedOverGreenClampedToZeroToOne)
+{
+    static constexpr std::uint32_t ps_1_4[] = {
+        0xffff0104, 0x00000051, 0xa00f0001, 0x00000000, 0x00000000, 0x3f800000, 0x3f800000,  // def c1, 0, 0, 1, 1
+        0x00000001, 0x800f0005, 0xa0e40000,                                                  // mov r5, c0
+        0x0000fffd,                                                                          // phase
+        0x00000057, 0x800f0005,                                                              // texdepth r5
+        0x00000001, 0x800f0000, 0xa0e40001,                                                  // mov r0, c1
+        0x0000ffff,
+    };
+    // Depth 0 at the left edge to 1 at the right.
+    static constexpr float gradient[] = {-1, -1, 0, -1, 1, 0, 1, -1, 1, 1, 1, 1};
+    struct Case {
+        float c0[4];       // r5: clamped to -1..1 as every ps_1_x constant; depth r / g
+        Color background;  // cleared to before the draw (0: the white quad that drew the depth)
+        Probe probes[2];
+        std::uint32_t count;
+    };
+    static constexpr Case cases[] = {
+        {{0.25f, 2.0f, 0, 0}, 0, {{158, 240, 0x0000ff, 0}, {162, 240, 0xffffff, 0}}, 2},  // g clamps to 1: 0.25
+        {{0.25f, 0.5f, 0, 0}, 0xffffff00, {{318, 240, 0x0000ff, 0}, {322, 240, 0xffff00, 0}}, 2},
+        {{-1.0f, 0.1f, 0, 0}, 0xffff0000, {{1, 240, 0xff0000, 0}}, 1},  // below zero: nothing is nearer
+        {{-0.25f, -0.5f, 0, 0}, 0xff00ff00, {{318, 240, 0x0000ff, 0}, {322, 240, 0x00ff00, 0}}, 2},
+        {{1.0f, -0.1f, 0, 0}, 0xffffff00, {{1, 240, 0xffff00, 0}}, 1},
+        {{1.0f, 0.5f, 0, 0}, 0xff00ff00, {{638, 240, 0x0000ff, 0}}, 1},  // above one: clamped to the far plane
+    };
+    const auto ps = pixel_shader(ps_1_4);
+    device().set_render_state(gfx::RenderState::ZEnable, 1);
+    device().set_render_state(gfx::RenderState::ZWriteEnable, 1);
+    device().set_render_state(gfx::RenderState::ZFunc, static_cast<std::uint32_t>(gfx::Cmp::Always));
+    (void)device().clear(gfx::clear::target | gfx::clear::zbuffer, 0xffffff00, 0.0f, 0);
+    draw_strip(gfx::fvf::xyz, gradient, 3);  // white, filling the depth buffer
+    device().set_render_state(gfx::RenderState::ZFunc, static_cast<std::uint32_t>(gfx::Cmp::Greater));
+    device().set_render_state(gfx::RenderState::ZWriteEnable, 0);
+    device().set_pixel_shader(ps.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c0[0]);
+        if (c.background != 0) (void)device().clear(gfx::clear::target, c.background, 0.0f, 0);
+        device().set_pixel_shader_constant_f(0, c.c0, 1);
+        draw_strip(gradient, 3);
+        expect({c.probes, c.count});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TextureTest, gfx_test::all_targets(), gfx_test::target_name);
 
 }  // namespace
