@@ -355,6 +355,97 @@ TEST_P(InputTest, VertexShaderInputsConvertEachDataType)
     }
 }
 
+// ---- varyings no one wrote ---------------------------------------------------------------------------
+
+TEST_P(InputTest, VaryingsNoOneWroteReadAsDirect3DLeavesThem)
+{
+    static constexpr std::uint32_t vs1[] = {0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000, 0x00000001, 0xc00f0000, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t vs1_partial[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+        0x00000051, 0xa00f0000, 0x3f000000, 0x3f000000, 0x3f000000, 0x3f000000,  // def c0, 0.5, 0.5, 0.5, 0.5
+        0x00000001, 0xc00f0000, 0x90e40000,                                      // mov oPos, v0
+        0x00000001, 0xd0010000, 0xa0e40000,                                      // mov oD0.x, c0
+        0x00000001, 0xd0010001, 0xa0e40000,                                      // mov oD1.x, c0
+        0x00000001, 0xe0010000, 0xa0e40000,                                      // mov oT0.x, c0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs2[] = {0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x02000001, 0xc00f0000, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t vs2_partial[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000, 0x05000051, 0xa00f0000, 0x3f000000, 0x3f000000,
+        0x3f000000, 0x3f000000, 0x02000001, 0xc00f0000, 0x90e40000, 0x02000001, 0xd0010000, 0xa0e40000,
+        0x02000001, 0xd0010001, 0xa0e40000, 0x02000001, 0xe0010000, 0xa0e40000, 0x0000ffff,
+    };
+    static constexpr std::uint32_t vs3[] = {0xfffe0300, 0x0200001f, 0x80000000, 0x900f0000, 0x0200001f, 0x80000000,
+                                            0xe00f0000, 0x02000001, 0xe00f0000, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t vs3_partial[] = {
+        0xfffe0300, 0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+        0x0200001f, 0x80000000, 0xe00f0000,                                      // dcl_position o0
+        0x0200001f, 0x8000000a, 0xe00f0001,                                      // dcl_color0 o1
+        0x0200001f, 0x8001000a, 0xe00f0002,                                      // dcl_color1 o2
+        0x0200001f, 0x80000005, 0xe00f0003,                                      // dcl_texcoord0 o3
+        0x05000051, 0xa00f0000, 0x3f000000, 0x3f000000, 0x3f000000, 0x3f000000,  // def c0, 0.5, 0.5, 0.5, 0.5
+        0x02000001, 0xe00f0000, 0x90e40000,                                      // mov o0, v0
+        0x02000001, 0xe0010001, 0xa0e40000,                                      // mov o1.x, c0
+        0x02000001, 0xe0010002, 0xa0e40000,                                      // mov o2.x, c0
+        0x02000001, 0xe0010003, 0xa0e40000,                                      // mov o3.x, c0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps1_diffuse[] = {0xffff0101, 0x00000001, 0x800f0000, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t ps1_specular[] = {0xffff0101, 0x00000001, 0x800f0000, 0x90e40001, 0x0000ffff};
+    static constexpr std::uint32_t ps1_texcoord[] = {0xffff0101, 0x00000040, 0xb00f0000, 0x00000001, 0x800f0000, 0xb0e40000, 0x0000ffff};
+    static constexpr std::uint32_t ps2_diffuse[] = {0xffff0200, 0x0200001f, 0x80000000, 0x900f0000,
+                                                    0x02000001, 0x800f0800, 0x90e40000, 0x0000ffff};
+    static constexpr std::uint32_t ps2_specular[] = {0xffff0200, 0x0200001f, 0x80000000, 0x900f0001,
+                                                     0x02000001, 0x800f0800, 0x90e40001, 0x0000ffff};
+    static constexpr std::uint32_t ps2_texcoord[] = {0xffff0200, 0x0200001f, 0x80000000, 0xb00f0000,
+                                                     0x02000001, 0x800f0800, 0xb0e40000, 0x0000ffff};
+    static constexpr std::uint32_t ps3_specular[] = {0xffff0300, 0x0200001f, 0x8001000a, 0x900f0001,
+                                                     0x02000001, 0x800f0800, 0x90e40001, 0x0000ffff};
+    static constexpr std::uint32_t ps3_texcoord[] = {0xffff0300, 0x0200001f, 0x80000005, 0x900f0000,
+                                                     0x02000001, 0x800f0800, 0x90e40000, 0x0000ffff};
+    struct Case {
+        std::span<const std::uint32_t> vs;  // empty: fixed function
+        std::span<const std::uint32_t> ps;
+        Color expected;  // red, green, blue: Direct3D's alpha here differs between drivers
+    };
+    // A diffuse colour no one wrote is white, a specular colour or coordinate zero; a partly
+    // written one keeps what was written (0.5 in red).
+    const Case cases[] = {
+        {vs1, {}, 0xffffff},
+        {{}, ps1_texcoord, 0x000000},
+        {{}, ps2_texcoord, 0x000000},
+        {vs1, ps1_diffuse, 0xffffff},
+        {vs1, ps1_specular, 0x000000},
+        {vs1, ps1_texcoord, 0x000000},
+        {vs2, ps2_diffuse, 0xffffff},
+        {vs2, ps2_specular, 0x000000},
+        {vs2, ps2_texcoord, 0x000000},
+        {vs3, ps3_specular, 0x000000},
+        {vs3, ps3_texcoord, 0x000000},
+        {vs1_partial, {}, 0x7fffff},
+        {vs1_partial, ps1_diffuse, 0x7fffff},
+        {vs1_partial, ps1_specular, 0x7f0000},
+        {vs1_partial, ps1_texcoord, 0x7f0000},
+        {vs2_partial, ps2_diffuse, 0x7fffff},
+        {vs2_partial, ps2_specular, 0x7f0000},
+        {vs2_partial, ps2_texcoord, 0x7f0000},
+        {vs3_partial, ps3_specular, 0x7f0000},
+        {vs3_partial, ps3_texcoord, 0x7f0000},
+    };
+    device().set_render_state(gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::Cull::None));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        const auto vs = c.vs.empty() ? nullptr : vertex_shader(c.vs);
+        const auto ps = c.ps.empty() ? nullptr : pixel_shader(c.ps);
+        device().set_vertex_shader(vs.get());
+        device().set_pixel_shader(ps.get());
+        (void)device().clear(gfx::clear::target, 0xff00ff00, 0.0f, 0);
+        draw_strip(gfx::fvf::xyz, full_quad, 3);
+        expect(320, 240, c.expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, InputTest, gfx_test::all_targets(), gfx_test::target_name);
 
 }  // namespace
