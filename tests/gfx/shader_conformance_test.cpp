@@ -613,6 +613,42 @@ TEST_P(ShaderConformance, VFaceIsNegativeForBackFacingTrianglesOnAnyTarget)
     expect(probes);
 }
 
+TEST_P(ShaderConformance, DsyRunsDownTheTarget)
+{
+    static constexpr std::uint32_t vs_3_0[] = {
+        0xfffe0300, 0x0200001f, 0x80000000, 0x900f0000,  // dcl_position v0
+        0x0200001f, 0x8000000a, 0x900f0001,              // dcl_color0 v1
+        0x0200001f, 0x80000000, 0xe00f0000,              // dcl_position o0
+        0x0200001f, 0x8000000a, 0xe00f0001,              // dcl_color0 o1
+        0x02000001, 0xe00f0000, 0x90e40000,              // mov o0, v0
+        0x02000001, 0xe00f0001, 0x90e40001,              // mov o1, v1
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t ps_3_0[] = {
+        0xffff0300, 0x0200001f, 0x8000000a, 0x900f0000,                          // dcl_color0 v0
+        0x05000051, 0xa00f0000, 0x43700000, 0x3f000000, 0x00000000, 0x00000000,  // def c0, 240, 0.5, 0, 0
+        0x0200005c, 0x800f0000, 0x90e40000,                                      // dsy r0, v0
+        0x03000005, 0x800f0000, 0x80e40000, 0xa0000000,                          // mul r0, r0, c0.x
+        0x03000002, 0x800f0800, 0x80e40000, 0xa0550000,                          // add oC0, r0, c0.y
+        0x0000ffff,
+    };
+    struct Vertex {
+        float x, y, z;
+        Color colour;
+    };
+    // Green along the top, red along the bottom: per pixel down, red rises and green falls by 1/480.
+    static constexpr Vertex quad[] = {
+        {-1, -1, 0.1f, 0x00ff0000}, {-1, 1, 0.1f, 0x0000ff00}, {1, -1, 0.1f, 0x00ff0000}, {1, 1, 0.1f, 0x0000ff00}};
+    const auto vs = vertex_shader(vs_3_0);
+    const auto ps = pixel_shader(ps_3_0);
+    device().set_vertex_shader(vs.get());
+    device().set_pixel_shader(ps.get());
+    device().set_fvf(gfx::fvf::xyz | gfx::fvf::diffuse);
+    clear(0xff000000);
+    ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex)), results::ok);
+    expect(360, 240, 0xff007f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ShaderConformance, gfx_test::all_targets(), gfx_test::target_name);
 
 // ---- creation (shader.c) ---------------------------------------------------------------------------
