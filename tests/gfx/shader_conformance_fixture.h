@@ -29,6 +29,12 @@ inline std::vector<std::uint32_t> with_version(std::uint32_t version, std::span<
     return tokens;
 }
 
+// One element of a stream-0 vertex declaration.
+constexpr gfx::VertexElement element(std::uint16_t offset, gfx::DeclType type, gfx::DeclUsage usage, std::uint8_t index = 0)
+{
+    return {0, offset, static_cast<std::uint8_t>(type), 0, static_cast<std::uint8_t>(usage), index};
+}
+
 struct Probe {
     std::uint32_t x, y;
     gfx::Color colour;  // 0x00RRGGBB

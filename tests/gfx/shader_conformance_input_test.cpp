@@ -19,17 +19,13 @@ using gfx::Color;
 using gfx::DeclType;
 using gfx::DeclUsage;
 using gfx::VertexElement;
+using gfx_test::element;
 using gfx_test::full_quad;
 using gfx_test::Probe;
 using gfx_test::quarter_centres;
 using gfx_test::quarters;
 using gfx_test::ShaderConformance;
 namespace results = platform::results;
-
-constexpr VertexElement element(std::uint16_t offset, DeclType type, DeclUsage usage, std::uint8_t index = 0)
-{
-    return {0, offset, static_cast<std::uint8_t>(type), 0, static_cast<std::uint8_t>(usage), index};
-}
 
 using InputTest = ShaderConformance;
 

@@ -278,7 +278,10 @@ const NumericCase numeric_cases[] = {
     {"special", conformance::parameter_value_special, 'f', ParamType::Float, special_params},
 };
 
-TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
+// Every parameter of the float, int and special effects, found by its name, with the words
+// of its value in the blob: `check(c, e, params, p, value)`.
+template <class Check>
+void for_each_numeric_parameter(Check&& check)
 {
     for (const NumericCase& c : numeric_cases) {
         SCOPED_TRACE(c.effect);
@@ -291,9 +294,18 @@ TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
             SCOPED_TRACE(name);
             const auto p = params.find(name);
             ASSERT_NE(p, nullptr);
+            check(c, e, params, p, blob.data() + e.value_offset);
+        }
+    }
+}
+
+TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
+{
+    for_each_numeric_parameter(
+        [](const NumericCase& c, const ExpectedParam& e, EffectParameters& params, EffectParameters::Handle p, const std::uint32_t* value) {
             media::ParameterDesc d;
             ASSERT_EQ(params.get_desc(p, d), results::ok);
-            EXPECT_EQ(d.name, name);
+            EXPECT_EQ(d.name, std::string(1, c.prefix) + e.suffix);
             EXPECT_EQ(d.semantic, "");
             EXPECT_EQ(d.param_class, e.param_class);
             EXPECT_EQ(d.type, c.type);
@@ -304,7 +316,6 @@ TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
             EXPECT_EQ(d.struct_members, 0u);
             EXPECT_EQ(d.flags, 0u);
             EXPECT_EQ(d.bytes, e.bytes);
-            const std::uint32_t* value = blob.data() + e.value_offset;
             check_getters(params, p, e, c.type, value);
 
             // SetValue puts back the same words, and too few bytes are refused.
@@ -320,8 +331,7 @@ TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
             if (single) expected[0] = c.type == ParamType::Float ? std::bit_cast<std::uint32_t>(1.0f) : 1u;
             check_getters(params, p, e, c.type, expected.data());
             ASSERT_EQ(params.set_value(p, value, e.bytes), results::ok);
-        }
-    }
+        });
 }
 
 // Wine's set_number: a value of `in_type` stored into a parameter of `out_type`, converted as C
@@ -347,120 +357,107 @@ std::vector<std::uint32_t> float_run(float first, std::uint32_t count)
 // and int effects, what it must return, and the words every getter then sees.
 TEST(EffectBinaryConformance, SettersStoreWhatD3DXStoresAndRefuseWhatItRefuses)
 {
-    for (const NumericCase& c : numeric_cases) {
-        SCOPED_TRACE(c.effect);
-        const auto blob = c.blob();
-        media::CompiledEffectDesc desc = read(blob);
-        EffectParameters& params = desc.parameters;
-        for (const ExpectedParam& e : c.params) {
-            const std::string name = std::string(1, c.prefix) + e.suffix;
-            SCOPED_TRACE(name);
-            const auto p = params.find(name);
-            ASSERT_NE(p, nullptr);
-            const std::uint32_t* value = blob.data() + e.value_offset;
-            const std::uint32_t words = e.bytes / 4;
-            const bool single = e.elements == 0 && e.rows == 1 && e.columns == 1;
-            const auto fresh = [&] { return std::vector<std::uint32_t>(value, value + words + 16); };
-            const auto check_and_reset = [&](const char* setter, platform::Result got, bool accepted,
-                                             const std::vector<std::uint32_t>& expected) {
-                SCOPED_TRACE(setter);
-                EXPECT_EQ(got, accepted ? results::ok : results::invalid_call);
-                check_getters(params, p, e, c.type, expected.data());
-                ASSERT_EQ(params.set_value(p, value, e.bytes), results::ok);
-            };
+    for_each_numeric_parameter([](const NumericCase& c, const ExpectedParam& e, EffectParameters& params, EffectParameters::Handle p,
+                                  const std::uint32_t* value) {
+        const std::uint32_t words = e.bytes / 4;
+        const bool single = e.elements == 0 && e.rows == 1 && e.columns == 1;
+        const auto fresh = [&] { return std::vector<std::uint32_t>(value, value + words + 16); };
+        const auto check_and_reset = [&](const char* setter, platform::Result got, bool accepted,
+                                         const std::vector<std::uint32_t>& expected) {
+            SCOPED_TRACE(setter);
+            EXPECT_EQ(got, accepted ? results::ok : results::invalid_call);
+            check_getters(params, p, e, c.type, expected.data());
+            ASSERT_EQ(params.set_value(p, value, e.bytes), results::ok);
+        };
 
-            // Null handles are refused by every setter.
-            const std::int32_t ints[1] = {1};
-            const float floats[4] = {};
-            EXPECT_EQ(params.set_bool(nullptr, true), results::invalid_call);
-            EXPECT_EQ(params.set_bool_array(nullptr, ints, 1), results::invalid_call);
-            EXPECT_EQ(params.set_int(nullptr, 1), results::invalid_call);
-            EXPECT_EQ(params.set_int_array(nullptr, ints, 1), results::invalid_call);
-            EXPECT_EQ(params.set_float(nullptr, 1.0f), results::invalid_call);
-            EXPECT_EQ(params.set_float_array(nullptr, floats, 1), results::invalid_call);
-            EXPECT_EQ(params.set_vector(nullptr, floats), results::invalid_call);
-            EXPECT_EQ(params.set_matrix(nullptr, core::Matrix{}), results::invalid_call);
-            EXPECT_EQ(params.set_value(nullptr, value, e.bytes), results::invalid_call);
+        // Null handles are refused by every setter.
+        const std::int32_t ints[1] = {1};
+        const float floats[4] = {};
+        EXPECT_EQ(params.set_bool(nullptr, true), results::invalid_call);
+        EXPECT_EQ(params.set_bool_array(nullptr, ints, 1), results::invalid_call);
+        EXPECT_EQ(params.set_int(nullptr, 1), results::invalid_call);
+        EXPECT_EQ(params.set_int_array(nullptr, ints, 1), results::invalid_call);
+        EXPECT_EQ(params.set_float(nullptr, 1.0f), results::invalid_call);
+        EXPECT_EQ(params.set_float_array(nullptr, floats, 1), results::invalid_call);
+        EXPECT_EQ(params.set_vector(nullptr, floats), results::invalid_call);
+        EXPECT_EQ(params.set_matrix(nullptr, core::Matrix{}), results::invalid_call);
+        EXPECT_EQ(params.set_value(nullptr, value, e.bytes), results::invalid_call);
 
-            {  // SetBool(5): TRUE on a single value only.
-                auto expected = fresh();
-                if (single) expected[0] = converted(c.type, 1, ParamType::Int);
-                check_and_reset("SetBool", params.set_bool(p, 5 != 0), single, expected);
-            }
-            {  // SetBoolArray(1, 2, 3, ...): the numbers as they are.
-                std::vector<std::int32_t> input(words);
-                for (std::uint32_t l = 0; l < words; ++l) input[l] = static_cast<std::int32_t>(l + 1);
-                auto expected = fresh();
-                for (std::uint32_t l = 0; l < words; ++l)
-                    expected[l] = converted(c.type, static_cast<std::uint32_t>(input[l]), ParamType::Int);
-                check_and_reset("SetBoolArray", params.set_bool_array(p, input.data(), words), true, expected);
-            }
-            {  // SetInt(0x1fbf02ff): a single value, or the channels of a colour.
-                constexpr std::int32_t packed = 0x1fbf02ff;
-                auto expected = fresh();
-                const bool colour = e.elements == 0 && c.type == ParamType::Float &&
-                                    ((e.param_class == ParamClass::Vector && e.columns != 2) ||
-                                     (e.param_class == ParamClass::MatrixRows && e.rows != 2 && e.columns == 1));
-                if (single) {
-                    expected[0] = converted(c.type, static_cast<std::uint32_t>(packed), ParamType::Int);
-                } else if (colour) {
-                    constexpr float inverse = 1.0f / 255.0f;
-                    const std::uint32_t u = static_cast<std::uint32_t>(packed);
-                    const float channels[4] = {static_cast<float>((u >> 16) & 0xff) * inverse,
-                                               static_cast<float>((u >> 8) & 0xff) * inverse, static_cast<float>(u & 0xff) * inverse,
-                                               static_cast<float>(u >> 24) * inverse};
-                    for (std::uint32_t l = 0; l < 4; ++l) expected[l] = std::bit_cast<std::uint32_t>(channels[l]);
-                }
-                check_and_reset("SetInt", params.set_int(p, packed), single || colour, expected);
-            }
-            {  // SetIntArray(123479, 123502, ...).
-                std::vector<std::int32_t> input(words);
-                for (std::uint32_t l = 0; l < words; ++l) input[l] = 123456 + 23 * static_cast<std::int32_t>(l + 1);
-                auto expected = fresh();
-                for (std::uint32_t l = 0; l < words; ++l)
-                    expected[l] = converted(c.type, static_cast<std::uint32_t>(input[l]), ParamType::Int);
-                check_and_reset("SetIntArray", params.set_int_array(p, input.data(), words), true, expected);
-            }
-            {  // SetFloat(1.33): a single value only.
-                auto expected = fresh();
-                if (single) expected[0] = converted(c.type, std::bit_cast<std::uint32_t>(1.33f), ParamType::Float);
-                check_and_reset("SetFloat", params.set_float(p, 1.33f), single, expected);
-            }
-            {  // SetFloatArray(1.33, 2.45, ...).
-                const auto input = float_run(1.33f, words);
-                auto expected = fresh();
-                for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, input[l], ParamType::Float);
-                check_and_reset("SetFloatArray", params.set_float_array(p, reinterpret_cast<const float*>(input.data()), words), true,
-                                expected);
-            }
-            {  // SetVector(-1.33, -0.21, 0.91, 2.03): scalars and vectors; an int scalar packs a colour.
-                const auto input = float_run(-1.33f, 4);
-                const float* v = reinterpret_cast<const float*>(input.data());
-                const bool accepted = e.elements == 0 && (e.param_class == ParamClass::Scalar || e.param_class == ParamClass::Vector);
-                auto expected = fresh();
-                if (accepted && c.type == ParamType::Int && e.bytes == 4) {
-                    const auto ch = [&](int k) { return static_cast<std::uint32_t>(std::max(std::min(v[k], 1.0f), 0.0f) * 255.0f); };
-                    expected[0] = ch(2) + (ch(1) << 8) + (ch(0) << 16) + (ch(3) << 24);
-                } else if (accepted) {
-                    for (std::uint32_t l = 0; l < e.columns; ++l) expected[l] = converted(c.type, input[l], ParamType::Float);
-                }
-                check_and_reset("SetVector", params.set_vector(p, v), accepted, expected);
-            }
-            {  // SetMatrix(1.33, 2.45, ...): the rows and columns the parameter has.
-                const auto input = float_run(1.33f, 16);
-                core::Matrix m;
-                for (std::uint32_t k = 0; k < 16; ++k) m.m[k / 4][k % 4] = std::bit_cast<float>(input[k]);
-                const bool accepted = e.elements == 0 && e.param_class == ParamClass::MatrixRows;
-                auto expected = fresh();
-                if (accepted) {
-                    for (std::uint32_t row = 0; row < e.rows; ++row)
-                        for (std::uint32_t col = 0; col < e.columns; ++col)
-                            expected[col + row * e.columns] = converted(c.type, input[col + row * 4], ParamType::Float);
-                }
-                check_and_reset("SetMatrix", params.set_matrix(p, m), accepted, expected);
-            }
+        {  // SetBool(5): TRUE on a single value only.
+            auto expected = fresh();
+            if (single) expected[0] = converted(c.type, 1, ParamType::Int);
+            check_and_reset("SetBool", params.set_bool(p, 5 != 0), single, expected);
         }
-    }
+        {  // SetBoolArray(1, 2, 3, ...): the numbers as they are.
+            std::vector<std::int32_t> input(words);
+            for (std::uint32_t l = 0; l < words; ++l) input[l] = static_cast<std::int32_t>(l + 1);
+            auto expected = fresh();
+            for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, static_cast<std::uint32_t>(input[l]), ParamType::Int);
+            check_and_reset("SetBoolArray", params.set_bool_array(p, input.data(), words), true, expected);
+        }
+        {  // SetInt(0x1fbf02ff): a single value, or the channels of a colour.
+            constexpr std::int32_t packed = 0x1fbf02ff;
+            auto expected = fresh();
+            const bool colour = e.elements == 0 && c.type == ParamType::Float &&
+                                ((e.param_class == ParamClass::Vector && e.columns != 2) ||
+                                 (e.param_class == ParamClass::MatrixRows && e.rows != 2 && e.columns == 1));
+            if (single) {
+                expected[0] = converted(c.type, static_cast<std::uint32_t>(packed), ParamType::Int);
+            } else if (colour) {
+                constexpr float inverse = 1.0f / 255.0f;
+                const std::uint32_t u = static_cast<std::uint32_t>(packed);
+                const float channels[4] = {static_cast<float>((u >> 16) & 0xff) * inverse, static_cast<float>((u >> 8) & 0xff) * inverse,
+                                           static_cast<float>(u & 0xff) * inverse, static_cast<float>(u >> 24) * inverse};
+                for (std::uint32_t l = 0; l < 4; ++l) expected[l] = std::bit_cast<std::uint32_t>(channels[l]);
+            }
+            check_and_reset("SetInt", params.set_int(p, packed), single || colour, expected);
+        }
+        {  // SetIntArray(123479, 123502, ...).
+            std::vector<std::int32_t> input(words);
+            for (std::uint32_t l = 0; l < words; ++l) input[l] = 123456 + 23 * static_cast<std::int32_t>(l + 1);
+            auto expected = fresh();
+            for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, static_cast<std::uint32_t>(input[l]), ParamType::Int);
+            check_and_reset("SetIntArray", params.set_int_array(p, input.data(), words), true, expected);
+        }
+        {  // SetFloat(1.33): a single value only.
+            auto expected = fresh();
+            if (single) expected[0] = converted(c.type, std::bit_cast<std::uint32_t>(1.33f), ParamType::Float);
+            check_and_reset("SetFloat", params.set_float(p, 1.33f), single, expected);
+        }
+        {  // SetFloatArray(1.33, 2.45, ...).
+            const auto input = float_run(1.33f, words);
+            auto expected = fresh();
+            for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, input[l], ParamType::Float);
+            check_and_reset("SetFloatArray", params.set_float_array(p, reinterpret_cast<const float*>(input.data()), words), true,
+                            expected);
+        }
+        {  // SetVector(-1.33, -0.21, 0.91, 2.03): scalars and vectors; an int scalar packs a colour.
+            const auto input = float_run(-1.33f, 4);
+            const float* v = reinterpret_cast<const float*>(input.data());
+            const bool accepted = e.elements == 0 && (e.param_class == ParamClass::Scalar || e.param_class == ParamClass::Vector);
+            auto expected = fresh();
+            if (accepted && c.type == ParamType::Int && e.bytes == 4) {
+                const auto ch = [&](int k) { return static_cast<std::uint32_t>(std::max(std::min(v[k], 1.0f), 0.0f) * 255.0f); };
+                expected[0] = ch(2) + (ch(1) << 8) + (ch(0) << 16) + (ch(3) << 24);
+            } else if (accepted) {
+                for (std::uint32_t l = 0; l < e.columns; ++l) expected[l] = converted(c.type, input[l], ParamType::Float);
+            }
+            check_and_reset("SetVector", params.set_vector(p, v), accepted, expected);
+        }
+        {  // SetMatrix(1.33, 2.45, ...): the rows and columns the parameter has.
+            const auto input = float_run(1.33f, 16);
+            core::Matrix m;
+            for (std::uint32_t k = 0; k < 16; ++k) m.m[k / 4][k % 4] = std::bit_cast<float>(input[k]);
+            const bool accepted = e.elements == 0 && e.param_class == ParamClass::MatrixRows;
+            auto expected = fresh();
+            if (accepted) {
+                for (std::uint32_t row = 0; row < e.rows; ++row)
+                    for (std::uint32_t col = 0; col < e.columns; ++col)
+                        expected[col + row * e.columns] = converted(c.type, input[col + row * 4], ParamType::Float);
+            }
+            check_and_reset("SetMatrix", params.set_matrix(p, m), accepted, expected);
+        }
+    });
 }
 
 TEST(EffectBinaryConformance, ObjectParametersDescribeThemselvesAndHoldTheirStrings)
