@@ -22,7 +22,6 @@ using gfx::VertexElement;
 using gfx_test::element;
 using gfx_test::full_quad;
 using gfx_test::Probe;
-using gfx_test::quarter_centres;
 using gfx_test::quarters;
 using gfx_test::ShaderConformance;
 namespace results = platform::results;

@@ -23,7 +23,6 @@ using gfx_test::Probe;
 using gfx_test::quarter_centres;
 using gfx_test::quarters;
 using gfx_test::ShaderConformance;
-using gfx_test::Target;
 using gfx_test::with_version;
 namespace results = platform::results;
 

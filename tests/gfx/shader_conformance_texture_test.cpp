@@ -20,7 +20,6 @@ using gfx::DeclType;
 using gfx::DeclUsage;
 using gfx::VertexElement;
 using gfx_test::element;
-using gfx_test::full_quad;
 using gfx_test::Probe;
 using gfx_test::ShaderConformance;
 namespace results = platform::results;
