@@ -154,6 +154,7 @@ TEST_P(TextureTest, TexdepthReplacesDepthWithRedOverGreenClampedToZeroToOne)
         {{-0.25f, -0.5f, 0, 0}, 0xff00ff00, {{318, 240, 0x0000ff, 0}, {322, 240, 0x00ff00, 0}}, 2},
         {{1.0f, -0.1f, 0, 0}, 0xffffff00, {{1, 240, 0xffff00, 0}}, 1},
         {{1.0f, 0.5f, 0, 0}, 0xff00ff00, {{638, 240, 0x0000ff, 0}}, 1},  // above one: clamped to the far plane
+        {{0.5f, 0.0f, 0, 0}, 0xffff0000, {{638, 240, 0x0000ff, 0}}, 1},  // a zero divisor: the far plane too
     };
     const auto ps = pixel_shader(ps_1_4);
     device().set_render_state(gfx::RenderState::ZEnable, 1);
