@@ -174,6 +174,36 @@ TEST_P(TextureTest, TexdepthReplacesDepthWithRedOverGreenClampedToZeroToOne)
     }
 }
 
+// ---- unbound_sampler ----------------------------------------------------------------------------
+
+TEST_P(TextureTest, SamplersWithNothingBoundReadOpaqueBlack)
+{
+    // The sampler's type sits in the declaration's first token: dcl_2d, dcl_cube, dcl_volume.
+    static constexpr std::uint32_t sampler_types[] = {0x90000000, 0x98000000, 0xa0000000};
+    static constexpr float quad[] = {-1, -1, 0.1f, 0, 0, -1, 1, 0.1f, 1, 0, 1, -1, 0.1f, 0, 1, 1, 1, 0.1f, 1, 1};
+    (void)device().set_texture(0, nullptr);
+    for (const std::uint32_t type : sampler_types) {
+        SCOPED_TRACE(type);
+        const std::uint32_t ps_2_0[] = {
+            0xffff0200, 0x0200001f, type,       0xa00f0800,  // dcl_<type> s0
+            0x0200001f, 0x80000000, 0xb00f0000,              // dcl t0
+            0x03000042, 0x800f0000, 0xb0e40000, 0xa0e40800,  // texld r0, t0, s0
+            0x02000001, 0x800f0800, 0x80e40000,              // mov oC0, r0
+            0x0000ffff,
+        };
+        const auto ps = pixel_shader(ps_2_0);
+        device().set_pixel_shader(ps.get());
+        // An alpha the read must overwrite, so a draw that leaves the target alone cannot pass.
+        (void)device().clear(gfx::clear::target, 0x56ffffff, 1.0f, 0);
+        draw_strip(gfx::fvf::xyz | gfx::fvf::tex1, quad, 5);
+        expect(320, 240, 0x000000, 0);
+        // The original checks alpha on an A8R8G8B8 render target; only that kind here is sure to keep it.
+        if (GetParam() == gfx_test::Target::RenderTexture) {
+            EXPECT_EQ(frame().at(320, 240) >> 24, 0xffu);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, TextureTest, gfx_test::all_targets(), gfx_test::target_name);
 
 }  // namespace
