@@ -432,6 +432,61 @@ TEST_P(ShaderConformance, LoopCounterAddressesConstantsWithAStartAndNegativeStep
     expect(320, 240, 0x00ff00);
 }
 
+TEST_P(ShaderConformance, MovIntoA0RoundsDownAndMovaRoundsToTheNearest)
+{
+    // c0 to c6: red, yellow, green, cyan, blue, magenta, white; oD0 = c[a0.x + 3] with a0.x from c7.x.
+    static constexpr std::uint32_t vs_1_1[] = {
+        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 1, 0, 0, 1
+        0x00000051, 0xa00f0001, 0x3f800000, 0x3f800000, 0x00000000, 0x3f800000,  // def c1, 1, 1, 0, 1
+        0x00000051, 0xa00f0002, 0x00000000, 0x3f800000, 0x00000000, 0x3f800000,  // def c2, 0, 1, 0, 1
+        0x00000051, 0xa00f0003, 0x00000000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c3, 0, 1, 1, 1
+        0x00000051, 0xa00f0004, 0x00000000, 0x00000000, 0x3f800000, 0x3f800000,  // def c4, 0, 0, 1, 1
+        0x00000051, 0xa00f0005, 0x3f800000, 0x00000000, 0x3f800000, 0x3f800000,  // def c5, 1, 0, 1, 1
+        0x00000051, 0xa00f0006, 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c6, 1, 1, 1, 1
+        0x00000001, 0xb0010000, 0xa0000007,                                      // mov a0.x, c7.x
+        0x00000001, 0xd00f0000, 0xa0e42003,                                      // mov oD0, c[a0.x + 3]
+        0x00000001, 0xc00f0000, 0x90e40000,                                      // mov oPos, v0
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t vs_2_0[] = {
+        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
+        0x05000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 1, 0, 0, 1
+        0x05000051, 0xa00f0001, 0x3f800000, 0x3f800000, 0x00000000, 0x3f800000,  // def c1, 1, 1, 0, 1
+        0x05000051, 0xa00f0002, 0x00000000, 0x3f800000, 0x00000000, 0x3f800000,  // def c2, 0, 1, 0, 1
+        0x05000051, 0xa00f0003, 0x00000000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c3, 0, 1, 1, 1
+        0x05000051, 0xa00f0004, 0x00000000, 0x00000000, 0x3f800000, 0x3f800000,  // def c4, 0, 0, 1, 1
+        0x05000051, 0xa00f0005, 0x3f800000, 0x00000000, 0x3f800000, 0x3f800000,  // def c5, 1, 0, 1, 1
+        0x05000051, 0xa00f0006, 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c6, 1, 1, 1, 1
+        0x0200002e, 0xb0010000, 0xa0000007,                                      // mova a0.x, c7.x
+        0x03000001, 0xd00f0000, 0xa0e42003, 0xb0000000,                          // mov oD0, c[a0.x + 3]
+        0x02000001, 0xc00f0000, 0x90e40000,                                      // mov oPos, v0
+        0x0000ffff,
+    };
+    struct Case {
+        float c7x;
+        Color mov;   // rounded down
+        Color mova;  // rounded to the nearest
+    };
+    static constexpr Case cases[] = {
+        {-2.4f, 0xff0000, 0xffff00}, {-1.6f, 0xffff00, 0xffff00}, {-0.4f, 0x00ff00, 0x00ffff},
+        {0.4f, 0x00ffff, 0x00ffff},  {1.6f, 0x0000ff, 0xff00ff},  {2.4f, 0xff00ff, 0xff00ff},
+    };
+    const auto mov = vertex_shader(vs_1_1);
+    const auto mova = vertex_shader(vs_2_0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c7x);
+        const float c7[4] = {c.c7x, 0.0f, 0.0f, 0.0f};
+        device().set_vertex_shader_constant_f(7, c7, 1);
+        for (const bool rounded : {false, true}) {
+            device().set_vertex_shader(rounded ? mova.get() : mov.get());
+            clear(0);
+            draw_strip(gfx::fvf::xyz, full_quad, 3);
+            expect(320, 240, rounded ? c.mova : c.mov, 0);
+        }
+    }
+}
+
 TEST_P(ShaderConformance, SgnGivesTheSignOfEachComponent)
 {
     static constexpr std::uint32_t vs_2_0[] = {
