@@ -435,32 +435,32 @@ TEST_P(ShaderConformance, LoopCounterAddressesConstantsWithAStartAndNegativeStep
 TEST_P(ShaderConformance, MovIntoA0RoundsDownAndMovaRoundsToTheNearest)
 {
     // c0 to c6: red, yellow, green, cyan, blue, magenta, white; oD0 = c[a0.x + 3] with a0.x from c7.x.
-    static constexpr std::uint32_t vs_1_1[] = {
-        0xfffe0101, 0x0000001f, 0x80000000, 0x900f0000,                          // dcl_position v0
-        0x00000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 1, 0, 0, 1
-        0x00000051, 0xa00f0001, 0x3f800000, 0x3f800000, 0x00000000, 0x3f800000,  // def c1, 1, 1, 0, 1
-        0x00000051, 0xa00f0002, 0x00000000, 0x3f800000, 0x00000000, 0x3f800000,  // def c2, 0, 1, 0, 1
-        0x00000051, 0xa00f0003, 0x00000000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c3, 0, 1, 1, 1
-        0x00000051, 0xa00f0004, 0x00000000, 0x00000000, 0x3f800000, 0x3f800000,  // def c4, 0, 0, 1, 1
-        0x00000051, 0xa00f0005, 0x3f800000, 0x00000000, 0x3f800000, 0x3f800000,  // def c5, 1, 0, 1, 1
-        0x00000051, 0xa00f0006, 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c6, 1, 1, 1, 1
-        0x00000001, 0xb0010000, 0xa0000007,                                      // mov a0.x, c7.x
-        0x00000001, 0xd00f0000, 0xa0e42003,                                      // mov oD0, c[a0.x + 3]
-        0x00000001, 0xc00f0000, 0x90e40000,                                      // mov oPos, v0
+    static constexpr float palette[7][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 1, 1},
+                                            {0, 0, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}};
+    // dcl_position v0 and the palette's defs in `version`, whose instruction tokens from vs_2_0 on
+    // carry their parameter count, followed by `tail`.
+    const auto shader = [](std::uint32_t version, std::span<const std::uint32_t> tail) {
+        const auto instruction = [version](std::uint32_t opcode, std::uint32_t parameters) {
+            return version >= 0xfffe0200 ? opcode | parameters << 24 : opcode;
+        };
+        std::vector<std::uint32_t> tokens{version, instruction(0x1f, 2), 0x80000000, 0x900f0000};
+        for (std::uint32_t i = 0; i < 7; ++i) {
+            tokens.insert(tokens.end(), {instruction(0x51, 5), 0xa00f0000 | i});
+            for (const float f : palette[i]) tokens.push_back(gfx::float_bits(f));
+        }
+        tokens.insert(tokens.end(), tail.begin(), tail.end());
+        return tokens;
+    };
+    static constexpr std::uint32_t vs_1_1_tail[] = {
+        0x00000001, 0xb0010000, 0xa0000007,  // mov a0.x, c7.x
+        0x00000001, 0xd00f0000, 0xa0e42003,  // mov oD0, c[a0.x + 3]
+        0x00000001, 0xc00f0000, 0x90e40000,  // mov oPos, v0
         0x0000ffff,
     };
-    static constexpr std::uint32_t vs_2_0[] = {
-        0xfffe0200, 0x0200001f, 0x80000000, 0x900f0000,                          // dcl_position v0
-        0x05000051, 0xa00f0000, 0x3f800000, 0x00000000, 0x00000000, 0x3f800000,  // def c0, 1, 0, 0, 1
-        0x05000051, 0xa00f0001, 0x3f800000, 0x3f800000, 0x00000000, 0x3f800000,  // def c1, 1, 1, 0, 1
-        0x05000051, 0xa00f0002, 0x00000000, 0x3f800000, 0x00000000, 0x3f800000,  // def c2, 0, 1, 0, 1
-        0x05000051, 0xa00f0003, 0x00000000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c3, 0, 1, 1, 1
-        0x05000051, 0xa00f0004, 0x00000000, 0x00000000, 0x3f800000, 0x3f800000,  // def c4, 0, 0, 1, 1
-        0x05000051, 0xa00f0005, 0x3f800000, 0x00000000, 0x3f800000, 0x3f800000,  // def c5, 1, 0, 1, 1
-        0x05000051, 0xa00f0006, 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000,  // def c6, 1, 1, 1, 1
-        0x0200002e, 0xb0010000, 0xa0000007,                                      // mova a0.x, c7.x
-        0x03000001, 0xd00f0000, 0xa0e42003, 0xb0000000,                          // mov oD0, c[a0.x + 3]
-        0x02000001, 0xc00f0000, 0x90e40000,                                      // mov oPos, v0
+    static constexpr std::uint32_t vs_2_0_tail[] = {
+        0x0200002e, 0xb0010000, 0xa0000007,              // mova a0.x, c7.x
+        0x03000001, 0xd00f0000, 0xa0e42003, 0xb0000000,  // mov oD0, c[a0.x + 3]
+        0x02000001, 0xc00f0000, 0x90e40000,              // mov oPos, v0
         0x0000ffff,
     };
     struct Case {
@@ -472,8 +472,8 @@ TEST_P(ShaderConformance, MovIntoA0RoundsDownAndMovaRoundsToTheNearest)
         {-2.4f, 0xff0000, 0xffff00}, {-1.6f, 0xffff00, 0xffff00}, {-0.4f, 0x00ff00, 0x00ffff},
         {0.4f, 0x00ffff, 0x00ffff},  {1.6f, 0x0000ff, 0xff00ff},  {2.4f, 0xff00ff, 0xff00ff},
     };
-    const auto mov = vertex_shader(vs_1_1);
-    const auto mova = vertex_shader(vs_2_0);
+    const auto mov = vertex_shader(shader(0xfffe0101, vs_1_1_tail));
+    const auto mova = vertex_shader(shader(0xfffe0200, vs_2_0_tail));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c7x);
         const float c7[4] = {c.c7x, 0.0f, 0.0f, 0.0f};
