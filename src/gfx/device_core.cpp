@@ -312,8 +312,8 @@ platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<plat
     for (int i = 0; i < max_samplers; ++i) glBindSampler(static_cast<GLuint>(i), samplers_[static_cast<std::size_t>(i)]);
     glGenBuffers(1, &stream_vbo_);
     glGenBuffers(1, &stream_ibo_);
-    // Values of attributes the vertex format lacks: white diffuse, black specular.
-    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    // Values of attributes the vertex format lacks: black specular; the diffuse colour is set
+    // at the draw (apply_vertex_input), as it depends on who reads it.
     glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 0.0f);
     for (GLuint i = 5; i < 13; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
     for (GLuint i = 13; i < 16; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -1298,6 +1298,13 @@ void DeviceCore::apply_vertex_input(unsigned buffer, std::uint32_t offset, std::
     constexpr std::uint32_t declared = 0xFFFFFFFEu;
     const VertexDeclaration* declaration = state.declaration;
     const std::uint32_t code = declaration != nullptr ? declared : state.fvf;
+    // A diffuse colour the layout lacks is white to the fixed-function stage and zero to a
+    // vertex shader's colour input, as Direct3D 9 hardware reads an input no element feeds.
+    const bool shader_reads_inputs = state.vertex_shader != nullptr && state.program == nullptr;
+    if (GlState::update(gl_.missing_diffuse, shader_reads_inputs ? 0u : 1u)) {
+        const float c = shader_reads_inputs ? 0.0f : 1.0f;
+        gl(glVertexAttrib4f, GLuint{3}, c, c, c, c);
+    }
     if (gl_.vertex_buffer == buffer && gl_.vertex_offset == offset && gl_.vertex_stride == stride && gl_.vertex_fvf == code &&
         (dirty & dirty::vertex_input) == 0) {
         return;

@@ -54,6 +54,7 @@ struct GlState {
     std::uint32_t vertex_offset = unknown;
     std::uint32_t vertex_stride = unknown;
     std::uint32_t vertex_fvf = unknown;
+    std::uint32_t missing_diffuse = unknown;  // a diffuse colour the layout lacks reads 1 white, 0 zero
 
     GlState() { invalidate(); }
 
@@ -73,7 +74,7 @@ struct GlState {
         stencil_write_mask = clip_origin = front_face = clear_color = clear_depth = clear_stencil = unknown;
         draw_framebuffer = color_attachment = color_level = depth_attachment = unknown;
         program = active_unit = element_buffer = unknown;
-        vertex_buffer = vertex_offset = vertex_stride = vertex_fvf = unknown;
+        vertex_buffer = vertex_offset = vertex_stride = vertex_fvf = missing_diffuse = unknown;
     }
 
     // Stores `value` in `slot`; true when it differs from what GL has (GL must be told).

@@ -243,8 +243,9 @@ Result EffectParameters::get_bool_array(Handle param, std::int32_t* out, std::ui
 Result EffectParameters::set_bool_array(Handle param, const std::int32_t* values, std::uint32_t count)
 {
     if (!param || !values || !is_numeric(param->param_class)) return results::invalid_call;
-    for (std::uint32_t i = 0; i < std::min(count, param->word_count); ++i)
-        mutable_words(param)[i] = int_to_word(param->type, values[i] != 0 ? 1 : 0);
+    // D3DX stores the numbers as they are into float and int parameters (TRUE is whatever is
+    // not zero); only a bool parameter keeps 0 or 1.
+    for (std::uint32_t i = 0; i < std::min(count, param->word_count); ++i) mutable_words(param)[i] = int_to_word(param->type, values[i]);
     ++version_;
     return results::ok;
 }
@@ -266,8 +267,19 @@ Result EffectParameters::get_int(Handle param, std::int32_t& out) const
 
 Result EffectParameters::set_int(Handle param, std::int32_t value)
 {
-    if (!param || !single_value(*param)) return results::invalid_call;
-    mutable_words(param)[0] = int_to_word(param->type, value);
+    if (!param) return results::invalid_call;
+    if (single_value(*param)) {
+        mutable_words(param)[0] = int_to_word(param->type, value);
+    } else if (colour_like(*param)) {
+        // The packed colour unpacked into red, green, blue and (for four values) alpha.
+        const auto u = static_cast<std::uint32_t>(value);
+        const std::uint32_t channels[4] = {(u >> 16) & 0xFF, (u >> 8) & 0xFF, u & 0xFF, u >> 24};
+        constexpr float scale = 1.0f / 255.0f;
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(param->word_count, 4); ++i)
+            store_float(param, i, static_cast<float>(channels[i]) * scale);
+    } else {
+        return results::invalid_call;
+    }
     ++version_;
     return results::ok;
 }

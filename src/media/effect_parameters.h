@@ -11,9 +11,10 @@
 //
 // The getters and setters follow D3DX's rules for each class and type, which the ported
 // conformance cases pin down: a scalar getter only for a single scalar, conversions between
-// float, int and bool per component, an int read from a float3/float4 as a packed colour and
-// back, matrices as rows (a column-major matrix stored transposed). A call that does not fit
-// the parameter returns invalid_call and writes nothing.
+// float, int and bool per component (an array of bools stored as the numbers given, into a
+// float or int parameter), an int read from or written to a float3/float4 as a packed colour,
+// matrices as rows (a column-major matrix stored transposed). A call that does not fit the
+// parameter returns invalid_call and writes nothing.
 //
 // The text effect fills this model with its own simple parameters, the compiled-effect reader
 // with everything its file declares.

@@ -115,14 +115,31 @@ std::vector<double> read_literals(std::span<const std::uint32_t> block)
     return literals;
 }
 
+void check_place(std::uint32_t table, std::uint32_t offset)
+{
+    if (table != table_literal && table != table_input && table != table_output && table != table_temp)
+        throw Fail{"expression operand in unknown table " + std::to_string(table)};
+    if (offset >= max_components) throw Fail{"expression operand offset out of range"};
+}
+
+// An operand: how many index registers it has (0 or 1), the index's table and offset when it
+// has one, then its own table and offset.
 Preshader::Operand read_operand(const Words& w, std::size_t& at)
 {
-    if (w.at(at) != 0) throw Fail{"relative addressing in an expression is not supported"};
-    Preshader::Operand operand{w.at(at + 1), w.at(at + 2)};
-    at += 3;
-    if (operand.table != table_literal && operand.table != table_input && operand.table != table_output && operand.table != table_temp)
-        throw Fail{"expression operand in unknown table " + std::to_string(operand.table)};
-    if (operand.offset >= max_components) throw Fail{"expression operand offset out of range"};
+    const std::uint32_t indices = w.at(at++);
+    if (indices > 1) throw Fail{"expression operand with more than one index"};
+    Preshader::Operand operand;
+    if (indices == 1) {
+        operand.relative = true;
+        operand.index_table = w.at(at);
+        operand.index_offset = w.at(at + 1);
+        check_place(operand.index_table, operand.index_offset);
+        at += 2;
+    }
+    operand.table = w.at(at);
+    operand.offset = w.at(at + 1);
+    at += 2;
+    check_place(operand.table, operand.offset);
     return operand;
 }
 
@@ -151,6 +168,7 @@ std::vector<Preshader::Instruction> read_code(std::span<const std::uint32_t> blo
         instruction.output = read_operand(w, at);
         if (instruction.output.table != table_output && instruction.output.table != table_temp)
             throw Fail{"expression writes outside its output and temporaries"};
+        if (instruction.output.relative) throw Fail{"expression output addressed relatively"};
         code.push_back(std::move(instruction));
     }
     return code;
@@ -178,18 +196,25 @@ std::shared_ptr<Preshader> Preshader::parse(std::span<const std::uint32_t> words
         if (!fxlc) throw Fail{"expression without code"};
         result->code_ = read_code(*fxlc);
         // Size every table to what the code touches, so that evaluating needs no checks.
+        // Relative reads are bounded when they happen; their index, like every fixed read, here.
         std::uint32_t inputs = 0, temps = 0, outputs = 0;
         for (const Constant& c : result->constants_) inputs = std::max(inputs, (c.table.first_register + c.table.register_count) * 4);
+        const auto reach = [&](std::uint32_t table, std::uint32_t end) {
+            if (table == table_literal && end > result->literals_.size()) throw Fail{"expression reads past its literals"};
+            if (table == table_input) inputs = std::max(inputs, end);
+            if (table == table_temp) temps = std::max(temps, end);
+            if (table == table_output) outputs = std::max(outputs, end);
+        };
         for (const Instruction& in : result->code_) {
             const bool dot = in.operation == op_dot || in.operation == op_dot_swizzled;
             for (std::size_t k = 0; k < in.inputs.size(); ++k) {
                 const Operand& o = in.inputs[k];
                 const std::uint32_t span = in.operation == op_dot_swizzled || (k == 0 && in.scalar_first) ? 1 : in.components;
-                const std::uint32_t end = o.offset + span;
-                if (o.table == table_literal && end > result->literals_.size()) throw Fail{"expression reads past its literals"};
-                if (o.table == table_input) inputs = std::max(inputs, end);
-                if (o.table == table_temp) temps = std::max(temps, end);
-                if (o.table == table_output) outputs = std::max(outputs, end);
+                if (o.relative) {
+                    reach(o.index_table, o.index_offset + 1);
+                } else {
+                    reach(o.table, o.offset + span);
+                }
             }
             const std::uint32_t end = in.output.offset + (dot ? 1 : in.components);
             (in.output.table == table_temp ? temps : outputs) = std::max(in.output.table == table_temp ? temps : outputs, end);
@@ -227,15 +252,24 @@ void Preshader::load_inputs(const EffectParameters& params)
     }
 }
 
+double Preshader::at(std::uint32_t table, std::uint32_t i) const
+{
+    const std::vector<double>& values = table == table_literal ? literals_
+                                        : table == table_input ? inputs_
+                                        : table == table_temp  ? temps_
+                                                               : output_;
+    return i < values.size() ? values[i] : 0.0;
+}
+
 double Preshader::read(const Operand& operand, std::uint32_t component) const
 {
-    const std::uint32_t i = operand.offset + component;
-    switch (operand.table) {
-    case table_literal: return literals_[i];
-    case table_input: return inputs_[i];
-    case table_temp: return temps_[i];
-    default: return output_[i];
+    std::uint32_t i = operand.offset + component;
+    if (operand.relative) {
+        const double index = std::nearbyint(at(operand.index_table, operand.index_offset));
+        if (!(index >= 0.0 && index < static_cast<double>(max_components))) return 0.0;
+        i += 4 * static_cast<std::uint32_t>(index);
     }
+    return at(operand.table, i);
 }
 
 void Preshader::write(const Operand& operand, std::uint32_t component, double value)

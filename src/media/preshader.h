@@ -8,11 +8,15 @@
 // the temporaries. Values are computed in double precision and rounded once when read out, as
 // the conformance results show.
 //
-// parse() checks everything once: the token stream and its blocks fit, every offset an
+// An input may be addressed relatively, as `opvect1[g_iVect.z]` compiles: the value of another
+// operand (rounded to the nearest whole number) counts registers of four components past the
+// input's offset; a read that lands outside its table reads zero, as in D3DX.
+//
+// parse() checks everything once: the token stream and its blocks fit, every fixed offset an
 // instruction uses lies inside its table, every operation is one the evaluator knows (mov,
 // neg, rcp, frac, rsq, sin, cos, min, max, lt, ge, add, mul, dot and the swizzled dot); an
-// expression with relative addressing is refused. bind() ties the input registers to the
-// effect's parameters by name. evaluate() then allocates nothing and never throws.
+// output addressed relatively is refused. bind() ties the input registers to the effect's
+// parameters by name. evaluate() then allocates nothing and never throws.
 //
 // Depends on media/effect_parameters.h, media/constant_table.h. Threading: the device's thread.
 #pragma once
@@ -47,6 +51,9 @@ public:
     struct Operand {
         std::uint32_t table = 0;
         std::uint32_t offset = 0;
+        bool relative = false;  // offset moved by 4 x the value at (index_table, index_offset)
+        std::uint32_t index_table = 0;
+        std::uint32_t index_offset = 0;
     };
     struct Instruction {
         std::uint32_t operation = 0;
@@ -63,6 +70,7 @@ public:
 private:
     void load_inputs(const EffectParameters& params);
     [[nodiscard]] double read(const Operand& operand, std::uint32_t component) const;
+    [[nodiscard]] double at(std::uint32_t table, std::uint32_t i) const;
     void write(const Operand& operand, std::uint32_t component, double value);
 
     std::vector<Constant> constants_;

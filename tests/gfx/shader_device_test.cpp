@@ -275,6 +275,96 @@ TEST_F(ShaderDevice, Texm3x2texSamplesAtTheDotProductsOfTheStagesCoordinates)
     EXPECT_PIXEL_NEAR(frame(), 16, 16, 0xFF00FF00u, 1);
 }
 
+// The ps_1_x texture operations whose coordinates come from a texel or a dot product, and a
+// ps_1_4 dependent read across its phase: each samples a 2 x 2 texture (red, green / blue,
+// white) or a 2 x 1 one (red, green) where its arithmetic points.
+TEST_F(ShaderDevice, Ps1xTextureOperationsSampleWhereTheirCoordinatesPoint)
+{
+    // ps_1_1 bodies (version token first) reading t0 then writing r0 from the last stage.
+    static constexpr std::uint32_t texreg2ar[] = {0xffff0101, 0x00000042, 0xb00f0000, 0x00000045, 0xb00f0001,
+                                                  0xb0e40000, 0x00000001, 0x800f0000, 0xb0e40001, 0x0000ffff};
+    static constexpr std::uint32_t texreg2gb[] = {0xffff0101, 0x00000042, 0xb00f0000, 0x00000046, 0xb00f0001,
+                                                  0xb0e40000, 0x00000001, 0x800f0000, 0xb0e40001, 0x0000ffff};
+    static constexpr std::uint32_t texreg2rgb[] = {0xffff0102, 0x00000042, 0xb00f0000, 0x00000052, 0xb00f0001,
+                                                   0xb0e40000, 0x00000001, 0x800f0000, 0xb0e40001, 0x0000ffff};
+    static constexpr std::uint32_t texdp3tex[] = {0xffff0102, 0x00000042, 0xb00f0000, 0x00000053, 0xb00f0001,
+                                                  0xb0e40000, 0x00000001, 0x800f0000, 0xb0e40001, 0x0000ffff};
+    static constexpr std::uint32_t texdp3[] = {0xffff0102, 0x00000042, 0xb00f0000, 0x00000055, 0xb00f0001,
+                                               0xb0e40000, 0x00000001, 0x800f0000, 0xb0e40001, 0x0000ffff};
+    static constexpr std::uint32_t texm3x3spec[] = {
+        0xffff0101, 0x00000051, 0xa00f0000, 0xbf400000, 0xbe800000, 0x3f800000, 0x00000000,  // def c0, -0.75, -0.25, 1, 0 (the eye)
+        0x00000042, 0xb00f0000,                                                              // tex t0
+        0x00000049, 0xb00f0001, 0xb0e40000,                                                  // texm3x3pad t1, t0
+        0x00000049, 0xb00f0002, 0xb0e40000,                                                  // texm3x3pad t2, t0
+        0x0000004c, 0xb00f0003, 0xb0e40000, 0xa0e40000,                                      // texm3x3spec t3, t0, c0
+        0x00000001, 0x800f0000, 0xb0e40003,                                                  // mov r0, t3
+        0x0000ffff,
+    };
+    static constexpr std::uint32_t texm3x3vspec[] = {
+        0xffff0101, 0x00000042, 0xb00f0000, 0x00000049, 0xb00f0001, 0xb0e40000,
+        0x00000049, 0xb00f0002, 0xb0e40000, 0x0000004d, 0xb00f0003, 0xb0e40000,  // texm3x3vspec t3, t0 (the eye from the rows' w)
+        0x00000001, 0x800f0000, 0xb0e40003, 0x0000ffff,
+    };
+    static constexpr std::uint32_t phases[] = {
+        0xffff0104, 0x00000042, 0x800f0000, 0xb0e40000,  // texld r0, t0
+        0x0000fffd,                                      // phase
+        0x00000042, 0x800f0001, 0x80e40000,              // texld r1, r0
+        0x00000001, 0x800f0000, 0x80e40001,              // mov r0, r1
+        0x0000ffff,
+    };
+    const auto quadrants = gfx_test::argb_texture(device(), 2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    const auto halves = gfx_test::argb_texture(device(), 2, 1, {0xFFFF0000u, 0xFF00FF00u});
+    // Coordinates as texels: a = 0.75, r = 0.25, g = 0.75, b = 0.75.
+    const auto arg_b = gfx_test::argb_texture(device(), 1, 1, {0xBF40BFBFu});
+    const auto unit_x = gfx_test::argb_texture(device(), 1, 1, {0xFFFF0000u});  // the vector (1, 0, 0)
+    const auto uv = gfx_test::argb_texture(device(), 1, 1, {0xFFBF4000u});      // (0.75, 0.25)
+    struct Case {
+        const char* name;
+        std::span<const std::uint32_t> code;
+        gfx::Texture* first;  // stage 0
+        gfx::Texture* last;   // the stage the operation samples
+        std::uint32_t last_stage;
+        float t[3][4];  // coordinates of stages 1 to 3
+        Color expected;
+    };
+    const Case cases[] = {
+        {"texreg2ar (a, r)", texreg2ar, arg_b.get(), quadrants.get(), 1, {}, 0xFF00FF00u},
+        {"texreg2gb (g, b)", texreg2gb, arg_b.get(), quadrants.get(), 1, {}, 0xFFFFFFFFu},
+        {"texreg2rgb (r, g)", texreg2rgb, arg_b.get(), quadrants.get(), 1, {}, 0xFF0000FFu},
+        {"texdp3tex", texdp3tex, unit_x.get(), halves.get(), 1, {{0.75f, 0, 0, 0}}, 0xFF00FF00u},
+        {"texdp3 (every component)", texdp3, unit_x.get(), nullptr, 1, {{0.75f, 0, 0, 0}}, 0xBFBFBFBFu},
+        {"texm3x3spec", texm3x3spec, unit_x.get(), quadrants.get(), 3, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}, 0xFF00FF00u},
+        {"texm3x3vspec", texm3x3vspec, unit_x.get(), quadrants.get(), 3, {{0, 0, 0, -0.75f}, {0, 0, 0, -0.25f}, {1, 0, 0, 1}}, 0xFF00FF00u},
+        {"ps_1_4 phase", phases, uv.get(), quadrants.get(), 1, {}, 0xFF00FF00u},
+    };
+    for (std::uint32_t stage = 0; stage < 4; ++stage) gfx_test::point_sampling(device(), stage);
+    device().set_render_state(gfx::RenderState::Lighting, 0);
+    struct Vertex {
+        float x, y, z, rhw, u0, v0, t[3][4];
+    };
+    device().set_fvf(gfx::fvf::xyzrhw | gfx::fvf::tex4 | gfx::fvf::texcoord_size4(1) | gfx::fvf::texcoord_size4(2) |
+                     gfx::fvf::texcoord_size4(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<gfx::PixelShader> shader;
+        std::string diagnostic;
+        ASSERT_EQ(device().create_pixel_shader(c.code, shader, &diagnostic), results::ok) << diagnostic;
+        device().set_pixel_shader(shader.get());
+        for (std::uint32_t stage = 0; stage < 4; ++stage) (void)device().set_texture(stage, nullptr);
+        (void)device().set_texture(0, c.first);
+        (void)device().set_texture(c.last_stage, c.last);
+        const auto vertex = [&](float x, float y) {
+            Vertex v{x, y, 0.5f, 1, 0.5f, 0.5f, {}};
+            std::memcpy(v.t, c.t, sizeof v.t);
+            return v;
+        };
+        const Vertex quad[4] = {vertex(-0.5f, -0.5f), vertex(31.5f, -0.5f), vertex(-0.5f, 31.5f), vertex(31.5f, 31.5f)};
+        (void)device().clear(gfx::clear::target, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(device().draw_primitive_up(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex)), results::ok);
+        EXPECT_PIXEL_NEAR(frame(), 16, 16, c.expected, 2);
+    }
+}
+
 // ---- vPos and vFace, on every kind of target -----------------------------------------------------
 
 class ShaderRegisters : public gfx_test::TargetTest {};

@@ -3,8 +3,8 @@
 // pass begins and after the effect ends, and the results of expression operations. The effect
 // bytes are in effect_binary_conformance_blobs.cpp; what D3DX returns for them is here, as
 // tables. Left out (docs/graphics.md says why): what needs shaders, lights or a second world
-// matrix, D3DX's own interfaces (pools, state managers, reference counts), GetValue on objects
-// (it hands out COM pointers) and expressions with relative addressing.
+// matrix, D3DX's own interfaces (pools, state managers, reference counts) and GetValue on
+// objects (it hands out COM pointers).
 #include "effect_binary_conformance_blobs.h"
 
 #include "media/media_result.h"
@@ -278,7 +278,10 @@ const NumericCase numeric_cases[] = {
     {"special", conformance::parameter_value_special, 'f', ParamType::Float, special_params},
 };
 
-TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
+// Every parameter of the float, int and special effects, found by its name, with the words
+// of its value in the blob: `check(c, e, params, p, value)`.
+template <class Check>
+void for_each_numeric_parameter(Check&& check)
 {
     for (const NumericCase& c : numeric_cases) {
         SCOPED_TRACE(c.effect);
@@ -291,9 +294,18 @@ TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
             SCOPED_TRACE(name);
             const auto p = params.find(name);
             ASSERT_NE(p, nullptr);
+            check(c, e, params, p, blob.data() + e.value_offset);
+        }
+    }
+}
+
+TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
+{
+    for_each_numeric_parameter(
+        [](const NumericCase& c, const ExpectedParam& e, EffectParameters& params, EffectParameters::Handle p, const std::uint32_t* value) {
             media::ParameterDesc d;
             ASSERT_EQ(params.get_desc(p, d), results::ok);
-            EXPECT_EQ(d.name, name);
+            EXPECT_EQ(d.name, std::string(1, c.prefix) + e.suffix);
             EXPECT_EQ(d.semantic, "");
             EXPECT_EQ(d.param_class, e.param_class);
             EXPECT_EQ(d.type, c.type);
@@ -304,7 +316,6 @@ TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
             EXPECT_EQ(d.struct_members, 0u);
             EXPECT_EQ(d.flags, 0u);
             EXPECT_EQ(d.bytes, e.bytes);
-            const std::uint32_t* value = blob.data() + e.value_offset;
             check_getters(params, p, e, c.type, value);
 
             // SetValue puts back the same words, and too few bytes are refused.
@@ -320,8 +331,133 @@ TEST(EffectBinaryConformance, ParameterDescriptionsAndValuesThroughEveryGetter)
             if (single) expected[0] = c.type == ParamType::Float ? std::bit_cast<std::uint32_t>(1.0f) : 1u;
             check_getters(params, p, e, c.type, expected.data());
             ASSERT_EQ(params.set_value(p, value, e.bytes), results::ok);
+        });
+}
+
+// Wine's set_number: a value of `in_type` stored into a parameter of `out_type`, converted as C
+// converts (bools given to an array setter are not normalised for float and int parameters).
+std::uint32_t converted(ParamType out_type, std::uint32_t in, ParamType in_type)
+{
+    const float f = in_type == ParamType::Float ? std::bit_cast<float>(in) : static_cast<float>(static_cast<std::int32_t>(in));
+    const std::int32_t i =
+        in_type == ParamType::Float ? static_cast<std::int32_t>(std::bit_cast<float>(in)) : static_cast<std::int32_t>(in);
+    return out_type == ParamType::Float ? std::bit_cast<std::uint32_t>(f) : static_cast<std::uint32_t>(i);
+}
+
+// 1.33, 2.45, 3.57, ...: Wine's float inputs, accumulated in float as it does.
+std::vector<std::uint32_t> float_run(float first, std::uint32_t count)
+{
+    std::vector<std::uint32_t> out;
+    float f = first;
+    for (std::uint32_t l = 0; l < count; ++l, f += 1.12f) out.push_back(std::bit_cast<std::uint32_t>(f));
+    return out;
+}
+
+// Wine's test_effect_parameter_value Set* group: each setter on every parameter of the float
+// and int effects, what it must return, and the words every getter then sees.
+TEST(EffectBinaryConformance, SettersStoreWhatD3DXStoresAndRefuseWhatItRefuses)
+{
+    for_each_numeric_parameter([](const NumericCase& c, const ExpectedParam& e, EffectParameters& params, EffectParameters::Handle p,
+                                  const std::uint32_t* value) {
+        const std::uint32_t words = e.bytes / 4;
+        const bool single = e.elements == 0 && e.rows == 1 && e.columns == 1;
+        const auto fresh = [&] { return std::vector<std::uint32_t>(value, value + words + 16); };
+        const auto check_and_reset = [&](const char* setter, platform::Result got, bool accepted,
+                                         const std::vector<std::uint32_t>& expected) {
+            SCOPED_TRACE(setter);
+            EXPECT_EQ(got, accepted ? results::ok : results::invalid_call);
+            check_getters(params, p, e, c.type, expected.data());
+            ASSERT_EQ(params.set_value(p, value, e.bytes), results::ok);
+        };
+
+        // Null handles are refused by every setter.
+        const std::int32_t ints[1] = {1};
+        const float floats[4] = {};
+        EXPECT_EQ(params.set_bool(nullptr, true), results::invalid_call);
+        EXPECT_EQ(params.set_bool_array(nullptr, ints, 1), results::invalid_call);
+        EXPECT_EQ(params.set_int(nullptr, 1), results::invalid_call);
+        EXPECT_EQ(params.set_int_array(nullptr, ints, 1), results::invalid_call);
+        EXPECT_EQ(params.set_float(nullptr, 1.0f), results::invalid_call);
+        EXPECT_EQ(params.set_float_array(nullptr, floats, 1), results::invalid_call);
+        EXPECT_EQ(params.set_vector(nullptr, floats), results::invalid_call);
+        EXPECT_EQ(params.set_matrix(nullptr, core::Matrix{}), results::invalid_call);
+        EXPECT_EQ(params.set_value(nullptr, value, e.bytes), results::invalid_call);
+
+        {  // SetBool(5): TRUE on a single value only.
+            auto expected = fresh();
+            if (single) expected[0] = converted(c.type, 1, ParamType::Int);
+            check_and_reset("SetBool", params.set_bool(p, 5 != 0), single, expected);
         }
-    }
+        {  // SetBoolArray(1, 2, 3, ...): the numbers as they are.
+            std::vector<std::int32_t> input(words);
+            for (std::uint32_t l = 0; l < words; ++l) input[l] = static_cast<std::int32_t>(l + 1);
+            auto expected = fresh();
+            for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, static_cast<std::uint32_t>(input[l]), ParamType::Int);
+            check_and_reset("SetBoolArray", params.set_bool_array(p, input.data(), words), true, expected);
+        }
+        {  // SetInt(0x1fbf02ff): a single value, or the channels of a colour.
+            constexpr std::int32_t packed = 0x1fbf02ff;
+            auto expected = fresh();
+            const bool colour = e.elements == 0 && c.type == ParamType::Float &&
+                                ((e.param_class == ParamClass::Vector && e.columns != 2) ||
+                                 (e.param_class == ParamClass::MatrixRows && e.rows != 2 && e.columns == 1));
+            if (single) {
+                expected[0] = converted(c.type, static_cast<std::uint32_t>(packed), ParamType::Int);
+            } else if (colour) {
+                constexpr float inverse = 1.0f / 255.0f;
+                const std::uint32_t u = static_cast<std::uint32_t>(packed);
+                const float channels[4] = {static_cast<float>((u >> 16) & 0xff) * inverse, static_cast<float>((u >> 8) & 0xff) * inverse,
+                                           static_cast<float>(u & 0xff) * inverse, static_cast<float>(u >> 24) * inverse};
+                for (std::uint32_t l = 0; l < 4; ++l) expected[l] = std::bit_cast<std::uint32_t>(channels[l]);
+            }
+            check_and_reset("SetInt", params.set_int(p, packed), single || colour, expected);
+        }
+        {  // SetIntArray(123479, 123502, ...).
+            std::vector<std::int32_t> input(words);
+            for (std::uint32_t l = 0; l < words; ++l) input[l] = 123456 + 23 * static_cast<std::int32_t>(l + 1);
+            auto expected = fresh();
+            for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, static_cast<std::uint32_t>(input[l]), ParamType::Int);
+            check_and_reset("SetIntArray", params.set_int_array(p, input.data(), words), true, expected);
+        }
+        {  // SetFloat(1.33): a single value only.
+            auto expected = fresh();
+            if (single) expected[0] = converted(c.type, std::bit_cast<std::uint32_t>(1.33f), ParamType::Float);
+            check_and_reset("SetFloat", params.set_float(p, 1.33f), single, expected);
+        }
+        {  // SetFloatArray(1.33, 2.45, ...).
+            const auto input = float_run(1.33f, words);
+            auto expected = fresh();
+            for (std::uint32_t l = 0; l < words; ++l) expected[l] = converted(c.type, input[l], ParamType::Float);
+            check_and_reset("SetFloatArray", params.set_float_array(p, reinterpret_cast<const float*>(input.data()), words), true,
+                            expected);
+        }
+        {  // SetVector(-1.33, -0.21, 0.91, 2.03): scalars and vectors; an int scalar packs a colour.
+            const auto input = float_run(-1.33f, 4);
+            const float* v = reinterpret_cast<const float*>(input.data());
+            const bool accepted = e.elements == 0 && (e.param_class == ParamClass::Scalar || e.param_class == ParamClass::Vector);
+            auto expected = fresh();
+            if (accepted && c.type == ParamType::Int && e.bytes == 4) {
+                const auto ch = [&](int k) { return static_cast<std::uint32_t>(std::max(std::min(v[k], 1.0f), 0.0f) * 255.0f); };
+                expected[0] = ch(2) + (ch(1) << 8) + (ch(0) << 16) + (ch(3) << 24);
+            } else if (accepted) {
+                for (std::uint32_t l = 0; l < e.columns; ++l) expected[l] = converted(c.type, input[l], ParamType::Float);
+            }
+            check_and_reset("SetVector", params.set_vector(p, v), accepted, expected);
+        }
+        {  // SetMatrix(1.33, 2.45, ...): the rows and columns the parameter has.
+            const auto input = float_run(1.33f, 16);
+            core::Matrix m;
+            for (std::uint32_t k = 0; k < 16; ++k) m.m[k / 4][k % 4] = std::bit_cast<float>(input[k]);
+            const bool accepted = e.elements == 0 && e.param_class == ParamClass::MatrixRows;
+            auto expected = fresh();
+            if (accepted) {
+                for (std::uint32_t row = 0; row < e.rows; ++row)
+                    for (std::uint32_t col = 0; col < e.columns; ++col)
+                        expected[col + row * e.columns] = converted(c.type, input[col + row * 4], ParamType::Float);
+            }
+            check_and_reset("SetMatrix", params.set_matrix(p, m), accepted, expected);
+        }
+    });
 }
 
 TEST(EffectBinaryConformance, ObjectParametersDescribeThemselvesAndHoldTheirStrings)
@@ -490,29 +626,49 @@ TEST_F(EffectBinaryStates, BeginSavesWhatThePassesSetAndEndPutsItBack)
 
 // --- Expression results ---------------------------------------------------------------------------
 
-// opvect1 = {0.0, -0.0, -2.2, 3.402823466e+38}, opvect2 = {1.0, 2.0, -3.0, 4.0}, opvect3 = opvect1,
-// in registers c0, c1 and c2.
-EffectParameters operands()
+// A constant of an expression's table: the parameter it names, its first float4 register, and
+// the values of its registers (four per register), given to the test as rows of a matrix.
+struct Constant {
+    const char* name;
+    std::uint32_t first_register;
+    std::vector<float> registers;
+};
+
+EffectParameters parameters_of(std::span<const Constant> constants)
 {
     std::vector<media::EffectParameter> params;
-    for (std::uint32_t i = 0; i < 3; ++i) {
+    std::vector<std::uint32_t> words;
+    for (const Constant& c : constants) {
         media::EffectParameter p;
-        p.name = "opvect" + std::to_string(i + 1);
-        p.param_class = ParamClass::Vector;
+        p.name = c.name;
         p.type = ParamType::Float;
-        p.rows = 1;
+        p.rows = static_cast<std::uint32_t>(c.registers.size() / 4);
+        p.param_class = p.rows == 1 ? ParamClass::Vector : ParamClass::MatrixRows;
         p.columns = 4;
-        p.first_word = i * 4;
-        p.word_count = 4;
+        p.first_word = static_cast<std::uint32_t>(words.size());
+        p.word_count = static_cast<std::uint32_t>(c.registers.size());
+        for (float f : c.registers) words.push_back(std::bit_cast<std::uint32_t>(f));
         params.push_back(p);
     }
-    std::vector<std::uint32_t> words = {0x00000000, 0x80000000, 0xc00ccccd, 0x7f7fffff, 0x3f800000, 0x40000000,
-                                        0xc0400000, 0x40800000, 0x00000000, 0x80000000, 0xc00ccccd, 0x7f7fffff};
     return {std::move(params), std::move(words), {}};
+}
+
+// opvect1 = {0.0, -0.0, -2.2, 3.402823466e+38}, opvect2 = {1.0, 2.0, -3.0, 4.0}, opvect3 = opvect1,
+// in registers c0, c1 and c2.
+const std::vector<Constant>& opvects()
+{
+    static const std::vector<Constant> constants = {
+        {"opvect1", 0, {0.0f, -0.0f, -2.2f, 3.402823466e+38f}},
+        {"opvect2", 1, {1.0f, 2.0f, -3.0f, 4.0f}},
+        {"opvect3", 2, {0.0f, -0.0f, -2.2f, 3.402823466e+38f}},
+    };
+    return constants;
 }
 
 struct Operand {
     std::uint32_t table, offset;
+    bool relative = false;  // moved by 4 x the value at (index_table, index_offset)
+    std::uint32_t index_table = 0, index_offset = 0;
 };
 struct Instruction {
     std::uint32_t opcode;  // the operation, scalar-first flag and component count, as compiled
@@ -521,17 +677,31 @@ struct Instruction {
 };
 constexpr std::uint32_t lit = 1, in = 2, out = 4, tmp = 7;
 
+// (table, offset) indexed by the value at (index_table, index_offset).
+Operand rel(std::uint32_t index_table, std::uint32_t index_offset, std::uint32_t table, std::uint32_t offset)
+{
+    return {table, offset, true, index_table, index_offset};
+}
+
 std::uint32_t word4(const char* s) { return static_cast<std::uint32_t>(s[0]) | s[1] << 8 | s[2] << 16 | s[3] << 24; }
 
-// An expression in the FX token format, its constant table naming opvect1..3.
-std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const std::vector<double>& literals)
+// An expression in the FX token format, its constant table naming `constants`.
+std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const std::vector<double>& literals,
+                                    std::span<const Constant> constants = opvects())
 {
     std::vector<std::uint32_t> w = {0x46580200};
-    // CTAB: header (7 words), three constants (5 words each), then the names.
-    std::vector<std::uint32_t> ctab = {28, 0, 0x46580200, 3, 28, 0, 0};
-    const std::uint32_t names = 28 + 3 * 20;
-    for (std::uint32_t i = 0; i < 3; ++i) ctab.insert(ctab.end(), {names + i * 8, 2u | i << 16, 1, 0, 0});
-    for (const char* name : {"opve", "ct1\0", "opve", "ct2\0", "opve", "ct3\0"}) ctab.push_back(word4(name));
+    // CTAB: header (7 words), the constants (5 words each), then the names, each padded to words.
+    const auto count = static_cast<std::uint32_t>(constants.size());
+    std::vector<std::uint32_t> ctab = {28, 0, 0x46580200, count, 28, 0, 0};
+    std::vector<std::uint32_t> names;
+    for (const Constant& c : constants) {
+        const std::uint32_t at = 28 + count * 20 + static_cast<std::uint32_t>(names.size()) * 4;
+        ctab.insert(ctab.end(), {at, 2u | c.first_register << 16, static_cast<std::uint32_t>(c.registers.size() / 4), 0, 0});
+        std::string name = c.name;
+        name.resize((name.size() / 4 + 1) * 4, '\0');
+        for (std::size_t i = 0; i < name.size(); i += 4) names.push_back(word4(name.c_str() + i));
+    }
+    ctab.insert(ctab.end(), names.begin(), names.end());
     w.push_back(static_cast<std::uint32_t>(ctab.size() + 1) << 16 | 0xFFFE);
     w.push_back(word4("CTAB"));
     w.insert(w.end(), ctab.begin(), ctab.end());
@@ -544,10 +714,16 @@ std::vector<std::uint32_t> assemble(const std::vector<Instruction>& code, const 
         w.insert(w.end(), halves, halves + 2);
     }
     std::vector<std::uint32_t> fxlc = {static_cast<std::uint32_t>(code.size())};
+    const auto operand = [&](const Operand& o) {
+        if (o.relative)
+            fxlc.insert(fxlc.end(), {1u, o.index_table, o.index_offset, o.table, o.offset});
+        else
+            fxlc.insert(fxlc.end(), {0u, o.table, o.offset});
+    };
     for (const Instruction& i : code) {
         fxlc.insert(fxlc.end(), {i.opcode, static_cast<std::uint32_t>(i.inputs.size())});
-        for (const Operand& o : i.inputs) fxlc.insert(fxlc.end(), {0u, o.table, o.offset});
-        fxlc.insert(fxlc.end(), {0u, i.output.table, i.output.offset});
+        for (const Operand& o : i.inputs) operand(o);
+        operand(i.output);
     }
     w.push_back(static_cast<std::uint32_t>(fxlc.size() + 1) << 16 | 0xFFFE);
     w.push_back(word4("FXLC"));
@@ -569,7 +745,18 @@ struct OperationCase {
     std::vector<double> literals;
     std::uint32_t result[4];
     unsigned ulps;
+    std::vector<Constant> constants = opvects();
 };
+
+// Literals of the relative cases: zeros, with the rows of an identity matrix at `identity`
+// (rows of four, which a relative read picks one of) and `extra` after it.
+std::vector<double> identity_literals(std::size_t count, std::size_t identity, std::vector<double> extra = {})
+{
+    std::vector<double> literals(count, 0.0);
+    for (std::size_t k = 0; k < 4; ++k) literals[identity + k * 5] = 1.0;
+    std::copy(extra.begin(), extra.end(), literals.begin() + static_cast<std::ptrdiff_t>(identity + 16));
+    return literals;
+}
 
 TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
 {
@@ -627,12 +814,57 @@ TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
          none,
          {0xc00ccccd, 0xc0d33334, 0xc10ccccd, 0x00000000},
          0},
+        // float4(opvect1[g_iVect.z], g_iVect[opvect2.y + 1], g_Selector[4 + g_iVect.w].x + g_Selector[7 + g_iVect.w].y,
+        //        g_Selector[g_iVect.w].x + g_Selector[g_iVect.x].y): a component picked by an identity row, and
+        // registers past the array, which read zero or whatever the table holds there.
+        {"reladdr",
+         {{0x50000004, {{in, 0x20}, rel(in, 0x2a, lit, 0x2c)}, {out, 0}},
+          {0x10400001, {{in, 0x25}}, {tmp, 0}},
+          {0x10100001, {{tmp, 0}}, {tmp, 4}},
+          {0xa0400001, {{in, 0x25}, {lit, 0x2c}}, {tmp, 0}},
+          {0xa0400001, {{tmp, 0}, {tmp, 4}}, {tmp, 8}},
+          {0x50000004, {{in, 0x28}, rel(tmp, 8, lit, 0x2c)}, {out, 1}},
+          {0xa0400001, {rel(in, 0x2b, in, 0x10), rel(in, 0x2b, in, 0x1d)}, {out, 2}},
+          {0xa0400001, {rel(in, 0x28, in, 0x01), rel(in, 0x2b, in, 0x00)}, {out, 3}}},
+         identity_literals(60, 44),
+         {0xc00ccccd, 0x3f800000, 0x00000000, 0x41200000},
+         0,
+         {{"g_Selector", 0, {0, 0, 0, 0, 10, 10, 10, 10, 5001, 5002, 5003, 5004}},
+          {"opvect1", 8, {0.0f, -0.0f, -2.2f, 3.402823466e+38f}},
+          {"opvect2", 9, {1.0f, 2.0f, -3.0f, 4.0f}},
+          {"g_iVect", 10, {4, 3, 2, 1}}}},
+        // float4(dot(m4x4[3 + g_iVect.z], m4x4[g_iVect.w * 2]), ts3.ts[g_iVect.x].fv, vec3[g_iVect.z],
+        //        float3(1, 2, 3)[g_iVect.w]): rows past a matrix and elements past an array read zero.
+        {"reladdr2",
+         {{0x50000004, {{in, 0x18}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 0}},
+          {0x50000004, {{in, 0x1c}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 1}},
+          {0x50000004, {{in, 0x20}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 2}},
+          {0x50000004, {{in, 0x24}, rel(in, 0x2e, lit, 0x3c)}, {tmp, 3}},
+          {0xa0400001, {{in, 0x2f}, {in, 0x2f}}, {tmp, 4}},
+          {0x50000004, {{in, 0x18}, rel(tmp, 4, lit, 0x30)}, {tmp, 8}},
+          {0x50000004, {{in, 0x1c}, rel(tmp, 4, lit, 0x30)}, {tmp, 9}},
+          {0x50000004, {{in, 0x20}, rel(tmp, 4, lit, 0x30)}, {tmp, 10}},
+          {0x50000004, {{in, 0x24}, rel(tmp, 4, lit, 0x30)}, {tmp, 11}},
+          {0x50000004, {{tmp, 0}, {tmp, 8}}, {out, 0}},
+          {0x50000003, {{in, 0x28}, rel(in, 0x2e, lit, 0x30)}, {out, 2}},
+          {0x70e00001,
+           {{lit, 0x41}, {lit, 0x42}, {lit, 0x40}, rel(in, 0x2f, lit, 0x30), rel(in, 0x2f, lit, 0x31), rel(in, 0x2f, lit, 0x32)},
+           {out, 3}},
+          {0xa0500001, {{in, 0x2c}, {lit, 0x40}}, {tmp, 0}},
+          {0x10000001, {rel(tmp, 0, in, 0x04)}, {out, 1}}},
+         identity_literals(68, 48, {3.0, 1.0, 2.0, 0.0}),
+         {0x00000000, 0x00000000, 0x447ac000, 0x40000000},
+         0,
+         {{"ts3", 0, {1, 2, 3, 0, 4, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 0, 12, 0, 0, 0, 13, 14, 15, 16}},
+          {"m4x4", 6, {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, 14, 24, 34, 44}},
+          {"vec3", 10, {1001, 1002, 1003, 0}},
+          {"g_iVect", 11, {4, 3, 2, 1}}}},
     };
-    const EffectParameters params = operands();
     for (const OperationCase& c : cases) {
         SCOPED_TRACE(c.comment);
+        const EffectParameters params = parameters_of(c.constants);
         std::string error;
-        auto expression = media::Preshader::parse(assemble(c.code, c.literals), error);
+        auto expression = media::Preshader::parse(assemble(c.code, c.literals, c.constants), error);
         ASSERT_NE(expression, nullptr) << error;
         ASSERT_TRUE(expression->bind(params, error)) << error;
         expression->evaluate(params);
@@ -641,6 +873,33 @@ TEST(EffectBinaryConformance, ExpressionOperationsGiveD3DXsResults)
                 << "component " << j << ": got " << std::hex << std::bit_cast<std::uint32_t>(expression->output(j)) << ", expected "
                 << c.result[j];
     }
+}
+
+// Not from Wine: an index from a stranger's expression (negative, huge, not a number) reads
+// zero rather than memory past a table, and an output cannot be addressed relatively.
+TEST(EffectBinaryConformance, RelativeReadsOutsideTheirTablesReadZero)
+{
+    const std::vector<Constant> constants = {{"index", 0, {-1.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(), 0.6f}},
+                                             {"values", 1, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    const EffectParameters params = parameters_of(constants);
+    const std::vector<Instruction> code = {
+        {0x10000001, {rel(in, 0, in, 4)}, {out, 0}},
+        {0x10000001, {rel(in, 1, in, 4)}, {out, 1}},
+        {0x10000001, {rel(in, 2, in, 4)}, {out, 2}},
+        {0x10000001, {rel(in, 3, in, 4)}, {out, 3}},  // 0.6 rounds to the next register
+    };
+    std::string error;
+    auto expression = media::Preshader::parse(assemble(code, {}, constants), error);
+    ASSERT_NE(expression, nullptr) << error;
+    ASSERT_TRUE(expression->bind(params, error)) << error;
+    expression->evaluate(params);
+    EXPECT_EQ(expression->output(0), 0.0f);
+    EXPECT_EQ(expression->output(1), 0.0f);
+    EXPECT_EQ(expression->output(2), 0.0f);
+    EXPECT_EQ(expression->output(3), 5.0f);
+
+    const std::vector<Instruction> relative_output = {{0x10000001, {{in, 4}}, rel(in, 0, out, 0)}};
+    EXPECT_EQ(media::Preshader::parse(assemble(relative_output, {}, constants), error), nullptr);
 }
 
 }  // namespace
