@@ -8,6 +8,9 @@
 //
 // Counters (MiB): after_load, after_first_cycle, after_second_cycle, peak (VmHWM), and
 // growth_second_cycle_pct, the growth over the second cycle (what an hour of cycles adds to).
+// Where the memory goes: with VISTALOOM_BENCH_STOP_AFTER_CYCLE set the process ends right
+// after the first cycle, without tearing anything down, so that a heap profiler's view of what
+// was never freed (`heaptrack`, its leaks) is what a played document holds, by call site.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -89,6 +92,7 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
                 start += length + 0.05f;
             }
             after_cycle[cycle] = status_mib("VmRSS:");
+            if (std::getenv("VISTALOOM_BENCH_STOP_AFTER_CYCLE") != nullptr) std::_Exit(0);
         }
         state.counters["after_load_mib"] = after_load;
         state.counters["after_first_cycle_mib"] = after_cycle[0];

@@ -8,8 +8,10 @@
 #                   [--out DIR] [--arg ARG]... [SAVER...]
 #
 # SAVER defaults to build/release/apps/vistaloom/vistaloom. Each CSV has one line per sample:
-# seconds since the start, VmRSS and VmHWM in KiB (from /proc/PID/status). The summary line
-# per saver gives the resident memory after the first minute, at the end and the peak. Sound
+# seconds since the start, VmRSS and VmHWM in KiB (from /proc/PID/status) and the CPU seconds
+# the saver has had (from /proc/PID/stat: on a loaded machine a saver at idle priority gets
+# little, and draws and shows correspondingly less). The summary line per saver gives the
+# resident memory at the first sample, at the end and the peak, and the CPU it had. Sound
 # is off (VISTALOOM_AUDIO_SINK=none) and the settings are a fresh temporary folder's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +31,7 @@ while (($#)); do
     --document) document=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --arg) extra+=("$2"); shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) savers+=("$1"); shift ;;
   esac
 done
@@ -54,6 +56,13 @@ xvfb_pid=$!
 for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
 
 kib() { awk -v k="$1" '$1 == k":" { print $2 }' "/proc/$2/status" 2>/dev/null || echo 0; }
+# User and system time, fields 14 and 15 of the stat line (the name before them is in
+# parentheses and may hold spaces, so count from the closing one).
+cpu_seconds() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
+  awk -v ticks="$(getconf CLK_TCK)" '{ print ($12 + $13) / ticks }' <<<"${stat##*) }"
+}
 
 samples=$(( (minutes * 60 + every - 1) / every ))
 for saver in "${savers[@]}"; do
@@ -65,16 +74,16 @@ for saver in "${savers[@]}"; do
   DISPLAY=":$display" XDG_CONFIG_HOME="$config" VISTALOOM_AUDIO_SINK=none \
     "$saver" "${args[@]}" "${extra[@]}" >"$out/$name.log" 2>&1 &
   saver_pid=$!
-  echo "seconds,rss_kib,hwm_kib" >"$csv"
+  echo "seconds,rss_kib,hwm_kib,cpu_seconds" >"$csv"
   start=$(date +%s)
   for ((i = 1; i <= samples; i++)); do
     sleep "$every"
     kill -0 "$saver_pid" 2>/dev/null || { echo "$saver ended early; see $out/$name.log" >&2; break; }
-    echo "$(( $(date +%s) - start )),$(kib VmRSS $saver_pid),$(kib VmHWM $saver_pid)" >>"$csv"
+    echo "$(( $(date +%s) - start )),$(kib VmRSS $saver_pid),$(kib VmHWM $saver_pid),$(cpu_seconds $saver_pid)" >>"$csv"
   done
   kill "$saver_pid" 2>/dev/null || true
   wait "$saver_pid" 2>/dev/null || true
   saver_pid=
-  awk -F, -v name="$name" 'NR == 2 { first = $2 } NR > 1 { last = $2; hwm = $3; t = $1 }
-       END { printf "%s: %d s, RSS first sample %.0f MB, last %.0f MB, peak %.0f MB\n", name, t, first / 1024, last / 1024, hwm / 1024 }' "$csv"
+  awk -F, -v name="$name" 'NR == 2 { first = $2 } NR > 1 { last = $2; hwm = $3; t = $1; cpu = $4 }
+       END { printf "%s: %d s, RSS first sample %.0f MB, last %.0f MB, peak %.0f MB, %.0f s of CPU\n", name, t, first / 1024, last / 1024, hwm / 1024, cpu }' "$csv"
 done

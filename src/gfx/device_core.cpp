@@ -511,7 +511,7 @@ void DeviceCore::remove(Resource* resource) noexcept
     }
     if (context_.valid()) {
         // The GL names may be reused by the next object: forget what GL was told about them.
-        gl_.textures.fill(GlState::unknown);
+        forget_texture_bindings();
         gl_.color_attachment = gl_.depth_attachment = GlState::unknown;
         gl_.vertex_buffer = gl_.element_buffer = gl_.program = GlState::unknown;
     }

@@ -65,6 +65,9 @@ public:
                         std::uint32_t row_length);
     void generate_mipmaps(unsigned name);
     void bind_texture_for_setup(unsigned name);
+    // A texture name was deleted: GL unbound it, and the next name made may be the same
+    // number, so no unit may be taken to hold what it held.
+    void forget_texture_bindings() { gl_.textures.fill(GlState::unknown); }
     [[nodiscard]] std::size_t live_default_pool_resources() const;
 
     // ---- frame ----

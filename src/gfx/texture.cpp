@@ -19,12 +19,9 @@ Texture::Texture(detail::DeviceCore& core, std::uint32_t width, std::uint32_t he
                  Format format, Pool pool, unsigned gl_name)
     : Resource(core, pool, usage_flags, false), width_(width), height_(height), levels_(levels), format_(format), gl_name_(gl_name)
 {
-    const detail::FormatInfo& info = *detail::format_info(format);
     core.bind_texture_for_setup(gl_name_);
     specify_levels(true);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
-    if (info.swizzle[3] != 0) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
+    set_level_range();
     if ((usage_flags & usage::render_target) == 0) {
         shadow_.resize(level_offset(levels_));
     }
@@ -36,6 +33,14 @@ Texture::~Texture()
         core()->make_current();
         release_gl();
     }
+}
+
+void Texture::set_level_range()
+{
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
+    if (info.swizzle[3] != 0) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
 }
 
 void Texture::specify_levels(bool with_storage)
@@ -55,7 +60,20 @@ void Texture::discard_contents()
 {
     if (core() == nullptr || shadow_.empty() || locked_level_ >= 0) return;
     core()->make_current();
-    core()->bind_texture_for_setup(gl_name_);
+    // Mesa keeps the storage a texture object was first given for as long as the object
+    // lives, whatever its levels are specified as later: only deleting the object gives the
+    // memory back. A new object without storage takes the old one's place.
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);
+    if (fresh != 0) {
+        glDeleteTextures(1, &gl_name_);
+        gl_name_ = fresh;
+        core()->forget_texture_bindings();
+        core()->bind_texture_for_setup(gl_name_);
+        set_level_range();
+    } else {
+        core()->bind_texture_for_setup(gl_name_);
+    }
     specify_levels(false);
     std::vector<std::byte>().swap(shadow_);
 }

@@ -53,8 +53,9 @@ public:
     // Uploads the locked part (and regenerates the mip chain of an automatic-mipmap texture).
     platform::Result unlock_rect(std::uint32_t level);
 
-    // Frees the main-memory copy and the GL storage of every level; the texture keeps its size,
-    // format and levels. Locking fails until the contents are back. Nothing for render targets.
+    // Frees the main-memory copy and the GL storage of every level (the GL object is made
+    // anew, which is what frees the storage); the texture keeps its size, format and levels.
+    // Locking fails until the contents are back. Nothing for render targets.
     void discard_contents();
     // Takes `levels` (every level back to back, in the layout lock_rect gives, as many bytes as
     // the texture's levels hold) as the texture's contents and uploads them. invalid_call when
@@ -69,6 +70,8 @@ public:
 
 private:
     void release_gl() noexcept override;
+    // Base and top level and the format's swizzle, on the texture bound for setup.
+    void set_level_range();
     // Gives every level GL storage of its size (no contents), or none at all.
     void specify_levels(bool with_storage);
     void upload_level(std::uint32_t level, const Rect& rect);  // a rectangle of the main-memory copy

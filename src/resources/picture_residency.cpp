@@ -83,10 +83,16 @@ void PictureResidency::release(Slot slot)
 {
     held_.erase(std::remove(held_.begin(), held_.end(), slot), held_.end());
     coming_.erase(std::remove(coming_.begin(), coming_.end(), slot), coming_.end());
+    bool let_go = false;
     for (auto& [tag, entry] : entries_) {
         if (wanted(entry) || std::find(entry.slots.begin(), entry.slots.end(), slot) == entry.slots.end()) continue;
-        if (const std::shared_ptr<gfx::Texture> texture = entry.texture.lock()) texture->discard_contents();
+        const std::shared_ptr<gfx::Texture> texture = entry.texture.lock();
+        if (!texture || !texture->has_contents()) continue;
+        texture->discard_contents();
+        let_go = true;
     }
+    // What the pictures took is free now but still counted as ours until the heap gives it back.
+    if (let_go) worker_.return_free_memory();
 }
 
 void PictureResidency::prefetch(Slot slot)

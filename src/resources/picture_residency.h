@@ -60,7 +60,8 @@ public:
 
     // Every texture of the slot has its contents when this returns.
     void hold(Slot slot);
-    // Textures of the slot that no held slot uses let go of their contents.
+    // Textures of the slot that no held slot uses let go of their contents, and the worker
+    // gives the memory they took back to the system.
     void release(Slot slot);
     // Starts decoding, on the worker, the slot's pictures that lack contents.
     void prefetch(Slot slot);

@@ -1,5 +1,6 @@
 #include "resources/picture_worker.h"
 
+#include "platform/free_memory.h"
 #include "resources/picture_loader.h"
 
 namespace resources {
@@ -21,7 +22,21 @@ void PictureWorker::submit(std::uint64_t tag, std::span<const std::byte> bytes)
         waiting_.push_back({tag, bytes});
         ++outstanding_;
     }
-    // Started with the first job: most managers (tools, tests, a single slide) never need it.
+    start_and_wake();
+}
+
+void PictureWorker::return_free_memory()
+{
+    {
+        const std::scoped_lock lock(mutex_);
+        return_memory_ = true;
+    }
+    start_and_wake();
+}
+
+void PictureWorker::start_and_wake()
+{
+    // Started with the first request: most managers (tools, tests, a single slide) never need it.
     if (!thread_.joinable()) thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
     wake_.notify_one();
 }
@@ -48,7 +63,14 @@ void PictureWorker::run(const std::stop_token& stop)
         Job job{};
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [&] { return !waiting_.empty(); })) return;  // stopped
+            if (!wake_.wait(lock, stop, [&] { return !waiting_.empty() || return_memory_; })) return;  // stopped
+            // Pictures first: a slide about to be shown waits for them, nobody for the memory.
+            if (waiting_.empty()) {
+                return_memory_ = false;
+                lock.unlock();
+                platform::return_free_memory();
+                continue;
+            }
             job = waiting_.front();
             waiting_.pop_front();
             decoding_ = true;

@@ -5,11 +5,13 @@
 // render thread takes them. The slow part of bringing a picture back (decoding and resampling)
 // runs here; the upload into the texture stays with the render thread, the only one that
 // touches the device.
+// It also gives the heap's free pages back to the system when asked (platform/free_memory.h):
+// a walk over the whole heap, which would otherwise cost a frame its time.
 // What it does not do: touch a device, a texture or anything the render thread changes. A
 // job's bytes must stay unchanged until its result is taken or the worker is gone.
 // Depends on gfx/image_texture.h (prepared pictures, no device), stage/picture_loader.h.
 // Threading: submit() and take() on the render thread; decoding on the worker's thread, which
-// starts with the first job and is stopped and joined when the worker is destroyed (a job
+// starts with the first job (or request) and is stopped and joined when the worker is destroyed (a job
 // being decoded then is finished first, those waiting are dropped). The two queues are the
 // only state both threads see, each behind the one mutex.
 #pragma once
@@ -44,6 +46,9 @@ public:
     PictureWorker& operator=(const PictureWorker&) = delete;
 
     void submit(std::uint64_t tag, std::span<const std::byte> bytes);
+    // Memory was let go: the worker gives the heap's free pages back once it has no picture
+    // to decode (several requests before it gets to them make one).
+    void return_free_memory();
     // A finished job, oldest first; nothing when none is ready. Never waits for the worker.
     [[nodiscard]] std::optional<Result> take();
     // Jobs submitted and not yet taken (waiting, being decoded or finished).
@@ -58,12 +63,14 @@ private:
         std::span<const std::byte> bytes;
     };
     void run(const std::stop_token& stop);
+    void start_and_wake();
 
     gfx::Caps caps_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable idle_;
     bool decoding_ = false;
+    bool return_memory_ = false;
     std::deque<Job> waiting_;
     std::deque<Result> finished_;
     std::size_t outstanding_ = 0;

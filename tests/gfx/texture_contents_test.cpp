@@ -1,0 +1,67 @@
+// A texture that lets go of its contents and gets them back, as off-screen pictures do: what a
+// draw samples from it at each step, including while it stays bound throughout, and beside a
+// texture made meanwhile (which may be given the GL name the old storage had).
+#include "draw_helpers.h"
+#include "gfx/device.h"
+#include "support/headless_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace gfx_test;
+using gfx::Color;
+namespace results = platform::results;
+
+class TextureContents : public test_support::HeadlessDeviceTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessDeviceTest::SetUp();
+        device().set_render_state(gfx::RenderState::Lighting, 0);
+        // The texture is sampled on stage 1: making and filling textures binds them on unit 0,
+        // so only another unit shows whether the device's idea of what a unit holds is right.
+        point_sampling(device(), 1);
+        set_stage(device(), 0, gfx::TextureStageState::ColorOp, op(gfx::TextureOp::SelectArg1));
+        set_stage(device(), 0, gfx::TextureStageState::ColorArg1, gfx::ta::diffuse);
+        set_stage(device(), 1, gfx::TextureStageState::ColorOp, op(gfx::TextureOp::SelectArg1));
+        set_stage(device(), 1, gfx::TextureStageState::ColorArg1, gfx::ta::texture);
+        set_stage(device(), 1, gfx::TextureStageState::TexCoordIndex, 0);
+    }
+    // The colour a full-target quad draws with the texture now bound on stage 1.
+    Color drawn()
+    {
+        (void)device().clear(gfx::clear::target, 0xFF404040u, 1.0f, 0);
+        draw_screen_quad(device(), screen_quad(0, 0, width, height, 0xFFFFFFFFu));
+        return pixel(width / 2, height / 2) | 0xFF000000u;
+    }
+};
+
+TEST_F(TextureContents, SamplesBlackWhileGoneAndItsOwnPixelsOnceBackWhileStayingBound)
+{
+    const auto red = argb_texture(device(), 4, 4, std::vector<Color>(16, 0xFFFF0000u));
+    (void)device().set_texture(1, red.get());
+    ASSERT_EQ(drawn(), 0xFFFF0000u);
+
+    red->discard_contents();
+    EXPECT_FALSE(red->has_contents());
+    // Made while the red one has none, before anything is drawn: its GL name may be the one
+    // the red storage had, which the unit held until the storage went.
+    const auto blue = argb_texture(device(), 4, 4, std::vector<Color>(16, 0xFF0000FFu));
+    (void)device().set_texture(1, blue.get());
+    EXPECT_EQ(drawn(), 0xFF0000FFu);
+    (void)device().set_texture(1, red.get());
+    EXPECT_EQ(drawn(), 0xFF000000u) << "no contents sample black";
+
+    std::vector<std::byte> levels(red->contents_size());
+    const Color green = 0xFF00FF00u;
+    for (std::size_t i = 0; i < levels.size(); i += 4) std::memcpy(&levels[i], &green, 4);
+    ASSERT_EQ(red->restore_contents(std::move(levels)), results::ok);
+    EXPECT_EQ(drawn(), green) << "the texture bound all along shows what it got back";
+    (void)device().set_texture(1, blue.get());
+    EXPECT_EQ(drawn(), 0xFF0000FFu);
+}
+
+}  // namespace
