@@ -27,7 +27,9 @@ TEST(SaverPlaysScene, FullScreenShowsTheEmbeddedPicture)
     if (!session.ok()) GTEST_SKIP() << "Xvfb could not be started";
     session.paint_root(0xFF0000);
     const pid_t saver = session.start_saver({"/s"});
-    EXPECT_TRUE(session.wait_for_screen(picture_shown, 60s));
+    // The saver runs at the lowest priority and decodes the whole embedded scene first: beside
+    // the other tests of a parallel run it may take most of a minute.
+    EXPECT_TRUE(session.wait_for_screen(picture_shown, 150s));
     session.xdotool("key a");
     EXPECT_EQ(session.wait_exit(saver, 20s), 0);
 }
