@@ -195,8 +195,8 @@ std::shared_ptr<Preshader> Preshader::parse(std::span<const std::uint32_t> words
         const auto fxlc = comment_block(words, fourcc('F', 'X', 'L', 'C'));
         if (!fxlc) throw Fail{"expression without code"};
         result->code_ = read_code(*fxlc);
-        // Size every table to what the code touches, so that evaluating needs no checks.
-        // Relative reads are bounded when they happen; their index, like every fixed read, here.
+        // Size every table to what the code touches (reads outside a table give zero).
+        // A relative read reaches where its index says when it happens; its index is sized here.
         std::uint32_t inputs = 0, temps = 0, outputs = 0;
         for (const Constant& c : result->constants_) inputs = std::max(inputs, (c.table.first_register + c.table.register_count) * 4);
         const auto reach = [&](std::uint32_t table, std::uint32_t end) {

@@ -108,13 +108,15 @@ std::vector<std::uint8_t> paint_glyph_strip(int width, int count)
     const int height = (count - 2) * width;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
     const float cell = static_cast<float>(height) / static_cast<float>(count);
+    std::vector<std::vector<Stroke>> glyphs;
+    for (int k = 0; k < count; ++k) glyphs.push_back(glyph_strokes(k));
     // The glyph sits in the middle of its band with a margin, on a 5 x 7 grid.
     const float grid_x = static_cast<float>(width) * 0.62f / 4.0f, grid_y = cell * 0.72f / 6.0f;
     const float left = static_cast<float>(width) * 0.19f;
     const float pen = static_cast<float>(width) * 0.055f;
     for (int y = 0; y < height; ++y) {
         const int k = std::min(static_cast<int>(static_cast<float>(y) / cell), count - 1);
-        const std::vector<Stroke> strokes = glyph_strokes(k);
+        const std::vector<Stroke>& strokes = glyphs[static_cast<std::size_t>(k)];
         const float top = static_cast<float>(k) * cell + cell * 0.14f;
         for (int x = 0; x < width; ++x) {
             const float gx = (static_cast<float>(x) + 0.5f - left) / grid_x;
@@ -130,6 +132,34 @@ std::vector<std::uint8_t> paint_glyph_strip(int width, int count)
     return rgba;
 }
 
+// The two nearest of the jittered cell centres around (x, y), one per unit cell, each at
+// `margin` to 1 - `margin` of its cell: distances, the nearest's hash and the offset from it.
+struct NearestCells {
+    float d1 = 1e9f, d2 = 1e9f;
+    std::uint32_t nearest = 0;
+    float ox = 0, oy = 0;
+};
+
+NearestCells nearest_cells(float x, float y, std::uint32_t seed, float margin)
+{
+    NearestCells n;
+    const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+    for (int j = -1; j <= 1; ++j) {
+        for (int i = -1; i <= 1; ++i) {
+            const std::uint32_t h = hash2(cx + i, cy + j, seed);
+            const float sx = static_cast<float>(cx + i) + margin + (1.0f - 2.0f * margin) * unit(h),
+                        sy = static_cast<float>(cy + j) + margin + (1.0f - 2.0f * margin) * unit(hash(h));
+            const float d = std::hypot(x - sx, y - sy);
+            if (d < n.d1) {
+                n.d2 = n.d1, n.d1 = d, n.nearest = h, n.ox = x - sx, n.oy = y - sy;
+            } else if (d < n.d2) {
+                n.d2 = d;
+            }
+        }
+    }
+    return n;
+}
+
 Picture paint_riverbed(int width, int height)
 {
     Picture picture(width, height);
@@ -141,23 +171,7 @@ Picture paint_riverbed(int width, int height)
             // The nearest pebble centre and the distance to the second nearest give each pebble
             // its outline; a little noise keeps them from looking cut.
             const float wx = px + 0.25f * fbm(px * 0.8f, py * 0.8f, 41, 3), wy = py + 0.25f * fbm(px * 0.8f, py * 0.8f, 43, 3);
-            const int cx = static_cast<int>(std::floor(wx)), cy = static_cast<int>(std::floor(wy));
-            float d1 = 1e9f, d2 = 1e9f;
-            std::uint32_t nearest = 0;
-            float ox = 0, oy = 0;
-            for (int j = -1; j <= 1; ++j) {
-                for (int i = -1; i <= 1; ++i) {
-                    const std::uint32_t h = hash2(cx + i, cy + j, 977);
-                    const float sx = static_cast<float>(cx + i) + 0.2f + 0.6f * unit(h),
-                                sy = static_cast<float>(cy + j) + 0.2f + 0.6f * unit(hash(h));
-                    const float d = std::hypot(wx - sx, wy - sy);
-                    if (d < d1) {
-                        d2 = d1, d1 = d, nearest = h, ox = wx - sx, oy = wy - sy;
-                    } else if (d < d2) {
-                        d2 = d;
-                    }
-                }
-            }
+            const auto [d1, d2, nearest, ox, oy] = nearest_cells(wx, wy, 977, 0.2f);
             const float gap = d2 - d1;  // 0 on the border between two pebbles
             // Round stones of their own size, with sand between them where they do not touch.
             const float radius = 0.36f + 0.12f * unit(hash(nearest + 7u));
@@ -179,21 +193,9 @@ Picture paint_riverbed(int width, int height)
             // Caustics: the bright net that the ripples focus sunlight into, the borders of
             // smaller warped cells.
             const float qx = px * 2.6f + 0.5f * fbm(px * 1.3f, py * 1.3f, 63, 3), qy = py * 2.6f + 0.5f * fbm(px * 1.3f, py * 1.3f, 67, 3);
-            const int kx = static_cast<int>(std::floor(qx)), ky = static_cast<int>(std::floor(qy));
-            float e1 = 1e9f, e2 = 1e9f;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i) {
-                    const std::uint32_t h = hash2(kx + i, ky + j, 881);
-                    const float d =
-                        std::hypot(qx - (static_cast<float>(kx + i) + unit(h)), qy - (static_cast<float>(ky + j) + unit(hash(h))));
-                    if (d < e1) {
-                        e2 = e1, e1 = d;
-                    } else if (d < e2) {
-                        e2 = d;
-                    }
-                }
+            const NearestCells net = nearest_cells(qx, qy, 881, 0.0f);
             const float caustic =
-                std::pow(1.0f - smoothstep(0.0f, 0.1f, e2 - e1), 2.0f) * (0.12f + 0.14f * fbm(px * 0.7f, py * 0.7f, 69, 2));
+                std::pow(1.0f - smoothstep(0.0f, 0.1f, net.d2 - net.d1), 2.0f) * (0.12f + 0.14f * fbm(px * 0.7f, py * 0.7f, 69, 2));
             c = c + hex(0xFFF6D8) * caustic;
             // The water's own colour, a little deeper towards the top.
             const float depth = 0.12f + 0.16f * (1.0f - static_cast<float>(y) / static_cast<float>(height));
