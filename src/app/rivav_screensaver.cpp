@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "document/document_error.h"
 #include "app/app_settings.h"
@@ -12,6 +13,7 @@
 #include "platform/events.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
 #include "resources/current.h"
@@ -149,9 +151,16 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
         if (current_scene_->loaded()) {
             current_scene_->restore_device_objects();
         } else {
-            const resources::SceneFile& file = scene_file();
-            if (file.document().empty()) throw document::DocumentError("the document is empty", 0);
-            current_scene_->load(*device, file.document(), picture_position(), file.sources());
+            {
+                // The loop cannot see a termination signal until the scene is read, which may
+                // take a minute. Until a scene has written its sound files there is nothing
+                // a shutdown must clean up, so a signal may end the process at once.
+                std::optional<platform::ExitOnTermination> exit_on_termination;
+                if (playlist_.folder() == nullptr) exit_on_termination.emplace();
+                const resources::SceneFile& file = scene_file();
+                if (file.document().empty()) throw document::DocumentError("the document is empty", 0);
+                current_scene_->load(*device, file.document(), picture_position(), file.sources());
+            }
             // The newest scene's list plays; an earlier one stops (one graph per process).
             const auto slot = static_cast<std::size_t>(current_scene_ - scenes_.data());
             current_scene_->sound = playlist_.extract(current_scene_->show()->sound_files(), "scene" + std::to_string(slot));

@@ -2,16 +2,22 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
 volatile std::sig_atomic_t g_termination_requested = 0;
+volatile std::sig_atomic_t g_exit_at_once = 0;
 struct sigaction g_previous_term {};
 struct sigaction g_previous_int {};
 
-extern "C" void on_termination_signal(int) { g_termination_requested = 1; }
+extern "C" void on_termination_signal(int)
+{
+    if (g_exit_at_once != 0) _exit(0);  // async-signal-safe, unlike exit()
+    g_termination_requested = 1;
+}
 
 }  // namespace
 
@@ -36,5 +42,13 @@ TerminationSignals::~TerminationSignals()
 bool TerminationSignals::requested() { return g_termination_requested != 0; }
 
 void TerminationSignals::reset() { g_termination_requested = 0; }
+
+ExitOnTermination::ExitOnTermination()
+{
+    g_exit_at_once = 1;
+    if (g_termination_requested != 0) _exit(0);
+}
+
+ExitOnTermination::~ExitOnTermination() { g_exit_at_once = 0; }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "e2e/xvfb_session.h"
 
@@ -31,6 +33,20 @@ TEST(SaverPlaysScene, FullScreenShowsTheEmbeddedPicture)
     // the other tests of a parallel run it may take most of a minute.
     EXPECT_TRUE(session.wait_for_screen(picture_shown, 150s));
     session.xdotool("key a");
+    EXPECT_EQ(session.wait_exit(saver, 20s), 0);
+}
+
+TEST(SaverPlaysScene, ATerminationSignalEndsItWhileItIsStillReadingTheScene)
+{
+    XvfbSession session{800, 600};
+    if (!session.ok()) GTEST_SKIP() << "Xvfb could not be started";
+    const pid_t saver = session.start_saver({"/s"});
+    // Its window is up before the scene is read; reading the whole embedded scene takes many
+    // seconds in this build, and a host that asks the saver to end must not wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (session.windows_named("Vistaloom").empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(session.windows_named("Vistaloom").empty());
+    kill(saver, SIGTERM);
     EXPECT_EQ(session.wait_exit(saver, 20s), 0);
 }
 
