@@ -7,7 +7,8 @@
 // Counters: frames drawn; median, 90th percentile and worst frame (ms of advance, draw,
 // present and finish); a histogram of frame times; `worst_change_ratio`, the slowest frame
 // within two frames of a slide change over the median of the frames around that change (the
-// goal is at most 1.5); `slideNN_fps`, the rate the saver's loop gives each slide once settled
+// goal is at most 1.5), and `changeNN_ratio` the same for the change to slide NN;
+// `slideNN_fps`, the rate the saver's loop gives each slide once settled
 // (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
 // pacing); `lowest_fps`. Headless frames are not scaled up to a window: the upscale a saver's
 // present adds (a filtered blit) is not in these times.
@@ -134,6 +135,9 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 for (std::size_t k = change_frame >= 2 ? change_frame - 2 : 0; k < std::min(around.size(), change_frame + 3); ++k)
                     worst = std::max(worst, around[k]);
                 worst_ratio = std::max(worst_ratio, worst / median);
+                char name[32];
+                std::snprintf(name, sizeof name, "change%02zu_ratio", i);
+                state.counters[name] = worst / median;
             }
             const double work = percentile(settled, 0.5);
             // The saver's loop: a full 30 ms sleep before every frame, or what is left of it

@@ -135,12 +135,11 @@ void DS_FlameLight::restore_device_objects()
     set_size(width(), height());
 }
 
-void DS_FlameLight::release_device_objects()
+void DS_FlameLight::release_shown_objects()
 {
-    // The haze effect holds the pair's texture from the last frame; a reset must be able to
-    // free it.
+    // The haze effect holds the pair's texture from the last frame; the pair must be free to go.
     if (distortion_effect_ != nullptr) distortion_effect_->set_texture("SceneTex", nullptr);
-    DS_2D_Light::release_device_objects();
+    DS_2D_Light::release_shown_objects();
 }
 
 void DS_FlameLight::hand_over_scene_targets(DS_2D_Light& next)

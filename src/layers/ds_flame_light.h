@@ -41,7 +41,7 @@ public:
 
     void prepare_after_loading() override;
     void restore_device_objects() override;
-    void release_device_objects() override;
+    void release_shown_objects() override;
     void hand_over_scene_targets(DS_2D_Light& next) override;
     void finish() override;
     void draw_own_picture() override;

@@ -177,6 +177,7 @@ void DS_GlassBallLight::restore_device_objects()
     DS_2D_Light::restore_device_objects();
     gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
+    if (!bump_map_) make_textures();
     using gfx::SamplerState;
     using gfx::TextureStageState;
     const auto linear = u32(gfx::TextureFilter::Linear);
@@ -193,6 +194,14 @@ void DS_GlassBallLight::restore_device_objects()
     device->set_texture_stage_state(0, TextureStageState::BumpEnvMat11, gfx::float_bits(0.25f));
     device->set_texture_stage_state(0, TextureStageState::BumpEnvLScale, gfx::float_bits(1.0f));
     device->set_texture_stage_state(0, TextureStageState::BumpEnvLOffset, gfx::float_bits(0.0f));
+}
+
+void DS_GlassBallLight::release_shown_objects()
+{
+    DS_2D_Light::release_shown_objects();
+    bump_map_.reset();
+    circle_mask_.reset();
+    gradient_.reset();
 }
 
 void DS_GlassBallLight::compute_derived()

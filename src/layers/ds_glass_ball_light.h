@@ -63,6 +63,7 @@ public:
 
     void prepare_after_loading() override;
     void restore_device_objects() override;
+    void release_shown_objects() override;
     void finish() override;
     void update(float time) override;
     void set_size(std::int32_t width, std::int32_t height) override;

@@ -162,9 +162,10 @@ void DS_MatrixCodeLight::restore_device_objects()
     if (!batch_.create(*device)) layers::report_clamp("falling code", "the glyph buffers could not be made; no glyphs are drawn");
 }
 
-void DS_MatrixCodeLight::release_device_objects()
+void DS_MatrixCodeLight::release_shown_objects()
 {
-    DS_2D_Light::release_device_objects();
+    DS_2D_Light::release_shown_objects();
+    // The luminance map stays: it takes a tenth of a second to make from the picture.
     batch_.release();
     restored_ = false;
 }

@@ -49,7 +49,7 @@ public:
 
     void prepare_after_loading() override;
     void restore_device_objects() override;
-    void release_device_objects() override;
+    void release_shown_objects() override;
     void draw_own_picture() override;
     void update(float time) override;
     void set_picture_position(std::int32_t mode) override;

@@ -122,9 +122,9 @@ void DS_WaterRingLight::restore_device_objects()
     set_size(saved_width_, saved_height_);
 }
 
-void DS_WaterRingLight::release_device_objects()
+void DS_WaterRingLight::release_shown_objects()
 {
-    DS_2D_Light::release_device_objects();
+    DS_2D_Light::release_shown_objects();
     vertices_.reset();
     indices_.reset();
     restored_ = false;

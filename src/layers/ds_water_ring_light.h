@@ -47,7 +47,7 @@ public:
 
     void prepare_after_loading() override;
     void restore_device_objects() override;
-    void release_device_objects() override;
+    void release_shown_objects() override;
     void finish() override;
     void draw_own_picture() override;
     void update(float time) override;

@@ -43,10 +43,10 @@ void FakeUndervater::prepare_after_loading()
     brush_->load_device_resources(nullptr);
 }
 
-void FakeUndervater::release_device_objects()
+void FakeUndervater::release_shown_objects()
 {
     brush_->release_device_objects();
-    DS_2D_Light::release_device_objects();
+    DS_2D_Light::release_shown_objects();
 }
 
 void FakeUndervater::update(float time)

@@ -34,7 +34,7 @@ public:
     void fields(params::FieldList& f);
 
     void prepare_after_loading() override;
-    void release_device_objects() override;
+    void release_shown_objects() override;
     void finish() override;
     void update(float time) override;
     [[nodiscard]] bool needs_scene_input() const override { return true; }

@@ -16,9 +16,10 @@ void ScreenSpriteBatch::reserve(std::uint32_t capacity)
 
 bool ScreenSpriteBatch::create(gfx::Device& device)
 {
-    // Buffers of the right size are kept: a slide shown again reuses them.
+    if (quads_.size() != capacity_) quads_.assign(capacity_, Quad{});
+    // Buffers of the right size are kept: a device reset at the same size reuses them.
     if (indices_ && buffers_for_ == capacity_) return true;
-    release();
+    release_buffers();
     if (capacity_ == 0) return true;
     const std::uint32_t per_chunk = std::min(capacity_, chunk_quads);
     std::vector<std::uint16_t> index(static_cast<std::size_t>(per_chunk) * 6);
@@ -58,6 +59,13 @@ bool ScreenSpriteBatch::create(gfx::Device& device)
 }
 
 void ScreenSpriteBatch::release()
+{
+    release_buffers();
+    count_ = 0;
+    std::vector<Quad>().swap(quads_);
+}
+
+void ScreenSpriteBatch::release_buffers()
 {
     chunks_.clear();
     indices_.reset();

@@ -32,16 +32,18 @@ public:
 
     // Room for `capacity` quads on the CPU side (no device needed).
     void reserve(std::uint32_t capacity);
-    // The chunks' buffers on `device` (kept when they already fit the capacity); false when
-    // one could not be made (nothing is drawn).
+    // The chunks' buffers on `device` (kept when they already fit the capacity), and the CPU
+    // side's room again after a release; false when a buffer could not be made (nothing is
+    // drawn).
     bool create(gfx::Device& device);
+    // Lets go of the buffers and the CPU side's room; the capacity stays for create().
     void release();
 
     void clear() { count_ = 0; }
-    // Adds a quad; beyond the capacity it is dropped.
+    // Adds a quad; beyond the capacity, or while released, it is dropped.
     void add(const Quad& quad)
     {
-        if (count_ < capacity_) quads_[count_++] = quad;
+        if (count_ < quads_.size()) quads_[count_++] = quad;
     }
     // Writes the quads to the buffers and draws them with `texture` on stage 0, with whatever
     // states are set.
@@ -53,6 +55,8 @@ public:
     [[nodiscard]] const Quad& quad(std::uint32_t i) const { return quads_[i]; }
 
 private:
+    void release_buffers();
+
     std::uint32_t capacity_ = 0;
     std::uint32_t count_ = 0;
     std::vector<Quad> quads_;

@@ -139,9 +139,14 @@ void DS_2D_Light::restore_device_objects()
 
 void DS_2D_Light::release_device_objects()
 {
+    release_shown_objects();
+    if (DS_DocResManager* manager = resources::current_resource_manager()) manager->on_lost_device();
+}
+
+void DS_2D_Light::release_shown_objects()
+{
     pair_.release();
     background_texture_ = nullptr;
-    if (DS_DocResManager* manager = resources::current_resource_manager()) manager->on_lost_device();
 }
 
 void DS_2D_Light::hand_over_scene_targets(DS_2D_Light& next)

@@ -64,9 +64,16 @@ public:
     // ---- the layer's own operations ----------------------------------------------------
     // Builds the picture quad and colours the view's bars black.
     virtual void prepare_after_loading();
-    // Base render states, the resource manager's reset, the render-target pair.
+    // Base render states, the resource manager's reset, the render-target pair; a layer makes
+    // here whatever release_shown_objects let go of.
     virtual void restore_device_objects();
-    virtual void release_device_objects();
+    // The device is lost: what the layer made goes (release_shown_objects), and the resource
+    // manager's effects are told.
+    void release_device_objects();
+    // The slide stops being shown: the layer lets go of what it made for drawing (targets,
+    // buffers, textures derived from its pictures) until restore_device_objects makes it again,
+    // so that a slide that is not shown holds only its settings and the document's bytes.
+    virtual void release_shown_objects();
     // The slide stops being shown and `next`'s starts: the screen-sized targets, which every
     // slide needs alike, go to `next` instead of staying with a slide that is not drawn.
     virtual void hand_over_scene_targets(DS_2D_Light& next);

@@ -51,6 +51,12 @@ void DS_SlideContainer::release_device_objects()
     for (const auto& object : objects) object->release_device_objects();
 }
 
+void DS_SlideContainer::release_shown_objects()
+{
+    if (layer) layer->release_shown_objects();
+    for (const auto& object : objects) object->release_device_objects();
+}
+
 void DS_SlideContainer::restore_object_device_objects()
 {
     for (const auto& object : objects) object->restore_device_objects();

@@ -41,6 +41,9 @@ public:
     // The layer's and every render object's; the layer's restore runs at activation.
     virtual void release_device_objects();
     void restore_object_device_objects();
+    // The slide stops being shown: its layer and render objects let go of what they made for
+    // drawing; activation makes it again.
+    void release_shown_objects();
 
     // Prepares the layer (at size 1 x 1), turns the descriptions into render objects in
     // document order and drops the descriptions.

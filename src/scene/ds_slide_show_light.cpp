@@ -47,7 +47,8 @@ resources::PictureResidency* current_residency()
 void DS_SlideShow_Light::prepare_after_loading()
 {
     // One slide's pictures at a time: each holds its pixels while its slide is prepared (a
-    // layer may read them then), and only the first slide's stay.
+    // layer may read them then). Only the first slide, shown next, keeps its pictures and what
+    // it made from them.
     resources::PictureResidency* residency = current_residency();
     for (std::uint32_t i = 0; i < slides_.size(); ++i) {
         if (residency != nullptr) residency->hold(i);
@@ -55,7 +56,9 @@ void DS_SlideShow_Light::prepare_after_loading()
             const resources::SlotInUse in_use(residency, i);
             slides_[i]->prepare_after_loading();
         }
-        if (residency != nullptr && i != 0) residency->release(i);
+        if (i == 0) continue;
+        slides_[i]->release_shown_objects();
+        if (residency != nullptr) residency->release(i);
     }
 }
 
@@ -74,15 +77,23 @@ void DS_SlideShow_Light::activate(std::uint32_t index, int previous)
     resources::PictureResidency* residency = current_residency();
     // Whatever the worker has not brought back yet is made now: the slide shows complete.
     if (residency != nullptr) residency->hold(index);
-    if (slide.layer) {
-        if (before != nullptr && before->layer) before->layer->hand_over_scene_targets(*slide.layer);
-        if (gfx::Device* device = resources::current_device()) {
-            const gfx::SurfaceDesc bb = device->back_buffer_desc();
-            if (bb.width != 0) slide.layer->set_size(static_cast<std::int32_t>(bb.width), static_cast<std::int32_t>(bb.height));
-        }
-        slide.layer->reset_activation_state();
+    if (before != nullptr) {
+        // The screen-sized targets go on to the new layer; the rest of what the slide made
+        // for drawing goes until it is shown again.
+        if (before->layer && slide.layer) before->layer->hand_over_scene_targets(*slide.layer);
+        before->release_shown_objects();
+    }
+    {
         const resources::SlotInUse in_use(residency, index);
-        slide.layer->restore_device_objects();
+        if (slide.layer) {
+            if (gfx::Device* device = resources::current_device()) {
+                const gfx::SurfaceDesc bb = device->back_buffer_desc();
+                if (bb.width != 0) slide.layer->set_size(static_cast<std::int32_t>(bb.width), static_cast<std::int32_t>(bb.height));
+            }
+            slide.layer->reset_activation_state();
+            slide.layer->restore_device_objects();
+        }
+        slide.restore_object_device_objects();
     }
     if (residency == nullptr) return;
     if (before != nullptr) residency->release(static_cast<std::uint32_t>(previous));
@@ -175,16 +186,12 @@ void DS_SlideShow_Light::release_device_objects()
 
 void DS_SlideShow_Light::restore_device_objects()
 {
-    // Each slide claims what its objects ask for again, so that a reset leaves every slide's
-    // pictures with the slide they belong to.
-    resources::PictureResidency* residency = current_residency();
-    if (current_ && current_->layer) {
-        const resources::SlotInUse in_use(residency, static_cast<std::uint32_t>(current_index_));
+    // Only the slide shown makes its objects again; the others do when they are activated.
+    if (!current_) return;
+    const resources::SlotInUse in_use(current_residency(), static_cast<std::uint32_t>(current_index_));
+    if (current_->layer) {
         current_->layer->restore_device_objects();
         follow_back_buffer_size(*current_->layer);
     }
-    for (std::uint32_t i = 0; i < slides_.size(); ++i) {
-        const resources::SlotInUse in_use(residency, i);
-        slides_[i]->restore_object_device_objects();
-    }
+    current_->restore_object_device_objects();
 }

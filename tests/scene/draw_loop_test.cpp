@@ -66,7 +66,9 @@ TEST_F(DrawLoop, ObjectsAdvanceInDocumentOrderAndDrawInReverse)
 {
     for (const char* name : {"A", "B", "C"}) slide().objects.push_back(std::make_shared<TestObject>(name, false, 0xFF00FF00));
     stage_.play_to(0.0);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"advance A", "advance B", "advance C", "draw C", "draw B", "draw A"}));
+    // Activating the slide makes its objects' device objects first.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"restore A", "restore B", "restore C", "advance A", "advance B", "advance C", "draw C",
+                                               "draw B", "draw A"}));
     const gfx::PixelImage frame = stage_.frame();
     EXPECT_PIXEL_NEAR(frame, 4, 4, 0xFF00FF00u, 4);
     EXPECT_PIXEL_NEAR(frame, 20, 30, 0xFFFF0000u, 4);
@@ -102,7 +104,8 @@ TEST_F(DrawLoop, ReleaseAndRestoreRebuildTheRenderTargets)
     EXPECT_TRUE(platform::succeeded(stage_.device().reset(stage_.device().present_parameters()))) << "no default-pool resource is left";
     stage_.record().restore_device_objects();
     EXPECT_TRUE(slide().layer->target_pair().valid());
-    EXPECT_EQ(g_log, (std::vector<std::string>{"advance A", "draw A", "release A", "restore A"})) << "objects hear of the reset too";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"restore A", "advance A", "draw A", "release A", "restore A"}))
+        << "objects hear of the reset too";
     stage_.play_to(0.5);
     EXPECT_PIXEL_NEAR(stage_.frame(), 50, 30, 0xFF0000FFu, 8) << "managed pictures survive the reset";
 }

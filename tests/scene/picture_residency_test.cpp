@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "gfx/texture.h"
+#include "layers/ds_glass_ball_light.h"
+#include "objects/ds_discharge_fx_constructor.h"
+#include "objects/ds_glowing_obj.h"
 #include "scene/ds_slide_show_light.h"
 #include "scene_fixture.h"
 #include "resources/current.h"
@@ -72,6 +75,35 @@ TEST(PictureResidencyInTheShow, TheScreenTargetsGoToTheShownLayer)
     EXPECT_FALSE(first.target_pair().valid()) << "a slide not shown holds no screen-sized targets";
     EXPECT_TRUE(second.target_pair().valid());
     EXPECT_EQ(second.target_pair().width(), 64u);
+}
+
+TEST(PictureResidencyInTheShow, WhatASlideMakesForDrawingIsHeldOnlyWhileItIsShown)
+{
+    scene_test::Stage stage(64, 48);
+    const auto picture = scene_test::bmp_picture(64, 48, [](auto, auto) { return 0x808080u; });
+    auto ball = std::make_shared<DS_GlassBallLight>();
+    const scene_test::SlideSpec plain{.picture = picture, .fade_in = 1, .display = 2, .fade_out = 1};
+    scene_test::SlideSpec special = plain;
+    special.objects = {std::make_shared<DS_DischargeFXConstructor>()};
+    special.layer = ball;
+    stage.load(scene_test::make_document({plain, special, plain}), 1);
+    const DS_SlideContainer& slide = *stage.record().show()->slides()[1];
+    const auto& layer = dynamic_cast<const DS_GlassBallLight&>(*slide.layer);
+    ASSERT_EQ(slide.objects.size(), 1u);
+    const auto& glow = dynamic_cast<const DS_GlowingObj&>(*slide.objects[0]);
+
+    // Slides of 4 s: the glass ball shows from 4 to 8 s.
+    struct Step {
+        double time;
+        bool shown;
+    };
+    for (const Step& step : {Step{0.0, false}, Step{5.0, true}, Step{9.0, false}, Step{17.0, true}}) {
+        SCOPED_TRACE(step.time);
+        if (step.time > 0) stage.play_to(step.time);
+        EXPECT_EQ(stage.record().show()->current_index() == 1, step.shown);
+        EXPECT_EQ(layer.bump_map() != nullptr, step.shown) << "the ball's own textures";
+        EXPECT_EQ(glow.glow_target().valid(), step.shown) << "the glowing object's targets";
+    }
 }
 
 // The residency alone, on textures made from pictures as the manager makes them.
