@@ -39,7 +39,9 @@ TEST(TerminationSignals, RaiseTheFlagAgainOnceExitOnTerminationIsGone)
 {
     const platform::TerminationSignals signals;
     platform::TerminationSignals::reset();
-    { const platform::ExitOnTermination exit_at_once; }
+    {
+        const platform::ExitOnTermination exit_at_once;
+    }
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(platform::TerminationSignals::requested());
     platform::TerminationSignals::reset();
