@@ -10,7 +10,9 @@
 // goal is at most 1.5), and `changeNN_ratio` the same for the change to slide NN;
 // `slideNN_fps`, the rate the saver's loop gives each slide once settled
 // (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
-// pacing); `lowest_fps`. Headless frames are not scaled up to a window: the upscale a saver's
+// pacing); `lowest_fps`. With `warmed` set a whole cycle plays first, unmeasured: the first
+// cycle has what the driver compiles on first use (a shader variant for each new combination
+// of state), every later cycle does not. Headless frames are not scaled up to a window: the upscale a saver's
 // present adds (a filtered blit) is not in these times.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -87,6 +89,7 @@ double percentile(std::vector<double> v, double p)
 void BM_EmbeddedSceneFramePacing(benchmark::State& state)
 {
     const bool adaptive_on = state.range(0) != 0;
+    const bool warmed = state.range(1) != 0;
 #ifndef VISTALOOM_HAS_ADAPTIVE
     if (adaptive_on) {
         state.SkipWithError("this build has no adaptive resolution");
@@ -106,7 +109,12 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         float t = 0;
         // Show time of each slide's start: the first slide starts fully faded in.
         float change = slides.empty() ? 0.0f : -static_cast<float>(slides[0]->fade_in.value());
-        for (std::size_t i = 0; i < slides.size(); ++i) {
+        // A warmed run plays the same frames of a whole cycle first, unmeasured: what the
+        // driver compiles on first use is then done, as in every cycle after a saver's first.
+        const std::size_t first_measured = warmed ? slides.size() : 0;
+        for (std::size_t k = 0; k < first_measured + slides.size(); ++k) {
+            const std::size_t i = k % slides.size();
+            const bool measured = k >= first_measured;
             const auto& slide = *slides[i];
             const float cycle = static_cast<float>(slide.fade_in.value() + slide.display_time.value() + slide.fade_out.value());
             // From half a second before the change to three seconds after it.
@@ -123,17 +131,22 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 const float now = std::chrono::duration<float>(Clock::now() - wall_start).count();
                 if (adaptive.frame(now, static_cast<float>(seconds))) player.rescale(adaptive.scale());
 #endif
+                if (!measured) continue;
                 if (player.record.show()->current_index() == static_cast<int>(i) && change_frame == 0 && i != 0)
                     change_frame = around.size();
                 around.push_back(seconds);
                 all.push_back(seconds);
                 if (t > change + 1.5f) settled.push_back(seconds);
             }
+            if (!measured) {
+                change += cycle;
+                continue;
+            }
             if (i != 0 && change_frame != 0) {
                 const double median = percentile(around, 0.5);
                 double worst = 0;
-                for (std::size_t k = change_frame >= 2 ? change_frame - 2 : 0; k < std::min(around.size(), change_frame + 3); ++k)
-                    worst = std::max(worst, around[k]);
+                for (std::size_t f = change_frame >= 2 ? change_frame - 2 : 0; f < std::min(around.size(), change_frame + 3); ++f)
+                    worst = std::max(worst, around[f]);
                 worst_ratio = std::max(worst_ratio, worst / median);
                 char name[32];
                 std::snprintf(name, sizeof name, "change%02zu_ratio", i);
@@ -165,6 +178,11 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         state.counters["frames_gt_100ms"] = static_cast<double>(std::count_if(all.begin(), all.end(), [](double s) { return s > 0.1; }));
     }
 }
-BENCHMARK(BM_EmbeddedSceneFramePacing)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EmbeddedSceneFramePacing)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"adaptive", "warmed"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace gfx {
@@ -76,9 +77,17 @@ void Texture::discard_contents()
     }
     specify_levels(false);
     std::vector<std::byte>().swap(shadow_);
+    pending_ = false;
 }
 
 platform::Result Texture::restore_contents(std::vector<std::byte>&& levels)
+{
+    const platform::Result r = begin_contents(std::move(levels));
+    if (platform::succeeded(r)) (void)upload_more(std::numeric_limits<std::size_t>::max());
+    return r;
+}
+
+platform::Result Texture::begin_contents(std::vector<std::byte>&& levels)
 {
     if (core() == nullptr) return platform::results::device_lost;
     if ((usage() & usage::render_target) != 0 || locked_level_ >= 0 || levels.size() != level_offset(levels_)) {
@@ -90,12 +99,39 @@ platform::Result Texture::restore_contents(std::vector<std::byte>&& levels)
         specify_levels(true);
     }
     shadow_ = std::move(levels);
-    for (std::uint32_t level = 0; level < levels_; ++level) {
-        const auto w = static_cast<std::int32_t>(level_extent(width_, level));
-        const auto h = static_cast<std::int32_t>(level_extent(height_, level));
-        upload_level(level, Rect{0, 0, w, h});
-    }
+    pending_ = true;
+    pending_level_ = 0;
+    pending_row_ = 0;
     return platform::results::ok;
+}
+
+bool Texture::upload_more(std::size_t budget)
+{
+    if (!pending_ || core() == nullptr) return !pending_;
+    core()->make_current();
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    std::size_t sent = 0;
+    while (pending_level_ < levels_ && (sent == 0 || sent < budget)) {
+        const std::uint32_t w = level_extent(width_, pending_level_), h = level_extent(height_, pending_level_);
+        std::uint32_t rows = h - pending_row_;
+        if (info.block_bytes == 0) {
+            const std::size_t pitch = level_pitch(pending_level_);
+            const std::size_t room = budget > sent ? (budget - sent) / pitch : 0;
+            rows = static_cast<std::uint32_t>(std::clamp<std::size_t>(room, 1, rows));
+            sent += rows * pitch;
+        } else {
+            sent += level_size(pending_level_);
+        }
+        upload_level(pending_level_, Rect{0, static_cast<std::int32_t>(pending_row_), static_cast<std::int32_t>(w),
+                                          static_cast<std::int32_t>(pending_row_ + rows)});
+        pending_row_ += rows;
+        if (pending_row_ >= h) {
+            ++pending_level_;
+            pending_row_ = 0;
+        }
+    }
+    pending_ = pending_level_ < levels_;
+    return !pending_;
 }
 
 void Texture::release_gl() noexcept

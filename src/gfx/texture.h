@@ -61,6 +61,14 @@ public:
     // the texture's levels hold) as the texture's contents and uploads them. invalid_call when
     // the size is wrong, while locked, or for a render target.
     platform::Result restore_contents(std::vector<std::byte>&& levels);
+    // Takes `levels` as restore_contents does but uploads nothing yet: upload_more() puts them
+    // up a band of rows at a time, so that no single frame carries a whole picture. Until it
+    // is done the texture must not be drawn.
+    platform::Result begin_contents(std::vector<std::byte>&& levels);
+    // Uploads what begin_contents took: at least one band and no more than about `budget`
+    // bytes (a compressed level goes whole). True once every level is up.
+    bool upload_more(std::size_t budget);
+    [[nodiscard]] bool contents_pending() const { return pending_; }
     [[nodiscard]] bool has_contents() const { return !shadow_.empty(); }
     // Bytes of every level back to back: what restore_contents takes.
     [[nodiscard]] std::size_t contents_size() const { return level_offset(levels_); }
@@ -88,6 +96,9 @@ private:
     std::int32_t locked_level_ = -1;
     Rect locked_rect_;
     bool locked_read_only_ = false;
+    bool pending_ = false;             // begin_contents took levels not all uploaded yet
+    std::uint32_t pending_level_ = 0;  // the first level not wholly uploaded
+    std::uint32_t pending_row_ = 0;    // rows of it uploaded
 };
 
 }  // namespace gfx

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 namespace media {
 namespace {
@@ -190,12 +191,19 @@ Result create_prepared_texture(gfx::Device& device, PreparedTexture&& prepared, 
     return results::ok;
 }
 
-Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared)
+Result begin_refill_texture(gfx::Texture& texture, PreparedTexture&& prepared)
 {
     if (texture.width() != prepared.width || texture.height() != prepared.height || texture.level_count() != prepared.levels ||
         texture.format() != prepared.format)
         return results::invalid_call;
-    return texture.restore_contents(std::move(prepared.contents));
+    return texture.begin_contents(std::move(prepared.contents));
+}
+
+Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared)
+{
+    const Result r = begin_refill_texture(texture, std::move(prepared));
+    if (platform::succeeded(r)) (void)texture.upload_more(std::numeric_limits<std::size_t>::max());
+    return r;
 }
 
 Result create_texture_from_file_in_memory(gfx::Device& device, std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,

@@ -70,7 +70,9 @@ platform::Result create_prepared_texture(gfx::Device& device, PreparedTexture&& 
                                          std::shared_ptr<gfx::Texture>& out);
 // Gives a texture that let go of its contents the contents of a picture prepared for it (same
 // size, format and levels); invalid_call when the shapes differ. `prepared.contents` is taken.
+// The begin_ form uploads nothing yet: gfx::Texture::upload_more puts it up in bands.
 platform::Result refill_texture(gfx::Texture& texture, PreparedTexture&& prepared);
+platform::Result begin_refill_texture(gfx::Texture& texture, PreparedTexture&& prepared);
 // D3DXCreateTextureFromFileExW: the same from a file (at most 256 MiB).
 platform::Result create_texture_from_file(gfx::Device& device, const std::filesystem::path& path, const TextureLoadOptions& options,
                                           std::shared_ptr<gfx::Texture>& out, ImageInfo* info = nullptr);

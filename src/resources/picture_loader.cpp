@@ -64,6 +64,11 @@ bool refill_picture(gfx::Texture& texture, media::PreparedTexture&& prepared)
     return platform::succeeded(media::refill_texture(texture, std::move(prepared)));
 }
 
+bool begin_refill_picture(gfx::Texture& texture, media::PreparedTexture&& prepared)
+{
+    return platform::succeeded(media::begin_refill_texture(texture, std::move(prepared)));
+}
+
 std::string picture_problem(std::span<const std::byte> bytes)
 {
     if (bytes.empty()) return "the file is empty";

@@ -47,8 +47,10 @@ LoadedPicture load_picture_file(gfx::Device* device, const std::filesystem::path
 // A document picture (one level, triangle filtering) decoded and sized for a device with
 // `caps`; false when the bytes give no picture.
 [[nodiscard]] bool prepare_picture(std::span<const std::byte> bytes, const gfx::Caps& caps, media::PreparedTexture& out);
-// Gives `texture`, a document picture's texture, the contents `prepared` for it.
+// Gives `texture`, a document picture's texture, the contents `prepared` for it; the begin_
+// form leaves them to gfx::Texture::upload_more, to be put up in bands.
 [[nodiscard]] bool refill_picture(gfx::Texture& texture, media::PreparedTexture&& prepared);
+[[nodiscard]] bool begin_refill_picture(gfx::Texture& texture, media::PreparedTexture&& prepared);
 
 // Why the bytes of a picture file cannot be shown ("not a PNG, JPEG, ...", "20000 x 20000
 // pixels is larger than ..."), or empty when they decode. Decodes on the CPU; no device needed.

@@ -1,11 +1,18 @@
 #include "resources/picture_residency.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "gfx/texture.h"
 #include "resources/picture_loader.h"
 
 namespace resources {
+
+namespace {
+// What one frame puts up of a picture: about 2 ms on llvmpipe. A picture 1,920 wide with its
+// mip chain goes up in about a dozen frames instead of one frame of 27 ms.
+constexpr std::size_t upload_budget = std::size_t{1} << 20;
+}  // namespace
 
 PictureResidency::PictureResidency(const gfx::Caps& caps) : caps_(caps), worker_(caps) {}
 PictureResidency::~PictureResidency() = default;
@@ -63,7 +70,9 @@ bool PictureResidency::wanted(const Entry& entry) const
 void PictureResidency::fill(Entry& entry)
 {
     const std::shared_ptr<gfx::Texture> texture = entry.texture.lock();
-    if (!texture || texture->has_contents()) return;
+    if (!texture) return;
+    if (texture->contents_pending()) (void)texture->upload_more(std::numeric_limits<std::size_t>::max());
+    if (texture->has_contents()) return;
     media::PreparedTexture prepared;
     // The bytes decoded once already, when the texture was made; a texture that cannot be
     // filled stays black, as a picture that could not be made draws nothing.
@@ -109,6 +118,12 @@ void PictureResidency::prefetch(Slot slot)
 
 bool PictureResidency::upload_next()
 {
+    // A picture partly up goes on first, a band a frame.
+    if (const std::shared_ptr<gfx::Texture> texture = uploading_.lock(); texture && texture->contents_pending()) {
+        (void)texture->upload_more(upload_budget);
+        return true;
+    }
+    uploading_.reset();
     std::optional<PictureWorker::Result> done = worker_.take();
     if (!done) return false;
     const auto it = entries_.find(done->tag);
@@ -119,9 +134,17 @@ bool PictureResidency::upload_next()
     const bool coming = std::any_of(entry.slots.begin(), entry.slots.end(),
                                     [&](Slot s) { return std::find(coming_.begin(), coming_.end(), s) != coming_.end(); });
     const std::shared_ptr<gfx::Texture> texture = entry.texture.lock();
-    if (done->decoded && texture && !texture->has_contents() && (coming || wanted(entry)))
-        (void)refill_picture(*texture, std::move(done->picture));
+    if (done->decoded && texture && !texture->has_contents() && (coming || wanted(entry)) &&
+        begin_refill_picture(*texture, std::move(done->picture)) && !texture->upload_more(upload_budget))
+        uploading_ = texture;
     return true;
+}
+
+bool PictureResidency::decoding() const
+{
+    if (worker_.outstanding() != 0) return true;
+    const std::shared_ptr<gfx::Texture> texture = uploading_.lock();
+    return texture && texture->contents_pending();
 }
 
 std::size_t PictureResidency::textures_with_contents() const

@@ -6,9 +6,9 @@
 // manager hands out meanwhile. A held slot's textures have their contents: a texture handed
 // out for a held slot (or outside any slot) is filled at once if it has none. Releasing a slot
 // lets every texture of it that no held slot uses go of its contents. Prefetching a slot has
-// the worker decode its pictures that lack contents, and upload_next() puts one decoded
-// picture into its texture per call, on the render thread, so that a slide about to be shown
-// is filled a picture a frame; hold() fills whatever is still missing.
+// the worker decode its pictures that lack contents, and upload_next() puts about a megabyte
+// of the decoded pictures into their textures per call, on the render thread, so that a slide
+// about to be shown is filled a band of rows a frame; hold() fills whatever is still missing.
 // Textures handed out outside any slot are used by no slide in particular and are never let go.
 // A texture made while no slot is in use (as the document loads) lets go of its contents
 // until a slide asks for it: the pictures are decoded at load (so a picture that cannot be
@@ -65,12 +65,13 @@ public:
     void release(Slot slot);
     // Starts decoding, on the worker, the slot's pictures that lack contents.
     void prefetch(Slot slot);
-    // Puts one picture the worker finished into its texture; false when none was ready.
+    // Puts up to a frame's share of the pictures the worker finished into their textures (a
+    // large picture takes several calls); false when none was ready.
     bool upload_next();
 
     [[nodiscard]] bool held(Slot slot) const;
-    // Pictures on the worker or decoded and not yet taken by upload_next().
-    [[nodiscard]] bool decoding() const { return worker_.outstanding() != 0; }
+    // Pictures on the worker, decoded and not yet taken by upload_next(), or not all up yet.
+    [[nodiscard]] bool decoding() const;
     // Tracked textures holding contents now, and the bytes those contents take.
     [[nodiscard]] std::size_t textures_with_contents() const;
     [[nodiscard]] std::size_t bytes_with_contents() const;
@@ -91,6 +92,7 @@ private:
     std::vector<Slot> held_;
     std::vector<Slot> coming_;  // prefetched and not yet held
     std::optional<Slot> in_use_;
+    std::weak_ptr<gfx::Texture> uploading_;  // a picture upload_next() is putting up in bands
     std::uint64_t next_tag_ = 1;
     gfx::Caps caps_;
     PictureWorker worker_;  // last: joined before the entries whose bytes it reads go

@@ -138,7 +138,7 @@ void DS_SlideShow_Light::advance(float time)
             next_slide_ = next_slide_ + 1 >= slides_.size() ? 0 : next_slide_ + 1;
             activate(static_cast<std::uint32_t>(current_index_), previous);
         } else if (resources::PictureResidency* residency = current_residency()) {
-            // The next slide's pictures, decoded on the worker, go up one a frame.
+            // The next slide's pictures, decoded on the worker, go up a band a frame.
             (void)residency->upload_next();
         }
         const auto in = static_cast<float>(current_->fade_in.value());

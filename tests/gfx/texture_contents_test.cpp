@@ -64,4 +64,37 @@ TEST_F(TextureContents, SamplesBlackWhileGoneAndItsOwnPixelsOnceBackWhileStaying
     EXPECT_EQ(drawn(), 0xFF0000FFu);
 }
 
+TEST_F(TextureContents, ContentsPutUpInBandsComeUpWholeAndADiscardStopsThem)
+{
+    // 64 rows of 16 bytes: red above, green below.
+    constexpr std::uint32_t rows = 64;
+    const auto picture = argb_texture(device(), 4, rows, std::vector<Color>(4 * rows, 0xFF0000FFu));
+    const auto contents = [&] {
+        std::vector<std::byte> levels(picture->contents_size());
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            const Color c = y < rows / 2 ? 0xFFFF0000u : 0xFF00FF00u;
+            for (std::uint32_t x = 0; x < 4; ++x) std::memcpy(&levels[(y * 4 + x) * 4], &c, 4);
+        }
+        return levels;
+    };
+    picture->discard_contents();
+    ASSERT_EQ(picture->begin_contents(contents()), results::ok);
+    EXPECT_TRUE(picture->contents_pending());
+    int calls = 1;
+    while (!picture->upload_more(64)) ++calls;  // four rows a call
+    EXPECT_EQ(calls, 16);
+    EXPECT_FALSE(picture->contents_pending());
+    (void)device().set_texture(1, picture.get());
+    (void)drawn();
+    EXPECT_EQ(pixel(width / 2, height / 4) | 0xFF000000u, 0xFFFF0000u);
+    EXPECT_EQ(pixel(width / 2, height * 3 / 4) | 0xFF000000u, 0xFF00FF00u);
+
+    ASSERT_EQ(picture->begin_contents(contents()), results::ok);
+    EXPECT_FALSE(picture->upload_more(64));
+    picture->discard_contents();
+    EXPECT_FALSE(picture->contents_pending()) << "nothing is left to put up";
+    EXPECT_FALSE(picture->has_contents());
+    EXPECT_TRUE(picture->upload_more(64));
+}
+
 }  // namespace

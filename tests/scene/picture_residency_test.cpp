@@ -201,4 +201,27 @@ TEST_F(Residency, ASlideReleasedWhileItsPicturesAreDecodedDoesNotGetThem)
     EXPECT_FALSE(textures_[1]->has_contents());
 }
 
+TEST_F(Residency, ALargePictureGoesUpOverSeveralFramesAndWholeWhenItsSlideIsHeld)
+{
+    // 2 MiB and its mip chain: more than a frame's share.
+    bytes_.push_back(scene_test::bmp_picture(1024, 512, [](auto x, auto y) { return (x ^ y) & 0xFFu; }));
+    textures_.push_back(resources::load_picture(device_.get(), bytes_.back()).texture);
+    const std::shared_ptr<gfx::Texture> large = textures_.back();
+    ASSERT_TRUE(large);
+    residency_->track(large, bytes_.back());
+    use(2, 0);
+    use(2, 2);
+    residency_->prefetch(2);
+    // The frames take the worker's pictures until the large one has begun to go up.
+    while (!large->contents_pending() && !large->has_contents()) {
+        if (!residency_->upload_next()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(large->contents_pending()) << "one frame put up only a band of it";
+    EXPECT_TRUE(residency_->decoding());
+    residency_->hold(2);
+    EXPECT_FALSE(large->contents_pending());
+    EXPECT_TRUE(large->has_contents());
+    EXPECT_TRUE(textures_[0]->has_contents());
+}
+
 }  // namespace
