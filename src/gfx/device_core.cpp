@@ -246,6 +246,7 @@ DeviceCore::~DeviceCore()
 
 void DeviceCore::release_gl() noexcept
 {
+    spare_texture.release();
     cache_.release();
     links_.release();
     if (vao_ != 0) glDeleteVertexArrays(1, &vao_);

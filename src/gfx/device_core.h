@@ -27,6 +27,7 @@
 #include "gfx/shader_cache.h"
 #include "gfx/shader_constants.h"
 #include "gfx/shader_link_cache.h"
+#include "gfx/spare_texture_storage.h"
 #include "platform/window.h"
 
 #include <array>
@@ -97,6 +98,7 @@ public:
     ShaderConstants vs_constants;
     ShaderConstants ps_constants;
     ShaderCache shaders;
+    SpareTextureStorage spare_texture;  // storage a texture let go of, for the next of its shape
     std::shared_ptr<Surface> back_buffer;
     std::shared_ptr<Surface> auto_depth;
     DeviceStats stats;

@@ -67,7 +67,8 @@ void Texture::discard_contents()
     GLuint fresh = 0;
     glGenTextures(1, &fresh);
     if (fresh != 0) {
-        glDeleteTextures(1, &gl_name_);
+        // The old object's storage waits for the next texture of this shape to get contents.
+        core()->spare_texture.keep(gl_name_, shape());
         gl_name_ = fresh;
         core()->forget_texture_bindings();
         core()->bind_texture_for_setup(gl_name_);
@@ -95,8 +96,16 @@ platform::Result Texture::begin_contents(std::vector<std::byte>&& levels)
     }
     core()->make_current();
     if (shadow_.empty()) {
-        core()->bind_texture_for_setup(gl_name_);
-        specify_levels(true);
+        if (const unsigned spare = core()->spare_texture.take(shape()); spare != 0) {
+            glDeleteTextures(1, &gl_name_);
+            gl_name_ = spare;
+            core()->forget_texture_bindings();
+            core()->bind_texture_for_setup(gl_name_);
+            set_level_range();
+        } else {
+            core()->bind_texture_for_setup(gl_name_);
+            specify_levels(true);
+        }
     }
     shadow_ = std::move(levels);
     pending_ = true;

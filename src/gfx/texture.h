@@ -21,6 +21,7 @@
 #pragma once
 
 #include "gfx/resource.h"
+#include "gfx/spare_texture_storage.h"
 #include "platform/result.h"
 
 #include <cstddef>
@@ -54,7 +55,9 @@ public:
     platform::Result unlock_rect(std::uint32_t level);
 
     // Frees the main-memory copy and the GL storage of every level (the GL object is made
-    // anew, which is what frees the storage); the texture keeps its size, format and levels.
+    // anew, which is what frees the storage; the device keeps the storage last let go of for
+    // the next texture of the same shape to get contents); the texture keeps its size, format
+    // and levels.
     // Locking fails until the contents are back. Nothing for render targets.
     void discard_contents();
     // Takes `levels` (every level back to back, in the layout lock_rect gives, as many bytes as
@@ -84,6 +87,7 @@ private:
     void specify_levels(bool with_storage);
     void upload_level(std::uint32_t level, const Rect& rect);  // a rectangle of the main-memory copy
     [[nodiscard]] std::size_t level_offset(std::uint32_t level) const;
+    [[nodiscard]] TextureShape shape() const { return {width_, height_, levels_, format_}; }
     [[nodiscard]] std::size_t level_size(std::uint32_t level) const;
     [[nodiscard]] std::uint32_t level_pitch(std::uint32_t level) const;
 

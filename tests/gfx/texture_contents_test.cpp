@@ -97,4 +97,31 @@ TEST_F(TextureContents, ContentsPutUpInBandsComeUpWholeAndADiscardStopsThem)
     EXPECT_TRUE(picture->upload_more(64));
 }
 
+TEST_F(TextureContents, StorageLetGoOfIsTakenByTheNextTextureOfItsShape)
+{
+    const auto a = argb_texture(device(), 8, 8, std::vector<Color>(64, 0xFFFF0000u));
+    const auto b = argb_texture(device(), 8, 8, std::vector<Color>(64, 0xFF0000FFu));
+    const auto narrow = argb_texture(device(), 4, 8, std::vector<Color>(32, 0xFF0000FFu));
+    b->discard_contents();
+    narrow->discard_contents();
+    const unsigned a_storage = a->gl_name();
+    a->discard_contents();
+    const auto green = [](const gfx::Texture& t) {
+        std::vector<std::byte> levels(t.contents_size());
+        const Color c = 0xFF00FF00u;
+        for (std::size_t i = 0; i < levels.size(); i += 4) std::memcpy(&levels[i], &c, 4);
+        return levels;
+    };
+    ASSERT_EQ(narrow->restore_contents(green(*narrow)), results::ok);
+    EXPECT_NE(narrow->gl_name(), a_storage) << "another shape makes storage of its own";
+    ASSERT_EQ(b->restore_contents(green(*b)), results::ok);
+    EXPECT_EQ(b->gl_name(), a_storage) << "the same shape takes what the other let go of";
+    (void)device().set_texture(1, b.get());
+    EXPECT_EQ(drawn(), 0xFF00FF00u) << "with its own pixels";
+    ASSERT_EQ(a->restore_contents(green(*a)), results::ok);
+    EXPECT_NE(a->gl_name(), a_storage);
+    (void)device().set_texture(1, a.get());
+    EXPECT_EQ(drawn(), 0xFF00FF00u);
+}
+
 }  // namespace
