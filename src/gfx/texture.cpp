@@ -69,16 +69,23 @@ void Texture::discard_contents()
     if (fresh != 0) {
         // The old object's storage waits for the next texture of this shape to get contents.
         core()->spare_texture.keep(gl_name_, shape());
-        gl_name_ = fresh;
-        core()->forget_texture_bindings();
-        core()->bind_texture_for_setup(gl_name_);
-        set_level_range();
+        adopt_gl_object(fresh);
     } else {
         core()->bind_texture_for_setup(gl_name_);
     }
     specify_levels(false);
     std::vector<std::byte>().swap(shadow_);
     pending_ = false;
+}
+
+void Texture::adopt_gl_object(unsigned name)
+{
+    gl_name_ = name;
+    // GL may give the number of a deleted object out again: no unit can be taken to hold what
+    // it held.
+    core()->forget_texture_bindings();
+    core()->bind_texture_for_setup(gl_name_);
+    set_level_range();
 }
 
 platform::Result Texture::restore_contents(std::vector<std::byte>&& levels)
@@ -98,10 +105,7 @@ platform::Result Texture::begin_contents(std::vector<std::byte>&& levels)
     if (shadow_.empty()) {
         if (const unsigned spare = core()->spare_texture.take(shape()); spare != 0) {
             glDeleteTextures(1, &gl_name_);
-            gl_name_ = spare;
-            core()->forget_texture_bindings();
-            core()->bind_texture_for_setup(gl_name_);
-            set_level_range();
+            adopt_gl_object(spare);
         } else {
             core()->bind_texture_for_setup(gl_name_);
             specify_levels(true);

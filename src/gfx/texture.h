@@ -83,6 +83,8 @@ private:
     void release_gl() noexcept override;
     // Base and top level and the format's swizzle, on the texture bound for setup.
     void set_level_range();
+    // Makes `name` the texture's GL object in place of the one it had, bound for setup.
+    void adopt_gl_object(unsigned name);
     // Gives every level GL storage of its size (no contents), or none at all.
     void specify_levels(bool with_storage);
     void upload_level(std::uint32_t level, const Rect& rect);  // a rectangle of the main-memory copy
