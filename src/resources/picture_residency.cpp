@@ -9,8 +9,8 @@
 namespace resources {
 
 namespace {
-// What one frame puts up of a picture: about 2 ms on llvmpipe. A picture 1,920 wide with its
-// mip chain goes up in about a dozen frames instead of one frame of 27 ms.
+// What one frame puts up of a picture: about half a millisecond on llvmpipe. A picture 1,920
+// wide goes up over about eight frames instead of taking 5 ms of one.
 constexpr std::size_t upload_budget = std::size_t{1} << 20;
 }  // namespace
 
