@@ -58,7 +58,7 @@ std::vector<std::byte> document_of(std::int64_t slides)
 
 void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
 {
-    const std::vector<std::byte> document = document_of(state.range(0));
+    std::vector<std::byte> document = document_of(state.range(0));
     if (document.empty()) {
         state.SkipWithError("set VISTALOOM_BENCH_DOCUMENTS to the folder of slides_5.vld and slides_50.vld");
         return;
@@ -71,6 +71,7 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
         (void)gfx::Device::create_headless(p, device);
         app::SceneRecord record;
         record.load(*device, document, 2);
+        document = std::vector<std::byte>();  // as the saver does once every monitor has read it
         record.select(*device);
         const double after_load = status_mib("VmRSS:");
         double after_cycle[2] = {0, 0};

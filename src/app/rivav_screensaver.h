@@ -4,7 +4,8 @@
 // scene record, which loads its own copy of the document (the embedded one, or the file given
 // with --document, which may be a Windows saver whose resources then serve the document's
 // module keys) on that unit's device the first time the unit's objects are restored, and
-// restores it after a device reset. Selecting a unit makes its device, resource manager and
+// restores it after a device reset. Once every unit has read its copy, the saver lets go of the
+// file's bytes (a scene keeps what it read, so a large document is not held twice). Selecting a unit makes its device, resource manager and
 // scene the current ones. Every unit plays its copy on the shell's one clock, so all show the
 // same slide at the same moment. A document that cannot be loaded puts the saver into its
 // error display with "Could not load required media."; the file and the reason go to stderr.
@@ -70,8 +71,9 @@ public:
 private:
     // The picture position, read from "PicPos" on first use; 2 when absent.
     std::int32_t picture_position();
-    // The document to play: the --document file (read once, with the platform's limits) or the
-    // embedded resource. Throws platform::FileError naming the file when it cannot be used.
+    // The document to play: the --document file (read with the platform's limits, and again
+    // only if a unit loads after the file was let go of) or the embedded resource. Throws platform::FileError naming the file when it
+    // cannot be used.
     const resources::SceneFile& scene_file();
     // The volume and mute to play at: the stored ones, unless the command line said otherwise.
     SoundSettings current_sound_settings();
@@ -87,7 +89,7 @@ private:
     std::optional<std::int32_t> volume_override_;  // --volume
     bool mute_override_ = false;                   // --mute
     std::optional<std::int32_t> picture_position_;
-    std::optional<resources::SceneFile> scene_file_;  // read once
+    std::optional<resources::SceneFile> scene_file_;  // until every unit has read it
     bool media_error_reported_ = false;
     bool pictures_reported_ = false;
 };
