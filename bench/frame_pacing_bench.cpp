@@ -12,7 +12,9 @@
 // (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
 // pacing); `lowest_fps`. With `warmed` set a whole cycle plays first, unmeasured: the first
 // cycle has what the driver compiles on first use (a shader variant for each new combination
-// of state), every later cycle does not. Headless frames are not scaled up to a window: the upscale a saver's
+// of state), every later cycle does not, and the adaptive resolution knows the scale each slide
+// ended at. A reset to another scale counts in the time of the frame it comes before.
+// Headless frames are not scaled up to a window: the upscale a saver's
 // present adds (a filtered blit) is not in these times.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -67,17 +69,22 @@ struct Player {
         glFinish();
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
-    // The shell's reset to another back-buffer size.
-    void rescale(float scale)
+    // The shell's reset to another back-buffer size; its wall time in seconds.
+    double rescale(float scale)
     {
+        const auto start = Clock::now();
         record.release_device_objects();
         gfx::PresentParameters p = present;
         p.back_buffer_width = static_cast<std::uint32_t>(static_cast<float>(width) * scale + 0.5f);
         p.back_buffer_height = static_cast<std::uint32_t>(static_cast<float>(height) * scale + 0.5f);
         (void)device->reset(p);
         record.restore_device_objects();
+        glFinish();
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
 };
+
+[[maybe_unused]] float since(Clock::time_point start) { return std::chrono::duration<float>(Clock::now() - start).count(); }
 
 double percentile(std::vector<double> v, double p)
 {
@@ -107,6 +114,7 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         double worst_ratio = 0;
         double lowest_fps = 1e9;
         float t = 0;
+        double reset_seconds = 0;  // a reset after the last frame, not yet counted
         // Show time of each slide's start: the first slide starts fully faded in.
         float change = slides.empty() ? 0.0f : -static_cast<float>(slides[0]->fade_in.value());
         // A warmed run plays the same frames of a whole cycle first, unmeasured: what the
@@ -116,7 +124,7 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
             const std::size_t i = k % slides.size();
             const bool measured = k >= first_measured;
             const auto& slide = *slides[i];
-            const float cycle = static_cast<float>(slide.fade_in.value() + slide.display_time.value() + slide.fade_out.value());
+            const float cycle = static_cast<float>(slide.cycle_seconds());
             // From half a second before the change to three seconds after it.
             std::vector<double> around;  // frames within the window, in order
             std::size_t change_frame = 0;
@@ -126,10 +134,17 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                     player.record.advance(t);  // between windows: the show moves on, nothing drawn
                     continue;
                 }
-                const double seconds = player.frame(t);
+                // A reset to another scale is part of the frame it comes before: the shell's
+                // at a slide drawn before (the scale that slide ended at), and the one the
+                // frame before asked for.
+                double seconds = reset_seconds;
 #ifdef VISTALOOM_HAS_ADAPTIVE
-                const float now = std::chrono::duration<float>(Clock::now() - wall_start).count();
-                if (adaptive.frame(now, static_cast<float>(seconds))) player.rescale(adaptive.scale());
+                if (adaptive.enter_part(player.record.show()->index_at(t), since(wall_start))) seconds += player.rescale(adaptive.scale());
+#endif
+                seconds += player.frame(t);
+                reset_seconds = 0;
+#ifdef VISTALOOM_HAS_ADAPTIVE
+                if (adaptive.frame(since(wall_start), static_cast<float>(seconds))) reset_seconds = player.rescale(adaptive.scale());
 #endif
                 if (!measured) continue;
                 if (player.record.show()->current_index() == static_cast<int>(i) && change_frame == 0 && i != 0)

@@ -78,7 +78,7 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
         float start = 0;
         for (int cycle = 0; cycle < 2; ++cycle) {
             for (const auto& slide : record.show()->slides()) {
-                const float length = static_cast<float>(slide->fade_in.value() + slide->display_time.value() + slide->fade_out.value());
+                const float length = static_cast<float>(slide->cycle_seconds());
                 // The slide show steps a quarter second at a time through the slide (the next
                 // slide's pictures go up meanwhile) and draws the change and the middle.
                 for (float t = 0.05f; t < length; t += 0.25f) {

@@ -186,6 +186,15 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
 
 platform::Result CRivavScreensaver::AdvanceFrame() { return platform::results::ok; }
 
+int CRivavScreensaver::ScenePartAt(float time)
+{
+    // Every unit plays the same document on the same clock: any loaded scene says.
+    for (const SceneRecord& scene : scenes_) {
+        if (scene.loaded()) return scene.show()->index_at(time);
+    }
+    return -1;
+}
+
 platform::Result CRivavScreensaver::RenderUnit()
 {
     gfx::Device* device = current_device_ != nullptr ? current_device_->gfx() : nullptr;

@@ -55,6 +55,7 @@ public:
     platform::Result AcceptDevice(const gfx::Caps& caps, std::uint32_t behaviour, gfx::Format format) override;
     platform::Result RestoreUnitObjects() override;
     platform::Result AdvanceFrame() override;
+    int ScenePartAt(float time) override;  // the slide every unit shows then
     platform::Result RenderUnit() override;
     platform::Result ReleaseUnitObjects() override;
     platform::Result DestroyUnitObjects() override;

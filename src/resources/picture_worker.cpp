@@ -1,6 +1,7 @@
 #include "resources/picture_worker.h"
 
 #include "platform/free_memory.h"
+#include "platform/thread_priority.h"
 #include "resources/picture_loader.h"
 
 namespace resources {
@@ -59,6 +60,8 @@ std::size_t PictureWorker::outstanding() const
 
 void PictureWorker::run(const std::stop_token& stop)
 {
+    // Its work is ahead of need: frames on screen come first.
+    platform::lower_this_thread_priority();
     for (;;) {
         Job job{};
         {

@@ -1,15 +1,17 @@
 // resources/picture_worker.h: decodes document pictures on a thread of its own.
 //
 // What it does: takes jobs (a picture's bytes and a tag), decodes and sizes each as a document
-// picture's texture (stage/picture_loader.h: prepare_picture) and keeps the results until the
+// picture's texture (resources/picture_loader.h: prepare_picture) and keeps the results until the
 // render thread takes them. The slow part of bringing a picture back (decoding and resampling)
-// runs here; the upload into the texture stays with the render thread, the only one that
-// touches the device.
+// runs here, below the process's priority (platform/thread_priority.h), so that it takes the
+// processor the drawing leaves over instead of a share of every frame it overlaps; the upload
+// into the texture stays with the render thread, the only one that touches the device.
 // It also gives the heap's free pages back to the system when asked (platform/free_memory.h):
 // a walk over the whole heap, which would otherwise cost a frame its time.
 // What it does not do: touch a device, a texture or anything the render thread changes. A
 // job's bytes must stay unchanged until its result is taken or the worker is gone.
-// Depends on gfx/image_texture.h (prepared pictures, no device), stage/picture_loader.h.
+// Depends on media/image_texture.h (prepared pictures, no device), resources/picture_loader.h,
+// platform/thread_priority.h.
 // Threading: submit() and take() on the render thread; decoding on the worker's thread, which
 // starts with the first job (or request) and is stopped and joined when the worker is destroyed (a job
 // being decoded then is finished first, those waiting are dropped). The two queues are the

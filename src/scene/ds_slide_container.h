@@ -50,6 +50,8 @@ public:
     void prepare_after_loading();
     // Advances the layer, then every object in document order.
     void update(float time);
+    // Seconds from the start of its fade-in to the end of its fade-out.
+    [[nodiscard]] std::uint32_t cycle_seconds() const { return fade_in.value() + display_time.value() + fade_out.value(); }
 
     MediaParamT<std::uint32_t> fade_in{1};                            // whole seconds
     MediaParamT<std::uint32_t> fade_out{1};                           // whole seconds

@@ -97,7 +97,8 @@ void DS_SlideShow_Light::activate(std::uint32_t index, int previous)
     }
     if (residency == nullptr) return;
     if (before != nullptr) residency->release(static_cast<std::uint32_t>(previous));
-    if (slides_.size() >= 2 && next_slide_ != index) residency->prefetch(next_slide_);
+    // The next slide's pictures are asked for once this one has settled (advance).
+    next_requested_ = slides_.size() < 2 || next_slide_ == index;
 }
 
 void DS_SlideShow_Light::follow_back_buffer_size(DS_2D_Light& layer)
@@ -111,6 +112,14 @@ void DS_SlideShow_Light::follow_back_buffer_size(DS_2D_Light& layer)
     layer.set_size(w, h);
     const std::uint32_t colour = fade_quad_[0].colour;
     fade_quad_ = stage::make_screen_quad(0, 0, static_cast<float>(w), static_cast<float>(h), colour);
+}
+
+int DS_SlideShow_Light::index_at(float time) const
+{
+    if (slides_.empty()) return -1;
+    if (!current_) return 0;
+    if (slides_.size() >= 2 && time - slide_start_ > static_cast<float>(current_->cycle_seconds())) return static_cast<int>(next_slide_);
+    return current_index_;
 }
 
 void DS_SlideShow_Light::advance(float time)
@@ -129,8 +138,7 @@ void DS_SlideShow_Light::advance(float time)
         }
         fade_quad_ = stage::make_screen_quad(0, 0, w, h, 0x00000000);
     } else if (slides_.size() >= 2) {
-        const std::uint32_t cycle = current_->fade_in.value() + current_->display_time.value() + current_->fade_out.value();
-        if (time - slide_start_ > static_cast<float>(cycle)) {
+        if (time - slide_start_ > static_cast<float>(current_->cycle_seconds())) {
             const int previous = current_index_;
             current_index_ = static_cast<int>(next_slide_);
             current_ = slides_[next_slide_];
@@ -138,7 +146,15 @@ void DS_SlideShow_Light::advance(float time)
             next_slide_ = next_slide_ + 1 >= slides_.size() ? 0 : next_slide_ + 1;
             activate(static_cast<std::uint32_t>(current_index_), previous);
         } else if (resources::PictureResidency* residency = current_residency()) {
-            // The next slide's pictures, decoded on the worker, go up a band a frame.
+            // The worker decodes the next slide's pictures a while into this one: started at
+            // the change, its decoding would take processor time from the frames around the
+            // change, the slowest of the slide (activation, first draws). What it has
+            // finished goes up a band a frame.
+            const float settled = std::min(prefetch_delay, static_cast<float>(current_->cycle_seconds()) / 2.0f);
+            if (!next_requested_ && time - slide_start_ >= settled) {
+                residency->prefetch(next_slide_);
+                next_requested_ = true;
+            }
             (void)residency->upload_next();
         }
         const auto in = static_cast<float>(current_->fade_in.value());

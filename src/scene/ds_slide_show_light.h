@@ -7,12 +7,11 @@
 // quad. The first slide starts fully visible; a single slide is shown forever, never faded.
 // It also holds the document's sound files for the sound playlist.
 // Memory follows what is shown: the pictures of a slide hold their pixels while it is prepared
-// and while it is shown; when a slide starts, the next one's pictures are decoded ahead on the
-// resource manager's worker and uploaded a picture a frame, and the slide before lets its
-// pictures go and hands its screen-sized targets to the new one (resources/picture_residency.h).
-// What it does not do: clear the screen (the layer covers it) or play sound.
-// advance() and draw() allocate nothing after the first frame and never throw.
-// Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
+// and while it is shown; a second into a slide (half its cycle when that is shorter), the next
+// one's pictures are decoded ahead on the resource manager's worker and uploaded a band a
+// frame; when a slide starts, the slide before lets its pictures go and hands its screen-sized targets to the new one
+// (resources/picture_residency.h). What it does not do: clear the screen (the layer covers it) or play sound. advance() and draw() allocate
+// nothing after the first frame and never throw. Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
 // Threading: the render thread only.
 #pragma once
 
@@ -60,6 +59,9 @@ public:
     [[nodiscard]] const std::shared_ptr<DS_SlideContainer>& current_slide() const { return current_; }
     // Index of the current slide in the list; -1 before the first advance.
     [[nodiscard]] int current_index() const { return current_index_; }
+    // Index of the slide that advance(time) would show: the current one until its cycle ends,
+    // then the next; -1 for a show without slides. Changes nothing.
+    [[nodiscard]] int index_at(float time) const;
     // 0 (clear) to 1 (black): the fade of the last advance.
     [[nodiscard]] float fade() const { return fade_; }
     [[nodiscard]] float slide_start() const { return slide_start_; }
@@ -77,6 +79,8 @@ private:
     float slide_start_ = 0;         // seconds: when the current slide's cycle began
     std::uint32_t next_slide_ = 1;  // index of the slide after the current one
     int current_index_ = -1;
+    bool next_requested_ = true;                   // the next slide's pictures have been asked of the worker
+    static constexpr float prefetch_delay = 1.0f;  // seconds into a slide (at most half its cycle)
     float fade_ = 0;
     stage::ScreenQuad fade_quad_{};  // black, alpha from the fade; made at the first advance
 };

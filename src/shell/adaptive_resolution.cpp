@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace shell {
 
@@ -28,8 +29,34 @@ bool AdaptiveResolution::frame(float now, float seconds)
     }
     wanted = std::clamp(wanted, limits_.floor, 1.0f);
     if (std::abs(wanted - scale_) < 0.01f) return false;
-    scale_ = wanted;
+    change_to(wanted, now);
     return true;
+}
+
+bool AdaptiveResolution::enter_part(int part, float now)
+{
+    if (!enabled_ || part == part_) return false;
+    if (part_ >= 0) part_scales_[static_cast<std::size_t>(part_ % remembered_parts)] = scale_;
+    part_ = part;
+    if (part < 0) return false;
+    const float known = part_scales_[static_cast<std::size_t>(part % remembered_parts)];
+    // Only down, and only by a step that matters: a reset costs the frame it comes before as
+    // much as a frame's drawing (every buffer is made anew), which a part that is a little
+    // late, or fits a larger scale, is not worth; the usual judgement moves those.
+    if (known == 0.0f || known > scale_ * limits_.part_step) return false;
+    if (last_change_ >= 0.0f && now - last_change_ < limits_.hold) return false;
+    change_to(known, now);
+    return true;
+}
+
+void AdaptiveResolution::change_to(float scale, float now)
+{
+    scale_ = scale;
+    last_change_ = now;
+    // The frames judged next are all drawn at the new scale.
+    window_start_ = now;
+    total_ = 0.0f;
+    count_ = 0;
 }
 
 }  // namespace shell

@@ -7,21 +7,29 @@
 // pump. The step down is sized from the measured time (drawing cost follows the pixel count,
 // the square of the scale); the step up is small, so that a scale that fits is not left for
 // one that does not.
+// A scene made of parts that cost differently (the slides of a show) says which part each
+// frame draws: the controller remembers the scale each part ended at and, when that is well
+// under the present one, starts the part at it the next time round, instead of drawing the
+// first second of a heavy slide at the scale of the light one before it. Parts are told apart by number, up to `remembered_parts`
+// (beyond, numbers share a memory: a worse guess, corrected within a second).
 // What it does not do: time frames or change the device (the shell does both); decide whether
 // it applies (a disabled controller keeps scale 1).
 // Depends on nothing. Threading: one owner.
 #pragma once
+
+#include <array>
 
 namespace shell {
 
 class AdaptiveResolution {
 public:
     struct Limits {
-        float budget = 0.040f;   // seconds a frame may take from one start to the next (25 a second)
-        float headroom = 0.70f;  // below this share of the budget, the scale may go up
-        float floor = 0.5f;      // lowest scale
-        float hold = 1.0f;       // seconds between two changes, and of frames judged at once
-        float step_up = 1.15f;   // factor of one step up
+        float budget = 0.040f;    // seconds a frame may take from one start to the next (25 a second)
+        float headroom = 0.70f;   // below this share of the budget, the scale may go up
+        float floor = 0.5f;       // lowest scale
+        float hold = 1.0f;        // seconds between two changes, and of frames judged at once
+        float step_up = 1.15f;    // factor of one step up
+        float part_step = 0.85f;  // a part starts at its own scale when that is this far under
     };
 
     explicit AdaptiveResolution(bool enabled) : AdaptiveResolution(enabled, Limits{}) {}
@@ -30,6 +38,11 @@ public:
     // One frame that took `seconds`, ending at `now` (seconds of the shell's clock). True when
     // the scale changed with it.
     bool frame(float now, float seconds);
+    // The next frame, starting at `now`, draws part `part` of the scene (-1: the scene has no
+    // parts). True when the scale changed: a part entered again starts at the scale it ended at
+    // last time when that is well under the present scale, unless the scale moved within the
+    // hold period.
+    bool enter_part(int part, float now);
 
     [[nodiscard]] bool enabled() const { return enabled_; }
     [[nodiscard]] float scale() const { return scale_; }
@@ -37,9 +50,17 @@ public:
 private:
     Limits limits_;
     bool enabled_;
+    static constexpr int remembered_parts = 256;
+
+    // The judging window restarts at `now` with scale `scale`.
+    void change_to(float scale, float now);
+
     float scale_ = 1.0f;
-    float window_start_ = -1.0f;  // start of the frames now judged; negative before the first
-    float total_ = 0.0f;          // their seconds
+    float last_change_ = -1.0f;                          // when the scale last moved; negative before the first move
+    int part_ = -1;                                      // the part being drawn
+    std::array<float, remembered_parts> part_scales_{};  // the scale each part ended at; 0: not seen
+    float window_start_ = -1.0f;                         // start of the frames now judged; negative before the first
+    float total_ = 0.0f;                                 // their seconds
     int count_ = 0;
 };
 

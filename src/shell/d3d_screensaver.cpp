@@ -521,11 +521,17 @@ void CD3DScreensaver::pace_frame(float seconds)
     core::report_media_problem(
         "frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) + " ms; drawing at " +
                             std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) + "% of the screen's width and height");
+    (void)rescale_units();
+}
+
+bool CD3DScreensaver::rescale_units()
+{
     for (std::uint32_t i = 0; i < units_.size() && !error_; ++i) {
         select_unit(i);
         units_[i].render_scale = adaptive_.scale();
-        if (!reset_unit(units_[i])) return;
+        if (!reset_unit(units_[i])) return false;
     }
+    return !error_;
 }
 
 void CD3DScreensaver::select_unit(std::uint32_t index)
@@ -578,6 +584,12 @@ void CD3DScreensaver::run_units_frame()
     // on (an error that must stop it goes through set_error).
     (void)AdvanceFrame();
     UpdateFrameRate();
+    if (adaptive_.enabled() && adaptive_.enter_part(ScenePartAt(absolute_time_), absolute_time_)) {
+        core::report_media_problem("frame pacing", "a part of the scene drawn before starts at " +
+                                                       std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) +
+                                                       "% of the screen's width and height, as it ended");
+        if (!rescale_units()) return;
+    }
 
     for (std::uint32_t i = 0; i < units_.size(); ++i) {
         select_unit(i);
@@ -765,6 +777,7 @@ Result CD3DScreensaver::BeforeDevices() { return results::ok; }
 Result CD3DScreensaver::CreateUnitObjects() { return results::ok; }
 Result CD3DScreensaver::RestoreUnitObjects() { return results::ok; }
 Result CD3DScreensaver::AdvanceFrame() { return results::ok; }
+int CD3DScreensaver::ScenePartAt(float) { return -1; }
 Result CD3DScreensaver::RenderUnit() { return results::ok; }
 Result CD3DScreensaver::ReleaseUnitObjects() { return results::ok; }
 Result CD3DScreensaver::DestroyUnitObjects() { return results::ok; }

@@ -119,6 +119,10 @@ public:
     virtual platform::Result CreateUnitObjects();
     virtual platform::Result RestoreUnitObjects();
     virtual platform::Result AdvanceFrame();
+    // Which part of the scene the frame at `time` (the shell's clock) draws, -1 for a scene
+    // without parts; asked before every frame while the resolution adapts, and changes nothing.
+    // A part starts at the scale it ended at the time before (shell/adaptive_resolution.h).
+    virtual int ScenePartAt(float time);
     virtual platform::Result RenderUnit();
     virtual platform::Result ReleaseUnitObjects();
     virtual platform::Result DestroyUnitObjects();
@@ -202,6 +206,8 @@ private:
     void choose_frame_pacing();
     // After a frame that took `seconds`: a new render scale resets every unit to it.
     void pace_frame(float seconds);
+    // Resets every unit to the adaptive resolution's scale; false when one failed.
+    bool rescale_units();
     void release_all_units();
     void paint_status_box(SaverMonitor& monitor, const platform::WindowRect& old_box, bool whole);
     [[nodiscard]] platform::WindowRect status_bounds(const SaverMonitor& monitor) const;

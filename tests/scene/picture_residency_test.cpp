@@ -39,7 +39,8 @@ TEST(PictureResidencyInTheShow, OnlyTheShownAndTheNextSlidesPicturesHoldTheirPix
     EXPECT_FALSE(slide_picture(record, 1)->has_contents());
     EXPECT_FALSE(slide_picture(record, 2)->has_contents());
 
-    // Slide 0 shows (0 to 12 s), slide 1 (12 to 24 s), slide 2, then slide 0 again from 36 s.
+    // Slide 0 starts faded in and shows to 11 s, slide 1 from 11 to 23 s, slide 2 to 35 s, then
+    // slide 0 again.
     struct Step {
         double time;
         std::size_t shown;
@@ -48,6 +49,13 @@ TEST(PictureResidencyInTheShow, OnlyTheShownAndTheNextSlidesPicturesHoldTheirPix
     for (const Step& step :
          {Step{5.0, 0, 0xFFFF0000u}, Step{17.0, 1, 0xFF00FF00u}, Step{29.0, 2, 0xFF0000FFu}, Step{41.0, 0, 0xFFFF0000u}}) {
         SCOPED_TRACE(step.time);
+        // Just after a change the worker has not been asked for the next slide yet: its
+        // decoding would slow the frames around the change.
+        if (step.time > 12.0) {
+            stage.play_to(step.time - 5.8);
+            ASSERT_EQ(record.show()->current_index(), static_cast<int>(step.shown));
+            EXPECT_FALSE(slide_picture(record, (step.shown + 1) % 3)->has_contents()) << "the next slide waits until this one settles";
+        }
         stage.play_to(step.time);
         EXPECT_EQ(record.show()->current_index(), static_cast<int>(step.shown));
         EXPECT_PRED3(test_support::color_near, rgb(stage.frame(), 32, 24), step.colour, 2) << "a slide shown again is complete";

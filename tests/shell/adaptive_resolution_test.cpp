@@ -62,6 +62,40 @@ TEST(AdaptiveResolution, OneSlowFrameInASecondOfQuickOnesIsNoReason)
     EXPECT_FLOAT_EQ(adaptive.scale(), 1.0f);
 }
 
+TEST(AdaptiveResolution, AHeavyPartStartsAtTheScaleItEndedAtTheTimeBefore)
+{
+    AdaptiveResolution adaptive(true);
+    // First time round: a light part at full scale, then a heavy one that the judgement
+    // brings down, then the light one again.
+    EXPECT_FALSE(adaptive.enter_part(0, 0.0f));
+    (void)play(adaptive, 0.0f, 10.0f, 0.020f);
+    EXPECT_FALSE(adaptive.enter_part(1, 10.0f)) << "nothing known of part 1 yet";
+    (void)play(adaptive, 10.0f, 10.0f, 0.080f);
+    const float heavy = adaptive.scale();
+    ASSERT_LT(heavy, 0.8f);
+    EXPECT_FALSE(adaptive.enter_part(0, 20.0f)) << "a lighter part waits for the usual step up";
+    (void)play(adaptive, 20.0f, 20.0f, 0.010f);
+    ASSERT_FLOAT_EQ(adaptive.scale(), 1.0f);
+
+    // Next time round the heavy part starts at its own scale, and the second after judges
+    // only its own frames.
+    EXPECT_TRUE(adaptive.enter_part(1, 40.0f));
+    EXPECT_FLOAT_EQ(adaptive.scale(), heavy);
+    EXPECT_FALSE(adaptive.frame(40.5f, 0.250f));
+    EXPECT_FALSE(adaptive.enter_part(1, 40.6f)) << "the same part";
+
+    // Within a second of a move the scale holds, whatever the part.
+    AdaptiveResolution held(true);
+    (void)held.enter_part(1, 0.0f);
+    (void)play(held, 0.0f, 5.0f, 0.080f);
+    (void)held.enter_part(0, 5.0f);
+    const auto climb = play(held, 5.0f, 20.0f, 0.010f);
+    ASSERT_FALSE(climb.empty());
+    ASSERT_FLOAT_EQ(held.scale(), 1.0f);
+    EXPECT_FALSE(held.enter_part(1, climb.back().time + 0.5f));
+    EXPECT_FLOAT_EQ(held.scale(), 1.0f);
+}
+
 TEST(AdaptiveResolution, DisabledKeepsFullResolution)
 {
     AdaptiveResolution adaptive(false);
