@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/scene_record.h"
@@ -92,6 +94,10 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
                 glFinish();
                 start += length + 0.05f;
             }
+            // The picture worker (decoding ahead, giving freed memory back) runs below the
+            // drawing's priority and has a whole slide for it in a saver; here it gets a moment
+            // before the sample, so that what is read does not depend on how busy the machine is.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             after_cycle[cycle] = status_mib("VmRSS:");
             if (std::getenv("VISTALOOM_BENCH_STOP_AFTER_CYCLE") != nullptr) std::_Exit(0);
         }

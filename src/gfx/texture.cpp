@@ -59,7 +59,7 @@ void Texture::specify_levels(bool with_storage)
 
 void Texture::discard_contents()
 {
-    if (core() == nullptr || shadow_.empty() || locked_level_ >= 0) return;
+    if (core() == nullptr || !has_contents() || locked_level_ >= 0) return;
     core()->make_current();
     // Mesa keeps the storage a texture object was first given for as long as the object
     // lives, whatever its levels are specified as later: only deleting the object gives the
@@ -75,7 +75,41 @@ void Texture::discard_contents()
     }
     specify_levels(false);
     std::vector<std::byte>().swap(shadow_);
+    contents_in_gl_only_ = false;
     pending_ = false;
+}
+
+void Texture::keep_main_memory_copy(bool keep)
+{
+    keep_copy_ = keep;
+    drop_unwanted_copy();
+}
+
+void Texture::drop_unwanted_copy()
+{
+    if (keep_copy_ || shadow_.empty() || pending_ || locked_level_ >= 0 || core() == nullptr) return;
+    // Only where reading back gives the very bytes that went up: block formats are decoded on
+    // the way up, 16-bit ones widened.
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    const unsigned internal = info.gl_internal;
+    if (info.block_bytes != 0 || (internal != GL_RGBA8 && internal != GL_R8 && internal != GL_RG8 && internal != GL_RG8_SNORM)) return;
+    std::vector<std::byte>().swap(shadow_);
+    contents_in_gl_only_ = true;
+}
+
+void Texture::read_back()
+{
+    const detail::FormatInfo& info = *detail::format_info(format_);
+    std::vector<std::byte> levels(level_offset(levels_));
+    core()->make_current();
+    core()->bind_texture_for_setup(gl_name_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);  // rows are packed tight, whatever their width
+    for (std::uint32_t level = 0; level < levels_; ++level) {
+        glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), info.gl_format, info.gl_type, levels.data() + level_offset(level));
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    shadow_ = std::move(levels);
+    contents_in_gl_only_ = false;
 }
 
 void Texture::adopt_gl_object(unsigned name)
@@ -102,7 +136,7 @@ platform::Result Texture::begin_contents(std::vector<std::byte>&& levels)
         return platform::results::invalid_call;
     }
     core()->make_current();
-    if (shadow_.empty()) {
+    if (!has_contents()) {
         if (const unsigned spare = core()->spare_texture.take(shape()); spare != 0) {
             glDeleteTextures(1, &gl_name_);
             adopt_gl_object(spare);
@@ -112,6 +146,7 @@ platform::Result Texture::begin_contents(std::vector<std::byte>&& levels)
         }
     }
     shadow_ = std::move(levels);
+    contents_in_gl_only_ = false;
     pending_ = true;
     pending_level_ = 0;
     pending_row_ = 0;
@@ -144,6 +179,7 @@ bool Texture::upload_more(std::size_t budget)
         }
     }
     pending_ = pending_level_ < levels_;
+    drop_unwanted_copy();
     return !pending_;
 }
 
@@ -187,7 +223,7 @@ platform::Result Texture::lock_rect(std::uint32_t level, LockedRect& out, const 
 {
     out = LockedRect{};
     if (core() == nullptr) return platform::results::device_lost;
-    if (level >= levels_ || shadow_.empty() || locked_level_ >= 0) return platform::results::invalid_call;
+    if (level >= levels_ || !has_contents() || locked_level_ >= 0) return platform::results::invalid_call;
     const detail::FormatInfo& info = *detail::format_info(format_);
     const auto w = static_cast<std::int32_t>(level_extent(width_, level));
     const auto h = static_cast<std::int32_t>(level_extent(height_, level));
@@ -206,6 +242,7 @@ platform::Result Texture::lock_rect(std::uint32_t level, LockedRect& out, const 
     } else {
         at += static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * info.bytes_per_pixel;
     }
+    if (contents_in_gl_only_) read_back();
     locked_level_ = static_cast<std::int32_t>(level);
     locked_rect_ = r;
     locked_read_only_ = (flags & lock::read_only) != 0;
@@ -219,8 +256,8 @@ platform::Result Texture::unlock_rect(std::uint32_t level)
     if (locked_level_ < 0 || static_cast<std::uint32_t>(locked_level_) != level) return platform::results::invalid_call;
     locked_level_ = -1;
     if (core() == nullptr) return platform::results::device_lost;
-    if (locked_read_only_) return platform::results::ok;
-    upload_level(level, locked_rect_);
+    if (!locked_read_only_) upload_level(level, locked_rect_);
+    drop_unwanted_copy();
     return platform::results::ok;
 }
 

@@ -12,8 +12,10 @@
 //
 // A lockable texture can let go of its contents (both copies) and keep its description, so a
 // picture that is off screen costs nothing while whoever holds the texture keeps holding it;
-// refilling it (gfx/image_texture.h) brings the same texture back with its levels. Sampling a
-// texture without contents gives black.
+// refilling it (media/image_texture.h) brings the same texture back with its levels. Sampling a
+// texture without contents gives black. A texture that is only sampled (a document picture)
+// may also do without its main-memory copy while its contents are up: the copy goes once an
+// upload is complete, and a lock reads the levels back from GL first.
 //
 // Not provided: cube and volume textures, sRGB, dirty-region tracking beyond the last lock.
 //
@@ -72,7 +74,13 @@ public:
     // bytes (a compressed level goes whole). True once every level is up.
     bool upload_more(std::size_t budget);
     [[nodiscard]] bool contents_pending() const { return pending_; }
-    [[nodiscard]] bool has_contents() const { return !shadow_.empty(); }
+    [[nodiscard]] bool has_contents() const { return !shadow_.empty() || contents_in_gl_only_; }
+    // Whether the main-memory copy stays once the contents are up (yes by default, as in a
+    // managed pool). No: it goes after every complete upload and every unlock, and comes back
+    // from GL for a lock. Formats GL does not keep byte for byte as uploaded (block-compressed,
+    // 16-bit) always keep theirs.
+    void keep_main_memory_copy(bool keep);
+    [[nodiscard]] bool holds_main_memory_copy() const { return !shadow_.empty(); }
     // Bytes of every level back to back: what restore_contents takes.
     [[nodiscard]] std::size_t contents_size() const { return level_offset(levels_); }
 
@@ -88,6 +96,10 @@ private:
     // Gives every level GL storage of its size (no contents), or none at all.
     void specify_levels(bool with_storage);
     void upload_level(std::uint32_t level, const Rect& rect);  // a rectangle of the main-memory copy
+    // Lets the main-memory copy go when it is not wanted and GL holds the same bytes.
+    void drop_unwanted_copy();
+    // Brings the main-memory copy back from GL, every level.
+    void read_back();
     [[nodiscard]] std::size_t level_offset(std::uint32_t level) const;
     [[nodiscard]] TextureShape shape() const { return {width_, height_, levels_, format_}; }
     [[nodiscard]] std::size_t level_size(std::uint32_t level) const;
@@ -102,9 +114,11 @@ private:
     std::int32_t locked_level_ = -1;
     Rect locked_rect_;
     bool locked_read_only_ = false;
-    bool pending_ = false;             // begin_contents took levels not all uploaded yet
-    std::uint32_t pending_level_ = 0;  // the first level not wholly uploaded
-    std::uint32_t pending_row_ = 0;    // rows of it uploaded
+    bool keep_copy_ = true;             // the main-memory copy stays once the contents are up
+    bool contents_in_gl_only_ = false;  // the contents are up and the main-memory copy went
+    bool pending_ = false;              // begin_contents took levels not all uploaded yet
+    std::uint32_t pending_level_ = 0;   // the first level not wholly uploaded
+    std::uint32_t pending_row_ = 0;     // rows of it uploaded
 };
 
 }  // namespace gfx

@@ -25,6 +25,9 @@ void PictureResidency::track(const std::shared_ptr<gfx::Texture>& texture, std::
     entry.texture = texture;
     entry.bytes = bytes;
     tags_[texture.get()] = tag;
+    // A document picture is sampled, not locked, while it shows: GL's copy is enough, and
+    // whatever reads it at preparation gets its bytes read back.
+    texture->keep_main_memory_copy(false);
     if (in_use_) {
         entry.slots.push_back(*in_use_);
         if (held(*in_use_)) return;

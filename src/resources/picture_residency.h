@@ -45,7 +45,8 @@ public:
     PictureResidency& operator=(const PictureResidency&) = delete;
 
     // A document picture's texture, made from `bytes` (which must not change while this object
-    // lives). Outside a slot the texture lets go of its contents until it is asked for.
+    // lives). Outside a slot the texture lets go of its contents until it is asked for; inside,
+    // it keeps them in GL only (gfx::Texture::keep_main_memory_copy).
     void track(const std::shared_ptr<gfx::Texture>& texture, std::span<const std::byte> bytes);
     // The bytes of `texture` are about to change or go: it is no longer tracked (and keeps
     // whatever contents it has).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -122,6 +123,61 @@ TEST_F(TextureContents, StorageLetGoOfIsTakenByTheNextTextureOfItsShape)
     EXPECT_NE(a->gl_name(), a_storage);
     (void)device().set_texture(1, a.get());
     EXPECT_EQ(drawn(), 0xFF00FF00u);
+}
+
+TEST_F(TextureContents, WithoutItsMainMemoryCopyALockReadsTheSameBytesBackFromGL)
+{
+    struct Case {
+        gfx::Format format;
+        std::uint32_t width;  // odd widths: one- and two-byte rows are not 4-byte aligned
+        std::uint32_t bytes;  // a pixel's, or a 4x4 block's
+        bool copy_goes;       // GL keeps these byte for byte
+    };
+    using F = gfx::Format;
+    for (const Case c : {Case{F::A8R8G8B8, 5, 4, true}, Case{F::X8R8G8B8, 3, 4, true}, Case{F::L8, 7, 1, true}, Case{F::A8L8, 5, 2, true},
+                         Case{F::V8U8, 3, 2, true}, Case{F::R5G6B5, 5, 2, false}, Case{F::DXT1, 8, 8, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        std::shared_ptr<gfx::Texture> texture;
+        ASSERT_EQ(device().create_texture(c.width, 6, 0, 0, c.format, gfx::Pool::Managed, texture), results::ok);
+        std::vector<std::byte> levels(texture->contents_size());
+        // Values 0 to 126: every signed format reads them back as they went up.
+        for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::byte>((i * 37 + 11) % 127);
+        ASSERT_EQ(texture->restore_contents(std::vector<std::byte>(levels)), results::ok);
+        texture->keep_main_memory_copy(false);
+        EXPECT_EQ(texture->holds_main_memory_copy(), !c.copy_goes);
+        EXPECT_TRUE(texture->has_contents());
+
+        const bool blocks = c.format == F::DXT1;
+        std::size_t offset = 0;
+        for (std::uint32_t level = 0; level < texture->level_count(); ++level) {
+            const std::uint32_t w = std::max(1u, c.width >> level), h = std::max(1u, 6u >> level);
+            const std::size_t row = blocks ? (w + 3) / 4 * c.bytes : w * c.bytes;
+            const std::uint32_t rows = blocks ? (h + 3) / 4 : h;
+            gfx::LockedRect locked;
+            ASSERT_EQ(texture->lock_rect(level, locked, nullptr, gfx::lock::read_only), results::ok);
+            for (std::uint32_t y = 0; y < rows; ++y) {
+                const auto* bits = static_cast<const std::byte*>(locked.bits);
+                EXPECT_EQ(std::memcmp(bits + y * static_cast<std::size_t>(locked.pitch), &levels[offset + y * row], row), 0)
+                    << "level " << level << ", row " << y;
+            }
+            (void)texture->unlock_rect(level);
+            offset += rows * row;
+        }
+        EXPECT_EQ(texture->holds_main_memory_copy(), !c.copy_goes) << "the copy goes again after a lock";
+
+        // What a lock writes goes up, and the next lock reads it back.
+        gfx::LockedRect locked;
+        ASSERT_EQ(texture->lock_rect(0, locked), results::ok);
+        *static_cast<std::byte*>(locked.bits) = std::byte{5};
+        (void)texture->unlock_rect(0);
+        ASSERT_EQ(texture->lock_rect(0, locked, nullptr, gfx::lock::read_only), results::ok);
+        EXPECT_EQ(*static_cast<const std::byte*>(locked.bits), std::byte{5});
+        (void)texture->unlock_rect(0);
+
+        texture->discard_contents();
+        EXPECT_FALSE(texture->has_contents());
+        EXPECT_NE(texture->lock_rect(0, locked), results::ok) << "nothing to read back once let go of";
+    }
 }
 
 }  // namespace
