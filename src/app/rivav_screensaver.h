@@ -5,8 +5,8 @@
 // with --document, which may be a Windows saver whose resources then serve the document's
 // module keys) on that unit's device the first time the unit's objects are restored, and
 // restores it after a device reset. Once every unit has read its copy, the saver lets go of the
-// file's bytes (a scene keeps what it read, so a large document is not held twice). Selecting a unit makes its device, resource manager and
-// scene the current ones. Every unit plays its copy on the shell's one clock, so all show the
+// file's bytes (a scene keeps what it read, so a large document is not held twice). Selecting a
+// unit makes its device, resource manager and scene the current ones. Every unit plays its copy on the shell's one clock, so all show the
 // same slide at the same moment. A document that cannot be loaded puts the saver into its
 // error display with "Could not load required media."; the file and the reason go to stderr.
 // The picture position comes from the "PicPos" setting (default 2, fill), read once per process.
@@ -73,8 +73,8 @@ private:
     // The picture position, read from "PicPos" on first use; 2 when absent.
     std::int32_t picture_position();
     // The document to play: the --document file (read with the platform's limits, and again
-    // only if a unit loads after the file was let go of) or the embedded resource. Throws platform::FileError naming the file when it
-    // cannot be used.
+    // only if a unit loads after the file was let go of) or the embedded resource. Throws
+    // platform::FileError naming the file when it cannot be used.
     const resources::SceneFile& scene_file();
     // The volume and mute to play at: the stored ones, unless the command line said otherwise.
     SoundSettings current_sound_settings();

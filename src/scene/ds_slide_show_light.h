@@ -9,9 +9,11 @@
 // Memory follows what is shown: the pictures of a slide hold their pixels while it is prepared
 // and while it is shown; a second into a slide (half its cycle when that is shorter), the next
 // one's pictures are decoded ahead on the resource manager's worker and uploaded a band a
-// frame; when a slide starts, the slide before lets its pictures go and hands its screen-sized targets to the new one
-// (resources/picture_residency.h). What it does not do: clear the screen (the layer covers it) or play sound. advance() and draw() allocate
-// nothing after the first frame and never throw. Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
+// frame; when a slide starts, the slide before lets its pictures go and hands its screen-sized
+// targets to the new one (resources/picture_residency.h).
+// What it does not do: clear the screen (the layer covers it) or play sound.
+// advance() and draw() allocate nothing after the first frame and never throw.
+// Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
 // Threading: the render thread only.
 #pragma once
 

@@ -10,8 +10,9 @@
 // A scene made of parts that cost differently (the slides of a show) says which part each
 // frame draws: the controller remembers the scale each part ended at and, when that is well
 // under the present one, starts the part at it the next time round, instead of drawing the
-// first second of a heavy slide at the scale of the light one before it. Parts are told apart by number, up to `remembered_parts`
-// (beyond, numbers share a memory: a worse guess, corrected within a second).
+// first second of a heavy slide at the scale of the light one before it. Parts are told apart
+// by number, up to `remembered_parts` (beyond, numbers share a memory: a worse guess, corrected
+// within a second).
 // What it does not do: time frames or change the device (the shell does both); decide whether
 // it applies (a disabled controller keeps scale 1).
 // Depends on nothing. Threading: one owner.
