@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace shell::fake {
@@ -74,6 +76,8 @@ public:
     std::vector<std::string> calls;
     bool refuse_restore = false;
     bool refuse_before_devices = false;
+    int part = -1;                             // what ScenePartAt answers
+    std::chrono::milliseconds render_time{0};  // how long RenderUnit takes
 
     void set_registry_path(std::string path) { registry_path_ = std::move(path); }
     void set_depth_buffer(bool on) { preferences_.use_depth_buffer = on; }
@@ -88,7 +92,12 @@ public:
         (void)note("restore");
         return refuse_restore ? platform::results::fail : platform::results::ok;
     }
-    platform::Result RenderUnit() override { return note("render"); }
+    int ScenePartAt(float) override { return part; }
+    platform::Result RenderUnit() override
+    {
+        std::this_thread::sleep_for(render_time);
+        return note("render");
+    }
     platform::Result ReleaseUnitObjects() override { return note("release"); }
     platform::Result DestroyUnitObjects() override { return note("destroy"); }
     platform::Result ShutDownScene() override { return note("shutdown"); }

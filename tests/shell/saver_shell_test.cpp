@@ -192,6 +192,40 @@ TEST(SaverLoop, ADeviceThatCanBeResetIsReleasedResetAndRestored)
     EXPECT_EQ(d3d->devices[0]->presents, 1);
 }
 
+TEST(SaverLoop, ASoftwareRendererStartsAHeavyPartOfTheSceneAtTheScaleItEndedAt)
+{
+    Machine machine(1);
+    machine.d3d->adapters[0].has_hal = false;
+    machine.d3d->adapters[0].has_sw = true;
+    auto saver = machine.start(SaverMode::FullScreen);
+    ASSERT_TRUE(saver->start_render_loop().succeeded());
+    const auto play = [&](std::chrono::milliseconds seconds, auto until) {
+        const auto end = std::chrono::steady_clock::now() + seconds;
+        while (std::chrono::steady_clock::now() < end && !until()) saver->run_frame_step();
+    };
+    // Part 1 runs past the frame budget: within a second or so the scale comes down.
+    saver->part = 1;
+    saver->render_time = std::chrono::milliseconds(80);
+    play(std::chrono::milliseconds(3000), [&] { return saver->units()[0].render_scale < 1.0f; });
+    const float heavy = saver->units()[0].render_scale;
+    ASSERT_LT(heavy, 1.0f);
+    // Part 0 is quick: the scale climbs back, a step a second.
+    saver->part = 0;
+    saver->render_time = std::chrono::milliseconds(0);
+    play(std::chrono::milliseconds(8000), [&] { return saver->units()[0].render_scale >= 1.0f; });
+    ASSERT_FLOAT_EQ(saver->units()[0].render_scale, 1.0f);
+    play(std::chrono::milliseconds(1100), [] { return false; });  // the hold after the last step
+
+    // Part 1 again: the unit is reset to part 1's scale before its first frame is drawn.
+    saver->part = 1;
+    saver->calls.clear();
+    saver->run_frame_step();
+    ASSERT_GE(saver->calls.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(saver->calls.begin(), saver->calls.begin() + 5),
+              (std::vector<std::string>{"select 0", "release", "restore", "select 0", "render"}));
+    EXPECT_FLOAT_EQ(saver->units()[0].render_scale, heavy);
+}
+
 TEST(SaverLoop, AFailedResetSwitchesToTheErrorStepKeepingTheCode)
 {
     Machine machine(1);
