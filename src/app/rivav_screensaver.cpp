@@ -171,9 +171,8 @@ platform::Result CRivavScreensaver::RestoreUnitObjects()
             // Every unit loads the same document: its pictures are reported once.
             if (!pictures_reported_) current_scene_->report_picture_problems("vistaloom");
             pictures_reported_ = true;
-            const auto units_loaded = std::count_if(scenes_.begin(), scenes_.begin() + static_cast<std::ptrdiff_t>(units().size()),
-                                                    [](const SceneRecord& scene) { return scene.loaded(); });
-            if (static_cast<std::size_t>(units_loaded) == units().size()) scene_file_.reset();
+            const auto units_end = scenes_.begin() + static_cast<std::ptrdiff_t>(units().size());
+            if (std::all_of(scenes_.begin(), units_end, [](const SceneRecord& scene) { return scene.loaded(); })) scene_file_.reset();
         }
     } catch (const platform::FileError& e) {
         report_media_error(e.what());  // names the file already

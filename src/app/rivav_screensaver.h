@@ -6,9 +6,10 @@
 // module keys) on that unit's device the first time the unit's objects are restored, and
 // restores it after a device reset. Once every unit has read its copy, the saver lets go of the
 // file's bytes (a scene keeps what it read, so a large document is not held twice). Selecting a
-// unit makes its device, resource manager and scene the current ones. Every unit plays its copy on the shell's one clock, so all show the
-// same slide at the same moment. A document that cannot be loaded puts the saver into its
-// error display with "Could not load required media."; the file and the reason go to stderr.
+// unit makes its device, resource manager and scene the current ones. Every unit plays its copy
+// on the shell's one clock, so all show the same slide at the same moment. A document that
+// cannot be loaded puts the saver into its error display with "Could not load required
+// media."; the file and the reason go to stderr.
 // The picture position comes from the "PicPos" setting (default 2, fill), read once per process.
 // Sound: full screen and in the test window (a host's window only when it fills a monitor, so
 // not in XScreenSaver's preview pane) the process has one sound graph (audio/sound_graph.h);

@@ -81,8 +81,9 @@ private:
     float slide_start_ = 0;         // seconds: when the current slide's cycle began
     std::uint32_t next_slide_ = 1;  // index of the slide after the current one
     int current_index_ = -1;
-    bool next_requested_ = true;                   // the next slide's pictures have been asked of the worker
-    static constexpr float prefetch_delay = 1.0f;  // seconds into a slide (at most half its cycle)
+    bool next_requested_ = true;  // the next slide's pictures have been asked of the worker
+    // Seconds into a slide before the next one's pictures are asked for (at most half its cycle).
+    static constexpr float prefetch_delay = 1.0f;
     float fade_ = 0;
     stage::ScreenQuad fade_quad_{};  // black, alpha from the fade; made at the first advance
 };

@@ -57,11 +57,12 @@ private:
     void change_to(float scale, float now);
 
     float scale_ = 1.0f;
-    float last_change_ = -1.0f;                          // when the scale last moved; negative before the first move
-    int part_ = -1;                                      // the part being drawn
-    std::array<float, remembered_parts> part_scales_{};  // the scale each part ended at; 0: not seen
-    float window_start_ = -1.0f;                         // start of the frames now judged; negative before the first
-    float total_ = 0.0f;                                 // their seconds
+    float last_change_ = -1.0f;  // when the scale last moved; negative before the first move
+    int part_ = -1;              // the part being drawn
+    // The scale each part ended at; 0: not seen yet.
+    std::array<float, remembered_parts> part_scales_{};
+    float window_start_ = -1.0f;  // start of the frames now judged; negative before the first
+    float total_ = 0.0f;          // their seconds
     int count_ = 0;
 };
 
