@@ -25,7 +25,8 @@ bool AdaptiveResolution::frame(float now, float seconds)
         // a little under it so that the next second is not over again.
         wanted = scale_ * std::sqrt(limits_.budget / mean) * 0.95f;
     } else if (mean < limits_.budget * limits_.headroom) {
-        wanted = scale_ * limits_.step_up;
+        const float middle = limits_.budget * (1.0f + limits_.headroom) / 2.0f;
+        wanted = scale_ * std::min(std::sqrt(middle / mean), limits_.largest_step_up);
     }
     wanted = std::clamp(wanted, limits_.floor, 1.0f);
     if (std::abs(wanted - scale_) < 0.01f) return false;

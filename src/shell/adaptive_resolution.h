@@ -4,9 +4,12 @@
 // (0.5 to 1, of the window's width and height) at which the scene should be drawn: lower when
 // frames run past the budget, higher again when they leave clear headroom. The scale moves at
 // most once per hold period (a second) and never below the floor, so the picture does not
-// pump. The step down is sized from the measured time (drawing cost follows the pixel count,
-// the square of the scale); the step up is small, so that a scale that fits is not left for
-// one that does not.
+// pump. Each step is sized from the measured time (drawing cost follows the pixel count, the
+// square of the scale): down to a little under the budget, up to the middle of the band
+// between the headroom line and the budget, at most half again. Every step resets every
+// buffer, a late frame of its own, so a climb takes one or two steps rather than a handful;
+// and since part of a frame's cost does not grow with the pixels, the estimate for a larger
+// scale errs high, so a step up lands inside the band rather than past the budget.
 // A scene made of parts that cost differently (the slides of a show) says which part each
 // frame draws: the controller remembers the scale each part ended at and, when that is well
 // under the present one, starts the part at it the next time round, instead of drawing the
@@ -25,12 +28,12 @@ namespace shell {
 class AdaptiveResolution {
 public:
     struct Limits {
-        float budget = 0.040f;    // seconds a frame may take from one start to the next (25 a second)
-        float headroom = 0.70f;   // below this share of the budget, the scale may go up
-        float floor = 0.5f;       // lowest scale
-        float hold = 1.0f;        // seconds between two changes, and of frames judged at once
-        float step_up = 1.15f;    // factor of one step up
-        float part_step = 0.85f;  // a part starts at its own scale when that is this far under
+        float budget = 0.040f;         // seconds a frame may take from one start to the next (25 a second)
+        float headroom = 0.70f;        // below this share of the budget, the scale may go up
+        float floor = 0.5f;            // lowest scale
+        float hold = 1.0f;             // seconds between two changes, and of frames judged at once
+        float largest_step_up = 1.5f;  // factor of one step up, at most
+        float part_step = 0.85f;       // a part starts at its own scale when that is this far under
     };
 
     explicit AdaptiveResolution(bool enabled) : AdaptiveResolution(enabled, Limits{}) {}
