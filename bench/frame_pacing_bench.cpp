@@ -6,9 +6,13 @@
 //
 // Counters: frames drawn; median, 90th percentile and worst frame (ms of advance, draw,
 // present and finish); a histogram of frame times; `worst_change_ratio`, the slowest frame
-// within two frames of a slide change over the median of the frames around that change (the
-// goal is at most 1.5), and `changeNN_ratio` the same for the change to slide NN;
-// `slideNN_fps`, the rate the saver's loop gives each slide once settled
+// within two frames of a slide change over the median of its own slide's frames around that
+// change (half a second before it for the slide going out, three seconds after it for the one
+// coming in; the goal is at most 1.5), and `changeNN_ratio` the same for the change to slide
+// NN; `worst_change_ratio_pooled`, the same over the median of all those frames together (as
+// measured before: it counts a heavy slide's last frames, on time, against a light one's);
+// `resets`, the scale changes in the measured cycle (each makes every buffer anew: a late
+// frame); `slideNN_fps`, the rate the saver's loop gives each slide once settled
 // (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
 // pacing); `lowest_fps`. With `warmed` set a whole cycle plays first, unmeasured: the first
 // cycle has what the driver compiles on first use (a shader variant for each new combination
@@ -112,9 +116,11 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         const auto wall_start = Clock::now();
         std::vector<double> all;
         double worst_ratio = 0;
+        double worst_pooled_ratio = 0;
         double lowest_fps = 1e9;
         float t = 0;
         double reset_seconds = 0;  // a reset after the last frame, not yet counted
+        int resets = 0;
         // Show time of each slide's start: the first slide starts fully faded in.
         float change = slides.empty() ? 0.0f : -static_cast<float>(slides[0]->fade_in.value());
         // A warmed run plays the same frames of a whole cycle first, unmeasured: what the
@@ -139,12 +145,18 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 // frame before asked for.
                 double seconds = reset_seconds;
 #ifdef VISTALOOM_HAS_ADAPTIVE
-                if (adaptive.enter_part(player.record.show()->index_at(t), since(wall_start))) seconds += player.rescale(adaptive.scale());
+                if (adaptive.enter_part(player.record.show()->index_at(t), since(wall_start))) {
+                    seconds += player.rescale(adaptive.scale());
+                    resets += measured ? 1 : 0;
+                }
 #endif
                 seconds += player.frame(t);
                 reset_seconds = 0;
 #ifdef VISTALOOM_HAS_ADAPTIVE
-                if (adaptive.frame(since(wall_start), static_cast<float>(seconds))) reset_seconds = player.rescale(adaptive.scale());
+                if (adaptive.frame(since(wall_start), static_cast<float>(seconds))) {
+                    reset_seconds = player.rescale(adaptive.scale());
+                    resets += measured ? 1 : 0;
+                }
 #endif
                 if (!measured) continue;
                 if (player.record.show()->current_index() == static_cast<int>(i) && change_frame == 0 && i != 0)
@@ -158,14 +170,21 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 continue;
             }
             if (i != 0 && change_frame != 0) {
+                // A frame before the change is the slide going out, and is measured against
+                // that slide's frames; from the change on, against the slide coming in.
+                const double median_before = percentile({around.begin(), around.begin() + static_cast<std::ptrdiff_t>(change_frame)}, 0.5);
+                const double median_after = percentile({around.begin() + static_cast<std::ptrdiff_t>(change_frame), around.end()}, 0.5);
                 const double median = percentile(around, 0.5);
-                double worst = 0;
-                for (std::size_t f = change_frame >= 2 ? change_frame - 2 : 0; f < std::min(around.size(), change_frame + 3); ++f)
-                    worst = std::max(worst, around[f]);
-                worst_ratio = std::max(worst_ratio, worst / median);
+                double ratio = 0, pooled = 0;
+                for (std::size_t f = change_frame >= 2 ? change_frame - 2 : 0; f < std::min(around.size(), change_frame + 3); ++f) {
+                    ratio = std::max(ratio, around[f] / (f < change_frame ? median_before : median_after));
+                    pooled = std::max(pooled, around[f] / median);
+                }
+                worst_ratio = std::max(worst_ratio, ratio);
+                worst_pooled_ratio = std::max(worst_pooled_ratio, pooled);
                 char name[32];
                 std::snprintf(name, sizeof name, "change%02zu_ratio", i);
-                state.counters[name] = worst / median;
+                state.counters[name] = ratio;
             }
             const double work = percentile(settled, 0.5);
             // The saver's loop: a full 30 ms sleep before every frame, or what is left of it
@@ -183,7 +202,9 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         state.counters["p90_ms"] = percentile(all, 0.9) * 1000;
         state.counters["worst_ms"] = percentile(all, 1.0) * 1000;
         state.counters["worst_change_ratio"] = worst_ratio;
+        state.counters["worst_change_ratio_pooled"] = worst_pooled_ratio;
         state.counters["lowest_fps"] = lowest_fps;
+        state.counters["resets"] = resets;
         for (const double limit : {20.0, 40.0, 60.0, 100.0}) {
             const auto n = std::count_if(all.begin(), all.end(), [&](double s) { return s * 1000 <= limit; });
             char name[32];

@@ -1,6 +1,7 @@
 // Resident memory of a document played headless at 1920 x 1080 through two whole cycles: one
 // frame at the start and one in the middle of every slide (each slide is activated and drawn,
-// whatever the machine's speed), VmRSS read from /proc/self/status after each. Arg: the number of slides,
+// whatever the machine's speed), VmRSS read from /proc/self/status after each, in the middle
+// of the first slide that follows it. Arg: the number of slides,
 // 5, 14 or 50; 14 is the embedded scene, the others are read from
 // $VISTALOOM_BENCH_DOCUMENTS/slides_N.vld (scripts/memory-figures.sh writes them: the embedded
 // slides repeated, each copy with pictures of its own). The baseline beside it is the same
@@ -78,28 +79,37 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
         const double after_load = status_mib("VmRSS:");
         double after_cycle[2] = {0, 0};
         float start = 0;
-        for (int cycle = 0; cycle < 2; ++cycle) {
-            for (const auto& slide : record.show()->slides()) {
-                const float length = static_cast<float>(slide->cycle_seconds());
+        const auto& slides = record.show()->slides();
+        // Each sample is taken in the middle of the first slide after a whole cycle: every run
+        // then shows the same slide with the same one coming, whatever its length, and the
+        // change is a while back (the memory a change lets go is given back once the next
+        // slide's pictures are up).
+        for (int cycle = 0; cycle <= 2; ++cycle) {
+            for (std::size_t i = 0; i < (cycle < 2 ? slides.size() : 1); ++i) {
+                const float length = static_cast<float>(slides[i]->cycle_seconds());
                 // The slide show steps a quarter second at a time through the slide (the next
                 // slide's pictures go up meanwhile) and draws the change and the middle.
                 for (float t = 0.05f; t < length; t += 0.25f) {
-                    if (t < 0.1f || (t < length / 2 && t + 0.25f >= length / 2)) {
+                    const bool middle = t < length / 2 && t + 0.25f >= length / 2;
+                    if (t < 0.1f || middle) {
                         record.render(*device, start + t);
                         (void)device->present();
                     } else {
                         record.advance(start + t);
                     }
+                    if (!middle || cycle == 0 || i != 0) continue;
+                    glFinish();
+                    // The picture worker (decoding ahead, giving freed memory back) runs below
+                    // the drawing's priority and has a whole slide for it in a saver; here it
+                    // gets a moment before the sample, so that what is read does not depend on
+                    // how busy the machine is.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    after_cycle[cycle - 1] = status_mib("VmRSS:");
+                    if (std::getenv("VISTALOOM_BENCH_STOP_AFTER_CYCLE") != nullptr) std::_Exit(0);
                 }
                 glFinish();
                 start += length + 0.05f;
             }
-            // The picture worker (decoding ahead, giving freed memory back) runs below the
-            // drawing's priority and has a whole slide for it in a saver; here it gets a moment
-            // before the sample, so that what is read does not depend on how busy the machine is.
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            after_cycle[cycle] = status_mib("VmRSS:");
-            if (std::getenv("VISTALOOM_BENCH_STOP_AFTER_CYCLE") != nullptr) std::_Exit(0);
         }
         state.counters["after_load_mib"] = after_load;
         state.counters["after_first_cycle_mib"] = after_cycle[0];
