@@ -75,6 +75,13 @@ protected:
 
     void clear_blue() { (void)device().clear(gfx::clear::target, argb(255, 0, 0, 255), 1.0f, 0); }
 
+    // The worked example's picture: red, green / white, black.
+    std::shared_ptr<gfx::Texture> picture()
+    {
+        return texture(2, 2, gfx::Format::A8R8G8B8,
+                       {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 255, 255, 255), argb(255, 0, 0, 0)});
+    }
+
     std::shared_ptr<media::Effect> worked_example()
     {
         const std::string text = docs_worked_example();
@@ -83,10 +90,8 @@ protected:
         std::string diagnostic;
         EXPECT_TRUE(platform::succeeded(media::Effect::create(device(), bytes_of(text), effect, &diagnostic))) << diagnostic;
         if (effect) {
-            // Picture: red, green / white, black. Mask: opaque on the left, clear on the right.
-            effect->set_texture("Picture",
-                                texture(2, 2, gfx::Format::A8R8G8B8,
-                                        {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 255, 255, 255), argb(255, 0, 0, 0)}));
+            // Mask: opaque on the left, clear on the right.
+            effect->set_texture("Picture", picture());
             effect->set_texture("Mask", texture(2, 1, gfx::Format::A8, {255, 0}));
             const float tint[4] = {0.5f, 1.0f, 1.0f, 1.0f};
             effect->set_float_array("Tint", tint, 4);
@@ -213,14 +218,23 @@ TEST_F(EffectRender, LostDeviceDrawsNothingAndResetBringsItBack)
 {
     const auto effect = worked_example();
     ASSERT_NE(effect, nullptr);
+    {
+        // A render target handed to the effect by whoever made it, who has let go of it since:
+        // alive, a default-pool texture keeps the device from being reset.
+        std::shared_ptr<gfx::Texture> target;
+        ASSERT_TRUE(platform::succeeded(
+            device().create_texture(4, 4, 1, gfx::usage::render_target, gfx::Format::A8R8G8B8, gfx::Pool::Default, target)));
+        effect->set_texture("Picture", target);
+    }
     effect->on_lost_device();
     std::uint32_t passes = 0;
     (void)effect->begin(&passes, 0);
     EXPECT_FALSE(platform::succeeded(effect->begin_pass(0)));
     (void)effect->end();
     device().simulate_loss(true);
-    ASSERT_TRUE(platform::succeeded(device().reset(device().present_parameters())));
+    ASSERT_TRUE(platform::succeeded(device().reset(device().present_parameters()))) << "the effect let go of the target";
     effect->on_reset_device();
+    effect->set_texture("Picture", picture());
     clear_blue();
     (void)device().begin_scene();
     draw_full_quad(*effect);
