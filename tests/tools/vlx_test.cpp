@@ -291,8 +291,11 @@ TEST_F(Vlx, LateFramesPlayQuicklyInFlatMemory)
     ASSERT_GT(early, 0);
     ASSERT_GT(late, 0);
     // (A round of the default scene's slides takes under three minutes.)
-    // The 220 seconds between are 6600 steps: growing by even 10 KiB a step would show as 64 MiB.
-    EXPECT_LT(late - early, 16 * 1024) << "early " << early << " KiB, late " << late << " KiB";
+    // The 220 seconds between are 6600 steps: growing by even 5 KiB a step would show as 32 MiB.
+    // The picture worker runs below the drawing's priority, so a render on a machine busy with
+    // other work outruns it, and the peak then comes once, in the second round, up to 18 MiB
+    // higher (338, 354 and 356 MiB at 180, 400 and 620 seconds with both cores taken), not more.
+    EXPECT_LT(late - early, 32 * 1024) << "early " << early << " KiB, late " << late << " KiB";
 }
 
 TEST_F(Vlx, PicturesThePlayerCannotShowAreNamed)
