@@ -21,17 +21,39 @@ bool AdaptiveResolution::frame(float now, float seconds)
     count_ = 0;
     float wanted = scale_;
     if (mean > limits_.budget) {
-        // Time follows the pixel count: the scale that fits is the square root of the ratio,
-        // a little under it so that the next second is not over again.
-        wanted = scale_ * std::sqrt(limits_.budget / mean) * 0.95f;
+        // A little under the budget, so that the next second is not over again.
+        wanted = scale_fitting(limits_.budget * 0.9f, mean);
     } else if (mean < limits_.budget * limits_.headroom) {
         const float middle = limits_.budget * (1.0f + limits_.headroom) / 2.0f;
-        wanted = scale_ * std::min(std::sqrt(middle / mean), limits_.largest_step_up);
+        wanted = std::min(scale_fitting(middle, mean), scale_ * limits_.largest_step_up);
     }
+    judged_scale_ = scale_;
+    judged_mean_ = mean;
     wanted = std::clamp(wanted, limits_.floor, 1.0f);
     if (std::abs(wanted - scale_) < 0.01f) return false;
     change_to(wanted, now);
     return true;
+}
+
+float AdaptiveResolution::scale_fitting(float target, float mean) const
+{
+    // A frame's time is a part that follows the pixel count, the square of the scale (the
+    // rasterising), and a part that does not (the work per object, presenting, the copy to
+    // the window). The last judgement of this part at another scale tells them apart; without
+    // one, all of it is taken to follow the pixels, which makes a step up smaller than it
+    // could be and a step down larger than it needs to be.
+    float fixed = 0.0f;
+    const float area = scale_ * scale_;
+    const float judged_area = judged_scale_ * judged_scale_;
+    if (judged_scale_ > 0.0f && std::abs(area - judged_area) > 0.05f) {
+        const float per_area = (mean - judged_mean_) / (area - judged_area);
+        // A part whose cost changed between the two (an animation, a picture going up) can
+        // give any line: only one that rises with the area counts, and its fixed part is kept
+        // under most of the frame, so that one odd second cannot send the scale far.
+        if (per_area > 0.0f) fixed = std::clamp(mean - per_area * area, 0.0f, 0.8f * mean);
+    }
+    if (target <= fixed) return limits_.floor;
+    return scale_ * std::sqrt((target - fixed) / (mean - fixed));
 }
 
 bool AdaptiveResolution::enter_part(int part, float now)
@@ -39,6 +61,7 @@ bool AdaptiveResolution::enter_part(int part, float now)
     if (!enabled_ || part == part_) return false;
     if (part_ >= 0) part_scales_[static_cast<std::size_t>(part_ % remembered_parts)] = scale_;
     part_ = part;
+    judged_scale_ = 0.0f;  // another part's cost says nothing of this one's
     if (part < 0) return false;
     const float known = part_scales_[static_cast<std::size_t>(part % remembered_parts)];
     // Only down, and only by a step that matters: a reset costs the frame it comes before as

@@ -4,12 +4,14 @@
 // (0.5 to 1, of the window's width and height) at which the scene should be drawn: lower when
 // frames run past the budget, higher again when they leave clear headroom. The scale moves at
 // most once per hold period (a second) and never below the floor, so the picture does not
-// pump. Each step is sized from the measured time (drawing cost follows the pixel count, the
-// square of the scale): down to a little under the budget, up to the middle of the band
-// between the headroom line and the budget, at most half again. Every step resets every
-// buffer, a late frame of its own, so a climb takes one or two steps rather than a handful;
-// and since part of a frame's cost does not grow with the pixels, the estimate for a larger
-// scale errs high, so a step up lands inside the band rather than past the budget.
+// pump. Each step is sized from the measured time: down to a little under the budget, up to
+// the middle of the band between the headroom line and the budget, at most half again. Every
+// step resets every buffer, a late frame of its own, so a climb should take one or two steps
+// rather than a handful. A frame's time is a part that follows the pixel count (the square of
+// the scale) and a part that does not (presenting and the copy to the window, which in a
+// saver under X can be most of a small frame); two judgements of one part at different scales
+// tell them apart, and until there are two, all of it is taken to follow the pixels, which
+// errs toward small steps up.
 // A scene made of parts that cost differently (the slides of a show) says which part each
 // frame draws: the controller remembers the scale each part ended at and, when that is well
 // under the present one, starts the part at it the next time round, instead of drawing the
@@ -58,12 +60,18 @@ private:
 
     // The judging window restarts at `now` with scale `scale`.
     void change_to(float scale, float now);
+    // The scale at which frames of this part would take `target` seconds, from the present
+    // mean and the last judgement at another scale.
+    [[nodiscard]] float scale_fitting(float target, float mean) const;
 
     float scale_ = 1.0f;
     float last_change_ = -1.0f;  // when the scale last moved; negative before the first move
     int part_ = -1;              // the part being drawn
     // The scale each part ended at; 0: not seen yet.
     std::array<float, remembered_parts> part_scales_{};
+    // The last judgement of the present part: its scale (0: none yet) and mean frame time.
+    float judged_scale_ = 0.0f;
+    float judged_mean_ = 0.0f;
     float window_start_ = -1.0f;  // start of the frames now judged; negative before the first
     float total_ = 0.0f;          // their seconds
     int count_ = 0;

@@ -55,25 +55,33 @@ TEST(AdaptiveResolution, HeadroomBringsTheScaleBackAndAFittingScaleStays)
 
 TEST(AdaptiveResolution, AClimbTakesFewStepsAndStopsInsideTheBudget)
 {
-    // A scene whose frame costs a fixed 3 ms plus 42 ms at full scale in proportion to the
-    // pixels: full scale is over the 40 ms budget. From the floor, where it takes 13.5 ms,
-    // the scale climbs in large steps (each is a reset, a late frame of its own) and stops
-    // where frames fit, without a step back down.
-    AdaptiveResolution adaptive(true);
-    (void)play(adaptive, 0.0f, 10.0f, 0.200f);
-    ASSERT_FLOAT_EQ(adaptive.scale(), 0.5f);
-    const auto cost = [](float scale) { return 0.003f + 0.042f * scale * scale; };
-    std::vector<float> scales;
-    for (float t = 10.0f; t < 40.0f;) {
-        const float seconds = cost(adaptive.scale());
-        t += seconds;
-        if (adaptive.frame(t, seconds)) scales.push_back(adaptive.scale());
+    // Scenes whose frame costs a part that does not depend on the pixels and a part that
+    // follows them. From the floor the scale climbs in large steps (each is a reset, a late
+    // frame of its own) and stops where frames fit, without a step back down.
+    const struct {
+        float fixed, full;  // seconds: the fixed part, and the pixels' part at full scale
+        float at_least;     // the scale the climb should reach
+    } cases[] = {
+        {0.003f, 0.042f, 0.8f},  // mostly pixels: full scale is over the budget
+        {0.015f, 0.020f, 0.9f},  // mostly fixed, as presenting to a window under X
+    };
+    for (const auto& c : cases) {
+        AdaptiveResolution adaptive(true);
+        (void)play(adaptive, 0.0f, 10.0f, 0.200f);
+        ASSERT_FLOAT_EQ(adaptive.scale(), 0.5f);
+        const auto cost = [&](float scale) { return c.fixed + c.full * scale * scale; };
+        std::vector<float> scales;
+        for (float t = 10.0f; t < 40.0f;) {
+            const float seconds = cost(adaptive.scale());
+            t += seconds;
+            if (adaptive.frame(t, seconds)) scales.push_back(adaptive.scale());
+        }
+        ASSERT_FALSE(scales.empty()) << c.fixed;
+        EXPECT_LE(scales.size(), 2u) << c.fixed;
+        for (std::size_t i = 1; i < scales.size(); ++i) EXPECT_GT(scales[i], scales[i - 1]) << c.fixed << ": no step back";
+        EXPECT_LT(cost(adaptive.scale()), 0.040f) << c.fixed;
+        EXPECT_GE(adaptive.scale(), c.at_least) << c.fixed << ": most of the headroom is used";
     }
-    ASSERT_FALSE(scales.empty());
-    EXPECT_LE(scales.size(), 3u);
-    for (std::size_t i = 1; i < scales.size(); ++i) EXPECT_GT(scales[i], scales[i - 1]) << "no step back";
-    EXPECT_LT(cost(adaptive.scale()), 0.040f);
-    EXPECT_GT(adaptive.scale(), 0.8f) << "most of the headroom is used";
 }
 
 TEST(AdaptiveResolution, OneSlowFrameInASecondOfQuickOnesIsNoReason)
