@@ -45,6 +45,12 @@ platform::WindowRect box_rect(const StatusBox& box)
     return {static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width), static_cast<int>(box.height)};
 }
 
+// A render scale as the verbose log says it.
+std::string scale_text(float scale)
+{
+    return std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) + "% of the screen's width and height";
+}
+
 }  // namespace
 
 CD3DScreensaver::CD3DScreensaver(ShellPlatform platform) : platform_(std::move(platform)) {}
@@ -518,9 +524,8 @@ void CD3DScreensaver::pace_frame(float seconds)
 {
     last_frame_seconds_ = seconds;
     if (!adaptive_.frame(absolute_time_, seconds)) return;
-    core::report_media_problem(
-        "frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) + " ms; drawing at " +
-                            std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) + "% of the screen's width and height");
+    core::report_media_problem("frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) +
+                                                   " ms; drawing at " + scale_text(adaptive_.scale()));
     (void)rescale_units();
 }
 
@@ -585,9 +590,8 @@ void CD3DScreensaver::run_units_frame()
     (void)AdvanceFrame();
     UpdateFrameRate();
     if (adaptive_.enabled() && adaptive_.enter_part(ScenePartAt(absolute_time_), absolute_time_)) {
-        core::report_media_problem("frame pacing", "a part of the scene drawn before starts at " +
-                                                       std::to_string(static_cast<int>(adaptive_.scale() * 100.0f + 0.5f)) +
-                                                       "% of the screen's width and height, as it ended");
+        core::report_media_problem("frame pacing",
+                                   "a part of the scene drawn before starts at " + scale_text(adaptive_.scale()) + ", as it ended");
         if (!rescale_units()) return;
     }
 
