@@ -178,6 +178,15 @@ void DS_SlideShow_Light::advance(float time)
 void DS_SlideShow_Light::draw()
 {
     if (!current_ || !current_->layer) return;
+    // Fully faded, the fade quad covers everything the slide would draw with opaque black, so
+    // the frame is black whatever the slide holds. That is the first frame of every slide that
+    // fades in, which already carries the slide's activation (and, where the scale adapts, a
+    // reset to the slide's scale): drawing the slide under the black would make it the
+    // slowest frame of the change for nothing. Drawing changes no slide's state.
+    if ((fade_quad_[0].colour >> 24) == 0xFFu) {
+        if (gfx::Device* device = resources::current_device()) (void)device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+        return;
+    }
     DS_2D_Light& layer = *current_->layer;
     layer.select_view();
     int inputs = layer.needs_scene_input() ? 1 : 0;
