@@ -328,7 +328,8 @@ platform::Result DeviceCore::init(platform::Window& window, std::unique_ptr<plat
     return platform::results::ok;
 }
 
-platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
+platform::Result DeviceCore::make_back_buffer(const PresentParameters& present, const std::shared_ptr<Surface>& old_back,
+                                              const std::shared_ptr<Surface>& old_depth)
 {
     PresentParameters p = present;
     if (p.back_buffer_width == 0) p.back_buffer_width = static_cast<std::uint32_t>(std::max(1, window_->width()));
@@ -351,29 +352,51 @@ platform::Result DeviceCore::make_back_buffer(const PresentParameters& present)
                            (depth_info == nullptr || window_has(p.auto_depth_stencil_format));
     SurfaceDesc desc{p.back_buffer_format, ResourceType::Surface, usage::render_target,
                      Pool::Default,        p.back_buffer_width,   p.back_buffer_height};
+    // An off-screen reset to a size the old buffers' storage holds keeps that storage and draws
+    // into its upper-left part: row 0 is the top on our own targets, so the viewport, the
+    // scissor and the copy at present need nothing else. Made anew, every screen-sized buffer
+    // costs a software renderer a fresh page for each 4 KiB it fills (about 10 ms a buffer at
+    // 1920 x 1080 on a virtual machine), and adaptive resolution resets at every scale change.
+    // Only buffers nobody else holds (the reset has taken the device's hold) lend their storage.
+    const auto lends = [](const std::shared_ptr<Surface>& old, Format format) {
+        return old != nullptr && old.use_count() == 1 && old->gl_name_ != 0 && old->format() == format;
+    };
+    const bool keep = !on_window && p.back_buffer_width <= back_storage_width_ && p.back_buffer_height <= back_storage_height_ &&
+                      lends(old_back, p.back_buffer_format) && (depth_info == nullptr || lends(old_depth, p.auto_depth_stencil_format));
+    const auto take = [](const std::shared_ptr<Surface>& old) {
+        const unsigned name = old->gl_name_;
+        old->gl_name_ = 0;
+        return name;
+    };
     GLuint color = 0;
-    if (!on_window) {
+    if (keep) {
+        color = take(old_back);
+    } else if (!on_window) {
         const FormatInfo& info = *format_info(p.back_buffer_format);
         glGenTextures(1, &color);
         bind_texture_for_setup(color);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.gl_internal), static_cast<GLsizei>(p.back_buffer_width),
                      static_cast<GLsizei>(p.back_buffer_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        back_storage_width_ = p.back_buffer_width;
+        back_storage_height_ = p.back_buffer_height;
+    } else {
+        back_storage_width_ = back_storage_height_ = 0;
     }
     back_buffer = std::make_shared<Surface>(*this, desc, color, false, true);
     auto_depth.reset();
-    if (depth_info != nullptr && on_window) {
+    if (depth_info != nullptr) {
         SurfaceDesc ddesc{p.auto_depth_stencil_format, ResourceType::Surface, usage::depth_stencil, Pool::Default,
                           p.back_buffer_width,         p.back_buffer_height};
-        auto_depth = std::make_shared<Surface>(*this, ddesc, 0, true, true);
-    } else if (depth_info != nullptr) {
         GLuint rb = 0;
-        glGenRenderbuffers(1, &rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, depth_info->gl_internal, static_cast<GLsizei>(p.back_buffer_width),
-                              static_cast<GLsizei>(p.back_buffer_height));
-        SurfaceDesc ddesc{p.auto_depth_stencil_format, ResourceType::Surface, usage::depth_stencil, Pool::Default,
-                          p.back_buffer_width,         p.back_buffer_height};
+        if (keep) {
+            rb = take(old_depth);
+        } else if (!on_window) {
+            glGenRenderbuffers(1, &rb);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb);
+            glRenderbufferStorage(GL_RENDERBUFFER, depth_info->gl_internal, static_cast<GLsizei>(p.back_buffer_width),
+                                  static_cast<GLsizei>(p.back_buffer_height));
+        }
         auto_depth = std::make_shared<Surface>(*this, ddesc, rb, true, true);
     }
     params = p;
@@ -441,6 +464,8 @@ void DeviceCore::leave_window()
         auto_depth->take_storage(depth, true);
     }
     back_buffer->take_storage(color, false);
+    back_storage_width_ = static_cast<std::uint32_t>(w);
+    back_storage_height_ = static_cast<std::uint32_t>(h);
     invalidate_gl_state();
 }
 
@@ -642,9 +667,9 @@ platform::Result DeviceCore::reset(const PresentParameters& present)
         return platform::results::invalid_call;
     }
     context_.make_current();
-    const std::shared_ptr<Surface> old_back = back_buffer;
-    const std::shared_ptr<Surface> old_depth = auto_depth;
-    const platform::Result made = make_back_buffer(present);
+    const std::shared_ptr<Surface> old_back = std::move(back_buffer);
+    const std::shared_ptr<Surface> old_depth = std::move(auto_depth);
+    const platform::Result made = make_back_buffer(present, old_back, old_depth);
     if (platform::failed(made)) {
         back_buffer = old_back;
         auto_depth = old_depth;

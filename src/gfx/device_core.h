@@ -76,7 +76,11 @@ public:
     platform::Result present();
     platform::Result reset(const PresentParameters& params);
     platform::Result read_pixels(const Surface& surface, PixelImage& out);
-    platform::Result make_back_buffer(const PresentParameters& params);
+    // Makes the back buffer (and automatic depth surface) `params` asks for. The buffers a
+    // reset lets go of (`old_back`, `old_depth`; null at creation) lend their storage when it
+    // holds the new size.
+    platform::Result make_back_buffer(const PresentParameters& params, const std::shared_ptr<Surface>& old_back = nullptr,
+                                      const std::shared_ptr<Surface>& old_depth = nullptr);
 
     // ---- draws ----
     // Draws `count` vertices (or indices) of `type` from the vertex source given by the state
@@ -166,6 +170,11 @@ private:
     FillRule window_fill_rule_ = FillRule::Shifted;  // of the window's framebuffer
     std::array<float, 2> raster_{0.5f, 1.0f};        // vl_raster: shift (pixels), clip-space y sign
     std::uint32_t target_height_ = 0;                // pixels, of the bound colour target
+    // Size of the GL storage behind an off-screen back buffer and its automatic depth surface
+    // (0 while the back buffer is the window's): larger than they are after a reset to a
+    // smaller size kept it, the back buffer then being its upper-left part.
+    std::uint32_t back_storage_width_ = 0;
+    std::uint32_t back_storage_height_ = 0;
 
     // Values derived from the transforms and lights, recomputed when their versions move.
     std::uint64_t derived_transforms_ = 0;

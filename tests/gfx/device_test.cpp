@@ -119,6 +119,43 @@ TEST_F(DeviceFrame, ResetNeedsDefaultPoolResourcesReleasedAndKeepsManagedOnes)
     EXPECT_EQ(device().render_state(gfx::RenderState::Lighting), 1u);
 }
 
+TEST(DeviceReset, BackBuffersOfEverySizeDrawWhereAFreshDeviceWould)
+{
+    // A reset to a size the buffers before hold draws into part of their storage; a larger one
+    // needs storage of its own. Either way the quad, the depth test and the frame read back
+    // must be where a device made at that size puts them.
+    const std::unique_ptr<gfx::Device> device = test_support::make_headless_device(32, 32, true);
+    ASSERT_NE(device, nullptr);
+    struct Size {
+        std::uint32_t width, height;
+    };
+    for (const Size size : {Size{20, 12}, Size{28, 30}, Size{32, 32}, Size{40, 36}, Size{9, 7}, Size{40, 36}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        gfx::PresentParameters params = device->present_parameters();
+        params.back_buffer_width = size.width;
+        params.back_buffer_height = size.height;
+        ASSERT_EQ(device->reset(params), results::ok);
+        ASSERT_EQ(device->viewport().width, size.width);
+        device->set_render_state(gfx::RenderState::Lighting, 0);
+        device->set_render_state(gfx::RenderState::ZFunc, static_cast<std::uint32_t>(gfx::Cmp::Less));
+        ASSERT_EQ(device->clear(gfx::clear::target | gfx::clear::zbuffer, 0xFF000000u, 1.0f, 0), results::ok);
+        // The red quad is drawn first at the same depth as the green one over the whole frame,
+        // which then fails the depth test where the red one is.
+        draw_rhw_quad(*device, 2.0f, 3.0f, 6.0f, 5.0f, 0xFFFF0000u);
+        draw_rhw_quad(*device, 0.0f, 0.0f, static_cast<float>(size.width), static_cast<float>(size.height), 0xFF00FF00u);
+        gfx::PixelImage image;
+        ASSERT_EQ(device->read_pixels(nullptr, image), results::ok);
+        ASSERT_EQ(image.width, size.width);
+        ASSERT_EQ(image.height, size.height);
+        EXPECT_EQ(image.at(2, 3), 0xFFFF0000u);
+        EXPECT_EQ(image.at(5, 4), 0xFFFF0000u);
+        EXPECT_EQ(image.at(6, 4), 0xFF00FF00u);
+        EXPECT_EQ(image.at(2, 5), 0xFF00FF00u);
+        EXPECT_EQ(image.at(0, 0), 0xFF00FF00u);
+        EXPECT_EQ(image.at(size.width - 1, size.height - 1), 0xFF00FF00u);
+    }
+}
+
 TEST_F(DeviceFrame, ArgumentsThatWouldReachPastBuffersOrTargetsAreRefused)
 {
     // Three positions of 12 bytes, drawn by a user program with no vertex format.
