@@ -104,7 +104,11 @@ void PictureResidency::release(Slot slot)
         let_go = true;
     }
     // What the pictures took is free now but still counted as ours until the heap gives it back.
-    if (let_go) worker_.return_free_memory();
+    if (!let_go) return;
+    if (prefetched_)
+        memory_to_give_back_ = true;
+    else
+        worker_.return_free_memory();
 }
 
 void PictureResidency::prefetch(Slot slot)
@@ -117,6 +121,11 @@ void PictureResidency::prefetch(Slot slot)
         entry.queued = true;
         worker_.submit(tag, entry.bytes);
     }
+    // The worker decodes first: the memory goes back after the pictures, with what decoding
+    // them left free.
+    if (memory_to_give_back_) worker_.return_free_memory();
+    memory_to_give_back_ = false;
+    prefetched_ = true;
 }
 
 bool PictureResidency::upload_next()
