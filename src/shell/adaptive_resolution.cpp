@@ -65,7 +65,7 @@ bool AdaptiveResolution::enter_part(int part, float now)
     if (part < 0) return false;
     const float known = part_scales_[static_cast<std::size_t>(part % remembered_parts)];
     // Only down, and only by a step that matters: a reset costs the frame it comes before as
-    // much as a frame's drawing (every buffer is made anew), which a part that is a little
+    // much as a frame's drawing (screen-sized targets are made anew), which a part that is a little
     // late, or fits a larger scale, is not worth; the usual judgement moves those.
     if (known == 0.0f || known > scale_ * limits_.part_step) return false;
     if (last_change_ >= 0.0f && now - last_change_ < limits_.hold) return false;

@@ -6,12 +6,12 @@
 // most once per hold period (a second) and never below the floor, so the picture does not
 // pump. Each step is sized from the measured time: down to a little under the budget, up to
 // the middle of the band between the headroom line and the budget, at most half again. Every
-// step resets every buffer, a late frame of its own, so a climb should take one or two steps
-// rather than a handful. A frame's time is a part that follows the pixel count (the square of
-// the scale) and a part that does not (presenting and the copy to the window, which in a
-// saver under X can be most of a small frame); two judgements of one part at different scales
-// tell them apart, and until there are two, all of it is taken to follow the pixels, which
-// errs toward small steps up.
+// step resets the devices, whose screen-sized targets are made anew: a late frame of its own,
+// so a climb should take one or two steps rather than a handful. A frame's time is a part that
+// follows the pixel count (the square of the scale) and a part that does not (presenting and
+// the copy to the window, which in a saver under X can be most of a small frame); two
+// judgements of one part at different scales tell them apart, and until there are two, all of
+// it is taken to follow the pixels, which errs toward small steps up.
 // A scene made of parts that cost differently (the slides of a show) says which part each
 // frame draws: the controller remembers the scale each part ended at and, when that is well
 // under the present one, starts the part at it the next time round, instead of drawing the
