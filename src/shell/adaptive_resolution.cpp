@@ -26,6 +26,9 @@ bool AdaptiveResolution::frame(float now, float seconds)
     } else if (mean < limits_.budget * limits_.headroom) {
         const float middle = limits_.budget * (1.0f + limits_.headroom) / 2.0f;
         wanted = std::min(scale_fitting(middle, mean), scale_ * limits_.largest_step_up);
+        // Within a few percent of full scale, drawing off the window saves fewer pixels than
+        // the scaled copy onto it costs, and the picture is soft for nothing.
+        if (wanted >= limits_.near_full) wanted = 1.0f;
     }
     judged_scale_ = scale_;
     judged_mean_ = mean;

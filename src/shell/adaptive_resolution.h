@@ -35,6 +35,7 @@ public:
         float floor = 0.5f;            // lowest scale
         float hold = 1.0f;             // seconds between two changes, and of frames judged at once
         float largest_step_up = 1.5f;  // factor of one step up, at most
+        float near_full = 0.95f;       // a step up to at least this scale goes to full scale
         float part_step = 0.85f;       // a part starts at its own scale when that is this far under
     };
 

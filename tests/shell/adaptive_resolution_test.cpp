@@ -64,6 +64,7 @@ TEST(AdaptiveResolution, AClimbTakesFewStepsAndStopsInsideTheBudget)
     } cases[] = {
         {0.003f, 0.042f, 0.8f},  // mostly pixels: full scale is over the budget
         {0.015f, 0.020f, 0.9f},  // mostly fixed, as presenting to a window under X
+        {0.010f, 0.026f, 1.0f},  // would stop just short of full scale: goes all the way
     };
     for (const auto& c : cases) {
         AdaptiveResolution adaptive(true);
