@@ -11,8 +11,8 @@
 // coming in; the goal is at most 1.5), and `changeNN_ratio` the same for the change to slide
 // NN; `worst_change_ratio_pooled`, the same over the median of all those frames together (as
 // measured before: it counts a heavy slide's last frames, on time, against a light one's);
-// `resets`, the scale changes in the measured cycle (each makes every buffer anew: a late
-// frame); `slideNN_fps`, the rate the saver's loop gives each slide once settled
+// `resets`, the scale changes in the measured cycle (each makes the layer's screen-sized
+// targets anew: a late frame); `slideNN_fps`, the rate the saver's loop gives each slide once settled
 // (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
 // pacing); `lowest_fps`. With `warmed` set a whole cycle plays first, unmeasured: the first
 // cycle has what the driver compiles on first use (a shader variant for each new combination
