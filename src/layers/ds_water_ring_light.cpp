@@ -127,6 +127,8 @@ void DS_WaterRingLight::release_shown_objects()
     DS_2D_Light::release_shown_objects();
     vertices_.reset();
     indices_.reset();
+    // Restoring sizes the surface afresh (still water), so nothing of it needs to stay.
+    surface_.clear();
     restored_ = false;
 }
 

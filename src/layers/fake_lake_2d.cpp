@@ -176,6 +176,8 @@ void FakeLake2D::build_reflection()
     if (platform::failed(media::create_texture(*device, side, side, 1, 0, gfx::Format::Unknown, gfx::Pool::Managed, texture))) return;
     const auto from = quad_.picture.texture->surface_level(0), to = texture->surface_level(0);
     if (!from || !to || platform::failed(media::load_surface_from_surface(*device, *to, *from))) return;
+    // Only sampled from now on: GL's copy is enough for the document's life.
+    texture->keep_main_memory_copy(false);
     reflection_ = std::move(texture);
 }
 

@@ -107,6 +107,17 @@ void WaterSurface::build_strip()
     strip_.resize(total, 0);
 }
 
+void WaterSurface::clear()
+{
+    nc_ = 0;
+    nr_ = 0;
+    // Assigning {} would keep the capacity: fresh vectors give the memory back.
+    h_ = std::vector<float>();
+    v_ = std::vector<float>();
+    mesh_ = std::vector<WaterVertex>();
+    strip_ = std::vector<std::uint16_t>();
+}
+
 void WaterSurface::drop()
 {
     if (nc_ < 3 || nr_ < 3) return;

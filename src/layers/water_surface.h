@@ -55,6 +55,8 @@ public:
 
     // Ws = 30 / aspect, Hs = 30; heights and velocities 0; the strip rebuilt.
     void size(float aspect, const WaterGrid& grid);
+    // No grid, and no memory held for one, until the next size().
+    void clear();
 
     // A drop at a random interior vertex.
     void drop();

@@ -84,12 +84,23 @@ TextureRecord TextureCache::create_from_record(gfx::Device* device, const docume
 
 TextureRecord TextureCache::program_texture(gfx::Device* device, std::uint32_t resource_id)
 {
-    if (auto it = by_program_id_.find(resource_id); it != by_program_id_.end()) return it->second;
+    if (auto it = by_program_id_.find(resource_id); it != by_program_id_.end()) {
+        if (std::shared_ptr<gfx::Texture> held = it->second.texture.lock()) {
+            TextureRecord record = it->second.sizes;
+            record.texture = std::move(held);
+            return record;
+        }
+    }
     const resources::ResourceCandidates candidates = sources_->own(platform::resource_types::dds, resource_id);
     TextureRecord made =
         candidates.empty() ? TextureRecord{} : record_of(first_picture(device, candidates, [&](std::span<const std::byte> bytes) {
             return resources::load_picture(device, bytes, resources::MipChain::Full);
         }));
-    if (device != nullptr) by_program_id_[resource_id] = made;
+    if (device != nullptr && made.texture) {
+        HeldElsewhere& entry = by_program_id_[resource_id];
+        entry.texture = made.texture;
+        entry.sizes = made;
+        entry.sizes.texture.reset();
+    }
     return made;
 }

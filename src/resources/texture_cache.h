@@ -10,6 +10,7 @@
 // Pictures made from bytes that stay put (the manager's own copies of the document's files,
 // module files, the program's resources) are handed to the picture residency
 // (resources/picture_residency.h), which lets them go of their pixels while no slide shows them.
+// The program's own pictures asked for by id are kept only while a layer holds them.
 // What it does not do: share anything between managers (a manager's textures belong to the
 // device of its unit), or keep pictures the document embeds (those are made fresh).
 // Depends on document/stream_values.h, stage/resource_sources.h, stage/picture_loader.h,
@@ -60,7 +61,9 @@ public:
     // `record_stays` says the record's bytes outlive the texture unchanged (the manager's own
     // copies): only then can its picture be let go of and made again from them.
     TextureRecord create_from_record(gfx::Device* device, const document::FileRecord& record, bool record_stays = false);
-    // Picture "DDS"/id of the program's own resources with a full mip chain.
+    // Picture "DDS"/id of the program's own resources with a full mip chain. Layers derive
+    // textures of their own from these while their slide is shown; the cache shares one while
+    // someone holds it and does not keep it beyond that.
     TextureRecord program_texture(gfx::Device* device, std::uint32_t resource_id);
 
     [[nodiscard]] resources::ResourceSources& sources() const { return *sources_; }
@@ -74,5 +77,9 @@ private:
     std::map<ds_string, TextureRecord> by_path_;
     std::map<std::pair<const platform::ResourceModule*, std::int32_t>, TextureRecord> by_module_;
     std::map<std::pair<ds_string, std::int32_t>, TextureRecord> by_module_name_;
-    std::map<std::uint32_t, TextureRecord> by_program_id_;
+    struct HeldElsewhere {
+        std::weak_ptr<gfx::Texture> texture;
+        TextureRecord sizes;  // without the texture
+    };
+    std::map<std::uint32_t, HeldElsewhere> by_program_id_;
 };

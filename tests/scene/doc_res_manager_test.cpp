@@ -194,11 +194,17 @@ TEST_F(ResourceManager, TheProgramsNoisePictureHasAFullMipChain)
 {
     const resources::CurrentScope current(device_.get(), nullptr);
     DS_DocResManager m;
-    const TextureRecord noise = m.program_texture(2);
+    TextureRecord noise = m.program_texture(2);
     ASSERT_TRUE(noise.texture);
     EXPECT_EQ(noise.width, 512u);
     EXPECT_EQ(noise.texture->level_count(), 10u);
-    EXPECT_EQ(m.program_texture(2).texture, noise.texture) << "cached";
+    EXPECT_EQ(m.program_texture(2).texture, noise.texture) << "shared while held";
+    const std::weak_ptr<gfx::Texture> made = noise.texture;
+    noise = {};
+    EXPECT_TRUE(made.expired()) << "not kept once nobody holds it";
+    const TextureRecord again = m.program_texture(2);
+    ASSERT_TRUE(again.texture) << "made again";
+    EXPECT_EQ(again.width, 512u);
     EXPECT_FALSE(m.program_texture(54).texture) << "the editing markers are not part of this program";
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "gfx/texture.h"
 #include "layers/ds_glass_ball_light.h"
+#include "layers/ds_water_ring_light.h"
 #include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_glowing_obj.h"
 #include "scene/ds_slide_show_light.h"
@@ -20,6 +22,18 @@ namespace {
 using resources::PictureResidency;
 
 gfx::Color rgb(const gfx::PixelImage& image, std::uint32_t x, std::uint32_t y) { return image.at(x, y) | 0xFF000000u; }
+
+// The mean of all channels over the image, 0 to 255.
+double mean_level(const gfx::PixelImage& image)
+{
+    double sum = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const gfx::Color c = image.at(x, y);
+            sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+        }
+    return sum / (3.0 * image.width * image.height);
+}
 
 const std::shared_ptr<gfx::Texture>& slide_picture(app::SceneRecord& record, std::size_t slide)
 {
@@ -87,30 +101,46 @@ TEST(PictureResidencyInTheShow, TheScreenTargetsGoToTheShownLayer)
 
 TEST(PictureResidencyInTheShow, WhatASlideMakesForDrawingIsHeldOnlyWhileItIsShown)
 {
-    scene_test::Stage stage(64, 48);
-    const auto picture = scene_test::bmp_picture(64, 48, [](auto, auto) { return 0x808080u; });
-    auto ball = std::make_shared<DS_GlassBallLight>();
-    const scene_test::SlideSpec plain{.picture = picture, .fade_in = 1, .display = 2, .fade_out = 1};
-    scene_test::SlideSpec special = plain;
-    special.objects = {std::make_shared<DS_DischargeFXConstructor>()};
-    special.layer = ball;
-    stage.load(scene_test::make_document({plain, special, plain}), 1);
-    const DS_SlideContainer& slide = *stage.record().show()->slides()[1];
-    const auto& layer = dynamic_cast<const DS_GlassBallLight&>(*slide.layer);
-    ASSERT_EQ(slide.objects.size(), 1u);
-    const auto& glow = dynamic_cast<const DS_GlowingObj&>(*slide.objects[0]);
-
-    // Slides of 4 s: the glass ball shows from 4 to 8 s.
-    struct Step {
-        double time;
-        bool shown;
+    // Each special layer, and what it makes for drawing that would otherwise outlive its slide.
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<DS_2D_Light>()> make;
+        std::function<bool(DS_2D_Light&)> holds;
     };
-    for (const Step& step : {Step{0.0, false}, Step{5.0, true}, Step{9.0, false}, Step{17.0, true}}) {
-        SCOPED_TRACE(step.time);
-        if (step.time > 0) stage.play_to(step.time);
-        EXPECT_EQ(stage.record().show()->current_index() == 1, step.shown);
-        EXPECT_EQ(layer.bump_map() != nullptr, step.shown) << "the ball's own textures";
-        EXPECT_EQ(glow.glow_target().valid(), step.shown) << "the glowing object's targets";
+    const Kind kinds[] = {
+        {"glass ball", [] { return std::make_shared<DS_GlassBallLight>(); },
+         [](DS_2D_Light& l) { return dynamic_cast<DS_GlassBallLight&>(l).bump_map() != nullptr; }},
+        {"water rings", [] { return std::make_shared<DS_WaterRingLight>(); },
+         [](DS_2D_Light& l) { return dynamic_cast<DS_WaterRingLight&>(l).surface().mesh().capacity() != 0; }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        scene_test::Stage stage(64, 48);
+        const auto picture = scene_test::bmp_picture(64, 48, [](auto, auto) { return 0x808080u; });
+        const scene_test::SlideSpec plain{.picture = picture, .fade_in = 1, .display = 2, .fade_out = 1};
+        scene_test::SlideSpec special = plain;
+        special.objects = {std::make_shared<DS_DischargeFXConstructor>()};
+        special.layer = kind.make();
+        stage.load(scene_test::make_document({plain, special, plain}), 1);
+        const DS_SlideContainer& slide = *stage.record().show()->slides()[1];
+        ASSERT_EQ(slide.objects.size(), 1u);
+        const auto& glow = dynamic_cast<const DS_GlowingObj&>(*slide.objects[0]);
+
+        // Slides of 4 s: the special one shows from 4 to 8 s.
+        struct Step {
+            double time;
+            bool shown;
+        };
+        for (const Step& step : {Step{0.0, false}, Step{6.0, true}, Step{9.0, false}, Step{18.0, true}}) {
+            SCOPED_TRACE(step.time);
+            if (step.time > 0) stage.play_to(step.time);
+            EXPECT_EQ(stage.record().show()->current_index() == 1, step.shown);
+            EXPECT_EQ(kind.holds(*slide.layer), step.shown) << "the layer's own";
+            EXPECT_EQ(glow.glow_target().valid(), step.shown) << "the glowing object's targets";
+            if (step.shown) {
+                EXPECT_GT(mean_level(stage.frame()), 60.0) << "drawn complete when shown again";
+            }
+        }
     }
 }
 
