@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/scene_record.h"
@@ -87,11 +88,14 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
         for (int cycle = 0; cycle <= 2; ++cycle) {
             for (std::size_t i = 0; i < (cycle < 2 ? slides.size() : 1); ++i) {
                 const float length = static_cast<float>(slides[i]->cycle_seconds());
-                // The slide show steps a quarter second at a time through the slide (the next
-                // slide's pictures go up meanwhile) and draws the change and the middle.
-                for (float t = 0.05f; t < length; t += 0.25f) {
-                    const bool middle = t < length / 2 && t + 0.25f >= length / 2;
-                    if (t < 0.1f || middle) {
+                // The slide show steps through the slide as a saver's frames would, 30 a
+                // second (the next slide's pictures go up a band a step), and draws the change
+                // and the middle.
+                constexpr float step = 1.0f / 30.0f;
+                bool change = true;
+                for (float t = 0.05f; t < length; t += step) {
+                    const bool middle = t < length / 2 && t + step >= length / 2;
+                    if (std::exchange(change, false) || middle) {
                         record.render(*device, start + t);
                         (void)device->present();
                     } else {

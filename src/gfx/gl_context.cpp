@@ -2,7 +2,8 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
-#include <malloc.h>
+
+#include "platform/free_memory.h"
 
 namespace gfx::detail {
 
@@ -18,8 +19,7 @@ thread_local void* current_context = nullptr;
 void keep_freed_memory_for_the_driver()
 {
     [[maybe_unused]] static const bool done = [] {
-        constexpr int keep = 64 << 20;
-        (void)mallopt(M_TRIM_THRESHOLD, keep);
+        platform::keep_freed_memory(std::size_t{64} << 20);
         return true;
     }();
 }

@@ -1,5 +1,6 @@
 #include "platform/free_memory.h"
 
+#include <atomic>
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 
 #if defined(__GLIBC__)
@@ -8,10 +9,38 @@
 
 namespace platform {
 
+namespace {
+// What keep_freed_memory() set, to be put back after return_free_memory() lowers it a moment.
+std::atomic<int> kept_bytes{0};
+}  // namespace
+
+void keep_freed_memory([[maybe_unused]] std::size_t bytes) noexcept
+{
+#if defined(__GLIBC__)
+    const int kept = static_cast<int>(bytes);
+    kept_bytes.store(kept);
+    (void)mallopt(M_TRIM_THRESHOLD, kept);
+#endif
+}
+
 void return_free_memory() noexcept
 {
 #if defined(__GLIBC__)
     (void)malloc_trim(0);
+    // malloc_trim leaves the top of a thread's own heap (all but the main one), and with a
+    // raised threshold nothing else gives it back: a picture decoded on a worker and freed
+    // after its upload stays there in full. Such a heap gives back its top when a chunk of 64
+    // KiB or more is freed into it and the top is past the threshold, so for that one free the
+    // threshold is the default.
+    const int kept = kept_bytes.load();
+    if (kept == 0) return;
+    constexpr int default_threshold = 128 * 1024;
+    (void)mallopt(M_TRIM_THRESHOLD, default_threshold);
+    // Under the threshold for mmap, so from this thread's heap; volatile, so that the compiler
+    // keeps the pair.
+    void* volatile chunk = std::malloc(96 * 1024);
+    std::free(chunk);
+    (void)mallopt(M_TRIM_THRESHOLD, kept);
 #endif
 }
 

@@ -121,9 +121,9 @@ void PictureResidency::prefetch(Slot slot)
         entry.queued = true;
         worker_.submit(tag, entry.bytes);
     }
-    // The worker decodes first: the memory goes back after the pictures, with what decoding
-    // them left free.
-    if (memory_to_give_back_) worker_.return_free_memory();
+    // The memory goes back once these pictures are up, with what decoding them left free: the
+    // worker's copies are freed as the last band of each goes up.
+    if (memory_to_give_back_) give_back_when_up_ = true;
     memory_to_give_back_ = false;
     prefetched_ = true;
 }
@@ -137,7 +137,13 @@ bool PictureResidency::upload_next()
     }
     uploading_.reset();
     std::optional<PictureWorker::Result> done = worker_.take();
-    if (!done) return false;
+    if (!done) {
+        if (give_back_when_up_ && worker_.outstanding() == 0) {
+            worker_.return_free_memory();
+            give_back_when_up_ = false;
+        }
+        return false;
+    }
     const auto it = entries_.find(done->tag);
     if (it == entries_.end()) return true;
     Entry& entry = it->second;

@@ -63,16 +63,17 @@ public:
     void hold(Slot slot);
     // Textures of the slot that no held slot uses let go of their contents. The worker gives
     // the memory they took back to the system: at once while nothing has been prefetched (the
-    // document is being prepared), else after the next prefetch's pictures. Giving the heap's
+    // document is being prepared), else once the next prefetch's pictures are up. Giving the heap's
     // free pages back also takes the ones the driver reuses every frame, which then fault in
     // again (some 5 to 10 ms on a software renderer); at a slide change that would land on the
     // new slide's first frame, already its slowest.
     void release(Slot slot);
-    // Starts decoding, on the worker, the slot's pictures that lack contents; then the worker
-    // gives back what releases let go of since the last prefetch.
+    // Starts decoding, on the worker, the slot's pictures that lack contents; once they are up,
+    // the worker gives back what releases let go of since the last prefetch.
     void prefetch(Slot slot);
     // Puts up to a frame's share of the pictures the worker finished into their textures (a
-    // large picture takes several calls); false when none was ready.
+    // large picture takes several calls); false when none was ready. The call that finds all
+    // of a prefetch up asks the worker to give memory back.
     bool upload_next();
 
     [[nodiscard]] bool held(Slot slot) const;
@@ -102,6 +103,7 @@ private:
     std::uint64_t next_tag_ = 1;
     bool prefetched_ = false;           // a prefetch was asked for: the document is playing
     bool memory_to_give_back_ = false;  // let go of since the last prefetch
+    bool give_back_when_up_ = false;    // once the prefetched pictures are up
     gfx::Caps caps_;
     PictureWorker worker_;  // last: joined before the entries whose bytes it reads go
 };
