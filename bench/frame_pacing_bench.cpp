@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/scene_record.h"
@@ -136,11 +137,16 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
             std::vector<double> around;  // frames within the window, in order
             std::size_t change_frame = 0;
             std::vector<double> settled;  // 1.5 s to 3 s after the change
+            bool window_started = false;
             for (; t < change + 3.0f; t += step) {
                 if (t < change - 0.5f) {
                     player.record.advance(t);  // between windows: the show moves on, nothing drawn
                     continue;
                 }
+                // The steps between windows put the next slide's pictures up, and the last of
+                // them has the worker give memory back, which in a saver is seconds before the
+                // change: it gets its moment here, not in the window's frames.
+                if (!std::exchange(window_started, true)) std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 // A reset to another scale is part of the frame it comes before: the shell's
                 // at a slide drawn before (the scale that slide ended at), and the one the
                 // frame before asked for.
@@ -167,8 +173,8 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 if (t > change + 1.5f) settled.push_back(seconds);
             }
             // The rest of the slide passes without drawing, in moments where a saver has
-            // seconds: the picture worker, which the slide set decoding the next one's pictures
-            // and then giving freed memory back, gets its time here, not during the next change.
+            // seconds: the picture worker, which the slide set decoding the next one's
+            // pictures, gets its time here, not during the next change.
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (!measured) {
                 change += cycle;
