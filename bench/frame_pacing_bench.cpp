@@ -160,7 +160,9 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 seconds += player.frame(t);
                 reset_seconds = 0;
 #ifdef VISTALOOM_HAS_ADAPTIVE
-                if (adaptive.frame(since(wall_start), static_cast<float>(seconds))) {
+                const auto& show = *player.record.show();
+                const bool part_ending = show.index_at(t + adaptive.end_quiet()) != show.index_at(t);
+                if (adaptive.frame(since(wall_start), static_cast<float>(seconds), part_ending)) {
                     reset_seconds = player.rescale(adaptive.scale());
                     resets += measured ? 1 : 0;
                 }

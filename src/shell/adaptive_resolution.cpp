@@ -6,13 +6,13 @@
 
 namespace shell {
 
-bool AdaptiveResolution::frame(float now, float seconds)
+bool AdaptiveResolution::frame(float now, float seconds, bool part_ending)
 {
     if (!enabled_) return false;
     if (window_start_ < 0.0f) window_start_ = now;
     total_ += seconds;
     ++count_;
-    if (now - window_start_ < limits_.hold) return false;
+    if (now - window_start_ < limits_.hold || part_ending) return false;
     // The mean over a whole second: one slow frame (a slide change, a picture going up) is not
     // a reason to lose resolution for the seconds after it.
     const float mean = total_ / static_cast<float>(count_);
@@ -64,7 +64,11 @@ bool AdaptiveResolution::enter_part(int part, float now)
     if (!enabled_ || part == part_) return false;
     if (part_ >= 0) part_scales_[static_cast<std::size_t>(part_ % remembered_parts)] = scale_;
     part_ = part;
-    judged_scale_ = 0.0f;  // another part's cost says nothing of this one's
+    // Another part's cost says nothing of this one's: its frames are judged on their own.
+    judged_scale_ = 0.0f;
+    window_start_ = now;
+    total_ = 0.0f;
+    count_ = 0;
     if (part < 0) return false;
     const float known = part_scales_[static_cast<std::size_t>(part % remembered_parts)];
     // Only down, and only by a step that matters: a reset costs the frame it comes before as

@@ -17,7 +17,8 @@
 // under the present one, starts the part at it the next time round, instead of drawing the
 // first second of a heavy slide at the scale of the light one before it. Parts are told apart
 // by number, up to `remembered_parts` (beyond, numbers share a memory: a worse guess, corrected
-// within a second).
+// within a second). A part is judged on its own frames, and the scale holds in the last half
+// second of a part.
 // What it does not do: time frames or change the device (the shell does both); decide whether
 // it applies (a disabled controller keeps scale 1).
 // Depends on nothing. Threading: one owner.
@@ -37,14 +38,17 @@ public:
         float largest_step_up = 1.5f;  // factor of one step up, at most
         float near_full = 0.95f;       // a step up to at least this scale goes to full scale
         float part_step = 0.85f;       // a part starts at its own scale when that is this far under
+        float end_quiet = 0.5f;        // seconds before a part ends in which the scale holds
     };
 
     explicit AdaptiveResolution(bool enabled) : AdaptiveResolution(enabled, Limits{}) {}
     AdaptiveResolution(bool enabled, const Limits& limits) : limits_(limits), enabled_(enabled) {}
 
     // One frame that took `seconds`, ending at `now` (seconds of the shell's clock). True when
-    // the scale changed with it.
-    bool frame(float now, float seconds);
+    // the scale changed with it. `part_ending`: another part follows within end_quiet()
+    // seconds. The scale then holds: the next part starts at its own scale, and a reset now
+    // would be a late frame beside the change for less than a second's gain.
+    bool frame(float now, float seconds, bool part_ending = false);
     // The next frame, starting at `now`, draws part `part` of the scene (-1: the scene has no
     // parts). True when the scale changed: a part entered again starts at the scale it ended at
     // last time when that is well under the present scale, unless the scale moved within the
@@ -52,6 +56,8 @@ public:
     bool enter_part(int part, float now);
 
     [[nodiscard]] bool enabled() const { return enabled_; }
+    // How far ahead the shell looks for frame()'s `part_ending`.
+    [[nodiscard]] float end_quiet() const { return limits_.end_quiet; }
     [[nodiscard]] float scale() const { return scale_; }
 
 private:

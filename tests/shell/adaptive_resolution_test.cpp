@@ -128,6 +128,33 @@ TEST(AdaptiveResolution, AHeavyPartStartsAtTheScaleItEndedAtTheTimeBefore)
     EXPECT_FLOAT_EQ(held.scale(), 1.0f);
 }
 
+TEST(AdaptiveResolution, TheScaleHoldsAsAPartEndsAndTheNextIsJudgedOnItsOwnFrames)
+{
+    // A light part whose last 1.2 s run late (100 ms a frame; a judgement falls due at about
+    // 5 s), then a light part from 5.45 s. Told that the part ends, the controller holds the
+    // scale through the change and judges the next part by its own frames; not told, it steps
+    // down for the late frames.
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "told of the part's end" : "not told");
+        AdaptiveResolution adaptive(true);
+        (void)adaptive.enter_part(0, 0.0f);
+        (void)play(adaptive, 0.0f, 4.2f, 0.020f);
+        std::vector<float> changes;
+        float t = 4.2f;
+        for (; t < 5.35f; t += 0.100f) {
+            if (adaptive.frame(t + 0.100f, 0.100f, told && t + 0.100f > 4.95f)) changes.push_back(t);
+        }
+        (void)adaptive.enter_part(1, t);
+        for (const Change& c : play(adaptive, t, 2.0f, 0.020f)) changes.push_back(c.time);
+        if (told) {
+            EXPECT_TRUE(changes.empty()) << "first change at " << changes.front();
+            EXPECT_FLOAT_EQ(adaptive.scale(), 1.0f);
+        } else {
+            EXPECT_FALSE(changes.empty());
+        }
+    }
+}
+
 TEST(AdaptiveResolution, DisabledKeepsFullResolution)
 {
     AdaptiveResolution adaptive(false);
