@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/resource_ids.h"
 #include "gfx/device.h"
 #include "media/image_texture.h"
 #include "params/field_describer.h"
@@ -18,9 +19,6 @@ namespace {
 
 std::uint32_t op(gfx::TextureOp o) { return static_cast<std::uint32_t>(o); }
 std::uint32_t u32(auto v) { return static_cast<std::uint32_t>(v); }
-
-// The program's noise picture, from which a lake without a ripple map of its own gets one.
-constexpr std::uint32_t noise_picture = 2;
 
 bool is_signed(gfx::Format f) { return f == gfx::Format::V8U8 || f == gfx::Format::V16U16; }
 
@@ -192,7 +190,8 @@ void FakeLake2D::load_ripple_map()
         ripple_map_ = is_signed(painted.texture->format()) ? painted.texture : make_du_dv(*device, *painted.texture, true, 0, 0);
         return;
     }
-    const TextureRecord noise = manager->program_texture(noise_picture);
+    // The program's noise picture: a lake without a ripple map of its own gets one from it.
+    const TextureRecord noise = manager->program_texture(core::resource_ids::noise_picture);
     if (noise.texture)
         ripple_map_ = make_du_dv(*device, *noise.texture, false, static_cast<float>(ripple_amplitude.value()),
                                  std::clamp(gradient_strength.output(), 0.0f, 1.0f));
