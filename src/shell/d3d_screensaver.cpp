@@ -523,7 +523,7 @@ bool CD3DScreensaver::reset_unit(ScreenDevice& unit)
 void CD3DScreensaver::pace_frame(float seconds)
 {
     last_frame_seconds_ = seconds;
-    const bool part_ending = ScenePartAt(absolute_time_ + adaptive_.end_quiet()) != ScenePartAt(absolute_time_);
+    const bool part_ending = adaptive_.enabled() && ScenePartAt(absolute_time_ + adaptive_.end_quiet()) != ScenePartAt(absolute_time_);
     if (!adaptive_.frame(absolute_time_, seconds, part_ending)) return;
     core::report_media_problem("frame pacing", "the last frame took " + std::to_string(static_cast<int>(seconds * 1000.0f)) +
                                                    " ms; drawing at " + scale_text(adaptive_.scale()));

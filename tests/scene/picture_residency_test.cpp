@@ -8,6 +8,7 @@
 #include "gfx/texture.h"
 #include "layers/ds_glass_ball_light.h"
 #include "layers/ds_water_ring_light.h"
+#include "layers/layer_fixture.h"
 #include "objects/ds_discharge_fx_constructor.h"
 #include "objects/ds_glowing_obj.h"
 #include "scene/ds_slide_show_light.h"
@@ -22,18 +23,6 @@ namespace {
 using resources::PictureResidency;
 
 gfx::Color rgb(const gfx::PixelImage& image, std::uint32_t x, std::uint32_t y) { return image.at(x, y) | 0xFF000000u; }
-
-// The mean of all channels over the image, 0 to 255.
-double mean_level(const gfx::PixelImage& image)
-{
-    double sum = 0;
-    for (std::uint32_t y = 0; y < image.height; ++y)
-        for (std::uint32_t x = 0; x < image.width; ++x) {
-            const gfx::Color c = image.at(x, y);
-            sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
-        }
-    return sum / (3.0 * image.width * image.height);
-}
 
 const std::shared_ptr<gfx::Texture>& slide_picture(app::SceneRecord& record, std::size_t slide)
 {
@@ -138,7 +127,7 @@ TEST(PictureResidencyInTheShow, WhatASlideMakesForDrawingIsHeldOnlyWhileItIsShow
             EXPECT_EQ(kind.holds(*slide.layer), step.shown) << "the layer's own";
             EXPECT_EQ(glow.glow_target().valid(), step.shown) << "the glowing object's targets";
             if (step.shown) {
-                EXPECT_GT(mean_level(stage.frame()), 60.0) << "drawn complete when shown again";
+                EXPECT_GT(layer_test::mean_luma(stage.frame(), 0, 0, 64, 48), 60.0) << "drawn complete when shown again";
             }
         }
     }
