@@ -32,6 +32,7 @@
 #include "scene/ds_slide_show_light.h"
 #include "scene/scene_document.h"
 #include "resources/current.h"
+#include "resources/doc_res_manager.h"
 
 namespace {
 
@@ -104,9 +105,16 @@ void BM_ResidentMemoryOverTwoCycles(benchmark::State& state)
                     if (!middle || cycle == 0 || i != 0) continue;
                     glFinish();
                     // The picture worker (decoding ahead, giving freed memory back) runs below
-                    // the drawing's priority and has a whole slide for it in a saver; here it
-                    // gets a moment before the sample, so that what is read does not depend on
-                    // how busy the machine is.
+                    // the drawing's priority and has a whole slide for it in a saver, whose
+                    // frames put what it decoded up meanwhile. The steps here run many times
+                    // faster than a saver's clock, so the sample waits for both: frames at the
+                    // same time until the next slide's pictures are up (else they are sampled
+                    // decoded and waiting, 9 MB, or not, as the machine's load has it), then a
+                    // moment for the giving back.
+                    for (int frame = 0; frame < 1000 && record.resources()->residency().decoding(); ++frame) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        record.advance(start + t);
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
                     after_cycle[cycle - 1] = status_mib("VmRSS:");
                     if (std::getenv("VISTALOOM_BENCH_STOP_AFTER_CYCLE") != nullptr) std::_Exit(0);

@@ -15,11 +15,13 @@ thread_local void* current_context = nullptr;
 // default, the freed top of the heap goes back to the system as soon as 128 KiB of it are free,
 // so scenes of many small draws (200 copies of a mesh: 400 draws) paid a fresh set of page
 // faults per draw, three times the cost of the draws themselves. Keeping up to 64 MiB of freed
-// memory lets the driver reuse it; the saver's footprint hardly changes.
+// memory lets the driver reuse it; the saver's footprint hardly changes. Blocks from 128 KiB
+// up (the C library's first choice: textures, decoded pictures, documents) keep mappings of
+// their own whatever was freed before the first context.
 void keep_freed_memory_for_the_driver()
 {
     [[maybe_unused]] static const bool done = [] {
-        platform::keep_freed_memory(std::size_t{64} << 20);
+        platform::keep_freed_memory(std::size_t{64} << 20, std::size_t{128} << 10);
         return true;
     }();
 }

@@ -14,12 +14,18 @@ namespace {
 std::atomic<int> kept_bytes{0};
 }  // namespace
 
-void keep_freed_memory([[maybe_unused]] std::size_t bytes) noexcept
+void keep_freed_memory([[maybe_unused]] std::size_t bytes, [[maybe_unused]] std::size_t own_mapping_from) noexcept
 {
 #if defined(__GLIBC__)
     const int kept = static_cast<int>(bytes);
     kept_bytes.store(kept);
     (void)mallopt(M_TRIM_THRESHOLD, kept);
+    // Setting the trim threshold freezes the size from which blocks get their own mapping at
+    // whatever it had drifted to: the C library raises it to the largest such block freed so
+    // far. A document file read and freed before the first device (10 MB for 50 slides) left
+    // it there, every decoded picture then came from the heap instead, and loading such a
+    // document grew the heap to 450 MB whose free stretches later pictures were cut from.
+    (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(own_mapping_from));
 #endif
 }
 

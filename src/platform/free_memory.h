@@ -12,9 +12,10 @@
 
 namespace platform {
 
-// Lets every heap keep up to `bytes` freed at its top instead of giving them back at once. Set
-// once, before the threads that allocate start.
-void keep_freed_memory(std::size_t bytes) noexcept;
+// Lets every heap keep up to `bytes` freed at its top instead of giving them back at once, and
+// gives every block of `own_mapping_from` bytes or more a mapping of its own, which goes back
+// to the system whole when it is freed. Set once, before the threads that allocate start.
+void keep_freed_memory(std::size_t bytes, std::size_t own_mapping_from) noexcept;
 
 // Gives back the free pages of every heap, and the free top of the calling thread's own heap,
 // which the C library gives back only past the threshold above. Costs a walk over the heaps
