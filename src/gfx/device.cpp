@@ -646,6 +646,8 @@ Result Device::read_pixels(const Surface* surface, PixelImage& out)
     return core_->read_pixels(surface != nullptr ? *surface : *core_->back_buffer, out);
 }
 
+std::size_t Device::release_programs_unused_since(std::uint64_t draw) { return core_->release_programs_unused_since(draw); }
+
 DeviceStats Device::stats() const
 {
     DeviceStats s = core_->stats;

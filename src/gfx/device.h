@@ -267,6 +267,14 @@ public:
 
     [[nodiscard]] DeviceStats stats() const;
 
+    // ---- programs ------------------------------------------------------------------------
+    // Lets go of every GL program (generated fixed-function ones, shader programs' and
+    // translated shaders') not drawn with since the draw count was `draw` (stats().draws then):
+    // a software renderer keeps the code it compiled for a program, half a megabyte or more,
+    // while the program lives. Each is made again when a draw next needs it (from the driver's
+    // shader cache, a few milliseconds). Returns how many went.
+    std::size_t release_programs_unused_since(std::uint64_t draw);
+
 private:
     explicit Device(std::unique_ptr<detail::DeviceCore> core);
     std::unique_ptr<detail::DeviceCore> core_;

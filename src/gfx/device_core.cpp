@@ -244,6 +244,20 @@ DeviceCore::~DeviceCore()
     release_gl();
 }
 
+std::size_t DeviceCore::release_programs_unused_since(std::uint64_t draw) noexcept
+{
+    make_current();
+    std::size_t released = cache_.release_unused_since(draw) + links_.release_unused_since(draw);
+    for (Resource* resource : resources_) released += resource->release_programs_unused_since(draw);
+    // The program selected last may be one of them: the next draw selects again, and binds.
+    current_program_ = nullptr;
+    current_variant_ = nullptr;
+    current_link_ = nullptr;
+    gl_.program = GlState::unknown;
+    dirty |= dirty::program;
+    return released;
+}
+
 void DeviceCore::release_gl() noexcept
 {
     spare_texture.release();
@@ -903,6 +917,7 @@ bool DeviceCore::select_program(GlProgram*& program, ProgramVariants::Variant*& 
         }
         program = &current_link_->program;
         if (program->failed || program->name == 0) return false;
+        program->last_draw = stats.draws;
         if (GlState::update(gl_.program, program->name)) {
             gl(glUseProgram, program->name);
             ++stats.program_switches;
@@ -942,6 +957,7 @@ bool DeviceCore::select_program(GlProgram*& program, ProgramVariants::Variant*& 
         program = current_program_;
     }
     if (program->failed || program->name == 0) return false;
+    program->last_draw = stats.draws;
     if (GlState::update(gl_.program, program->name)) {
         gl(glUseProgram, program->name);
         ++stats.program_switches;

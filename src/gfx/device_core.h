@@ -70,6 +70,7 @@ public:
     // number, so no unit may be taken to hold what it held.
     void forget_texture_bindings() { gl_.textures.fill(GlState::unknown); }
     [[nodiscard]] std::size_t live_default_pool_resources() const;
+    std::size_t release_programs_unused_since(std::uint64_t draw) noexcept;
 
     // ---- frame ----
     platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects, std::uint32_t rect_count);

@@ -156,6 +156,11 @@ GlProgram& ProgramCache::get(const FixedFunctionKey& key, std::uint64_t& built)
     return programs_.emplace(key, std::move(program)).first->second;
 }
 
+std::size_t ProgramCache::release_unused_since(std::uint64_t draw) noexcept
+{
+    return std::erase_if(programs_, [&](const auto& entry) { return !entry.second.failed && entry.second.last_draw < draw; });
+}
+
 void ProgramCache::release() noexcept
 {
     for (auto& entry : programs_) entry.second.release();
@@ -170,6 +175,11 @@ ProgramVariants::Variant& ProgramVariants::get(const FixedFunctionKey& vertex_ke
     variants.emplace_back();
     variants.back().vertex_key = vertex_key;
     return variants.back();
+}
+
+std::size_t ProgramVariants::release_unused_since(std::uint64_t draw) noexcept
+{
+    return std::erase_if(variants, [&](const Variant& v) { return !v.program.failed && v.program.last_draw < draw; });
 }
 
 void ProgramVariants::release() noexcept

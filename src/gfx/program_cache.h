@@ -44,6 +44,7 @@ struct GlProgram {
     int bump = -1;
     int alpha_ref = -1;
     UniformVersions seen{0, 0, 0, 0, 0};
+    std::uint64_t last_draw = 0;  // the device's draw count when it was last drawn with
 
     GlProgram() = default;
     GlProgram(GlProgram&& other) noexcept;
@@ -63,6 +64,9 @@ public:
     GlProgram& get(const FixedFunctionKey& key, std::uint64_t& built);
     [[nodiscard]] std::size_t size() const { return programs_.size(); }
     void release() noexcept;
+    // Lets go of the programs not drawn with since draw `draw` (a failed key stays, so that its
+    // failure is still reported once); they are built again when next asked for.
+    std::size_t release_unused_since(std::uint64_t draw) noexcept;
 
 private:
     std::unordered_map<FixedFunctionKey, GlProgram, KeyHash> programs_;
@@ -82,6 +86,7 @@ public:
     Variant& get(const FixedFunctionKey& vertex_key, bool has_vertex_stage);
     std::vector<Variant> variants;
     void release() noexcept;
+    std::size_t release_unused_since(std::uint64_t draw) noexcept;  // as ProgramCache's
 };
 
 }  // namespace gfx::detail

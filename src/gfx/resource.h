@@ -10,6 +10,9 @@
 
 #include "gfx/types.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace gfx {
 
 namespace detail {
@@ -36,6 +39,10 @@ private:
     // Frees the GL objects while the device's context is current; called by the device when it
     // is destroyed before the resource.
     virtual void release_gl() noexcept = 0;
+    // Lets go of the GL programs the resource holds that were not drawn with since the device's
+    // draw count was `draw`, to be made again when next drawn with; how many went. Only shader
+    // programs hold any.
+    virtual std::size_t release_programs_unused_since(std::uint64_t /*draw*/) noexcept { return 0; }
 
     detail::DeviceCore* core_;
     Pool pool_;

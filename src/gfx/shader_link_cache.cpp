@@ -42,6 +42,11 @@ ShaderLink& ShaderLinkCache::get(const LinkKey& key, std::uint64_t& built)
     return links_.emplace(key, std::move(link)).first->second;
 }
 
+std::size_t ShaderLinkCache::release_unused_since(std::uint64_t draw) noexcept
+{
+    return std::erase_if(links_, [&](const auto& entry) { return !entry.second.program.failed && entry.second.program.last_draw < draw; });
+}
+
 void ShaderLinkCache::release() noexcept
 {
     for (auto& entry : links_) entry.second.program.release();

@@ -54,6 +54,7 @@ public:
     ShaderLink& get(const LinkKey& key, std::uint64_t& built);
     [[nodiscard]] std::size_t size() const { return links_.size(); }
     void release() noexcept;
+    std::size_t release_unused_since(std::uint64_t draw) noexcept;  // as ProgramCache's
 
 private:
     std::unordered_map<LinkKey, ShaderLink, LinkKeyHash> links_;

@@ -26,6 +26,8 @@ ShaderProgram::~ShaderProgram()
 
 void ShaderProgram::release_gl() noexcept { variants_->release(); }
 
+std::size_t ShaderProgram::release_programs_unused_since(std::uint64_t draw) noexcept { return variants_->release_unused_since(draw); }
+
 void ShaderProgram::define_uniforms(std::vector<Uniform> uniforms)
 {
     std::size_t offset = 0;

@@ -68,6 +68,7 @@ public:
 
 private:
     void release_gl() noexcept override;
+    std::size_t release_programs_unused_since(std::uint64_t draw) noexcept override;
 
     std::string vertex_;
     std::string fragment_;

@@ -75,6 +75,10 @@ void DS_SlideShow_Light::activate(std::uint32_t index, int previous)
     DS_SlideContainer* before =
         previous >= 0 && static_cast<std::uint32_t>(previous) != index ? slides_[static_cast<std::size_t>(previous)].get() : nullptr;
     resources::PictureResidency* residency = current_residency();
+    if (gfx::Device* device = resources::current_device()) {
+        draws_at_change_before_ = draws_at_change_;
+        draws_at_change_ = device->stats().draws;
+    }
     // Whatever the worker has not brought back yet is made now: the slide shows complete.
     if (residency != nullptr) residency->hold(index);
     if (before != nullptr) {
@@ -152,6 +156,10 @@ void DS_SlideShow_Light::advance(float time)
             // finished goes up a band a frame.
             const float settled = std::min(prefetch_delay, static_cast<float>(current_->cycle_seconds()) / 2.0f);
             if (!next_requested_ && time - slide_start_ >= settled) {
+                // Programs neither this slide nor the one before drew with go as well, with
+                // what the slide before let go of: their memory goes back once the next
+                // slide's pictures are up.
+                if (gfx::Device* device = resources::current_device()) (void)device->release_programs_unused_since(draws_at_change_before_);
                 residency->prefetch(next_slide_);
                 next_requested_ = true;
             }

@@ -82,6 +82,9 @@ private:
     std::uint32_t next_slide_ = 1;  // index of the slide after the current one
     int current_index_ = -1;
     bool next_requested_ = true;  // the next slide's pictures have been asked of the worker
+    // The device's draw count at the change to the current slide and at the one before it.
+    std::uint64_t draws_at_change_ = 0;
+    std::uint64_t draws_at_change_before_ = 0;
     // Seconds into a slide before the next one's pictures are asked for (at most half its cycle).
     static constexpr float prefetch_delay = 1.0f;
     float fade_ = 0;
