@@ -184,6 +184,12 @@ Result Device::end_scene()
     return results::ok;
 }
 
+void Device::set_rehearsal(bool on)
+{
+    core_->rehearsal = on;
+    core_->dirty |= detail::dirty::scissor;
+}
+
 Result Device::clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects, std::uint32_t rect_count)
 {
     if ((rects == nullptr) != (rect_count == 0)) return results::invalid_call;

@@ -225,6 +225,9 @@ bool blends_by_source_alpha(const DeviceState& state)
 
 constexpr std::size_t initial_stream_bytes = 1u << 20;
 
+// The one pixel a rehearsal's draws and clears touch (GL window rectangle: x, y, w, h).
+constexpr std::array<std::int32_t, 4> rehearsal_box{0, 0, 1, 1};
+
 }  // namespace
 
 // ---- lifecycle -----------------------------------------------------------------------------
@@ -636,7 +639,7 @@ platform::Result DeviceCore::clear(std::uint32_t flags, Color color, float z, st
             const std::int32_t right = std::min(r.right, whole.right);
             const std::int32_t bottom = std::min(r.bottom, whole.bottom);
             if (right <= left || bottom <= top) continue;
-            const auto box = gl_rect(left, top, right - left, bottom - top);
+            const auto box = rehearsal ? rehearsal_box : gl_rect(left, top, right - left, bottom - top);
             if (GlState::update(gl_.scissor, box)) gl(glScissor, box[0], box[1], box[2], box[3]);
             gl(glClear, mask);
         }
@@ -1280,11 +1283,12 @@ void DeviceCore::apply_fixed_states()
         if (GlState::update(gl_.depth_range, range)) gl(glDepthRange, static_cast<double>(vp.min_z), static_cast<double>(vp.max_z));
     }
     if ((d & dirty::scissor) != 0) {
-        const bool on = state.rs(RenderState::ScissorTestEnable) != 0;
+        const bool on = rehearsal || state.rs(RenderState::ScissorTestEnable) != 0;
         enable(GlState::scissoring, on);
         if (on) {
             const Rect& r = state.scissor;
-            const auto box = gl_rect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+            const auto box =
+                rehearsal ? rehearsal_box : gl_rect(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
             if (GlState::update(gl_.scissor, box)) gl(glScissor, box[0], box[1], box[2], box[3]);
         }
     }

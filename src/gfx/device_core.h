@@ -97,6 +97,7 @@ public:
     std::uint32_t textures_bound = 0;  // bit i: stage i has a texture
     platform::Result status = platform::results::ok;
     bool in_scene = false;
+    bool rehearsal = false;  // draws and clears touch one pixel (Device::set_rehearsal)
     PresentParameters params;
     AdapterInfo adapter;
     Caps caps;

@@ -189,12 +189,15 @@ void DS_SlideShow_Light::draw()
     // Fully faded, the fade quad covers everything the slide would draw with opaque black, so
     // the frame is black whatever the slide holds. That is the first frame of every slide that
     // fades in, which already carries the slide's activation (and, where the scale adapts, a
-    // reset to the slide's scale): drawing the slide under the black would make it the
-    // slowest frame of the change for nothing. Drawing changes no slide's state.
-    if ((fade_quad_[0].colour >> 24) == 0xFFu) {
-        if (gfx::Device* device = resources::current_device()) (void)device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
-        return;
-    }
+    // reset to the slide's scale): drawing the slide's pixels under the black would make it
+    // the slowest frame of the change for nothing. Its draws are rehearsed instead, one pixel
+    // each, and the frame cleared: what a renderer does at a state's first draw (compiling its
+    // code, making a program let go of) then falls on this black frame, not on the first that
+    // shows the slide. Drawing changes no slide's state.
+    gfx::Device* device = resources::current_device();
+    const bool black = (fade_quad_[0].colour >> 24) == 0xFFu;
+    if (black && device == nullptr) return;
+    if (black) device->set_rehearsal(true);
     DS_2D_Light& layer = *current_->layer;
     layer.select_view();
     int inputs = layer.needs_scene_input() ? 1 : 0;
@@ -210,6 +213,10 @@ void DS_SlideShow_Light::draw()
     // A fade quad of alpha 0 (no fade now, or a single slide) would blend nothing over the
     // whole screen: leave it out.
     if ((fade_quad_[0].colour >> 24) != 0) layer.draw_coloured_screen_quad(fade_quad_);
+    if (black) {
+        device->set_rehearsal(false);
+        (void)device->clear(gfx::clear::target, 0xFF000000, 1.0f, 0);
+    }
 }
 
 void DS_SlideShow_Light::release_device_objects()

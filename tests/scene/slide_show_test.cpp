@@ -88,15 +88,22 @@ TEST(SlideShow, FadeDarkensTheFrame)
     EXPECT_PRED3(test_support::color_near, rgb(stage.frame(), 32, 24), 0xFFFF0000u, 4);
     stage.play_to(10.5);  // fade 0.5: alpha 127 of black over the picture
     EXPECT_PRED3(test_support::color_near, rgb(stage.frame(), 32, 24), 0xFF800000u, 4);
-    // The change's own frame (the first after 11 s) is fully faded: black everywhere, with
-    // nothing of the slide drawn under the black.
+    // The change's own frame (the first after 11 s) is fully faded: black everywhere, the
+    // slide's draws only rehearsed under the black, so that the next frame, the first to show
+    // the slide, makes nothing the driver needs (every program is let go of first, as for a
+    // slide whose kind no slide just before it had).
     stage.play_to(11.0);
     const std::uint64_t draws = stage.device().stats().draws;
+    EXPECT_GT(stage.device().release_programs_unused_since(draws), 0u);
     stage.play_to(11.0 + 1.0 / 30.0);
     EXPECT_EQ(stage.record().show()->current_index(), 1);
-    EXPECT_EQ(stage.device().stats().draws, draws);
+    EXPECT_GT(stage.device().stats().draws, draws);
     const gfx::PixelImage change = stage.frame();
-    for (const auto [x, y] : {std::pair{0u, 0u}, std::pair{32u, 24u}, std::pair{63u, 47u}}) EXPECT_EQ(rgb(change, x, y), 0xFF000000u);
+    for (const auto [x, y] : {std::pair{0u, 0u}, std::pair{32u, 24u}, std::pair{63u, 47u}, std::pair{0u, 47u}})
+        EXPECT_EQ(rgb(change, x, y), 0xFF000000u);
+    const std::uint64_t built = stage.device().stats().programs_built;
+    stage.play_to(11.0 + 2.0 / 30.0);
+    EXPECT_EQ(stage.device().stats().programs_built, built);
     // The second slide began with the first frame after 11 s (11 1/30 s): at 11.5 its fade is
     // 1 - 0.4667, alpha 136, so 119 of its blue shows.
     stage.play_to(11.5);

@@ -1,6 +1,7 @@
-// Programs the device lets go of when they have not been drawn with for a while: each kind
-// (generated fixed function, a shader program, a translated shader) goes, and draws as before
-// when it is made again, its constants and uniforms included.
+// Programs made ahead of need and let go of after it: each kind of program (generated fixed
+// function, a shader program, a translated shader) not drawn with for a while goes, and draws
+// as before when it is made again, its constants and uniforms included; a rehearsed draw makes
+// what the real one needs while touching one pixel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace results = platform::results;
 // ps_2_0: oC0 = c0.
 constexpr std::uint32_t constant_ps[] = {0xffff0200, 0x02000001, 0x800f0800, 0xa0e40000, 0x0000ffff};
 
-class ProgramRelease : public test_support::HeadlessDeviceTest {
+class ProgramReadiness : public test_support::HeadlessDeviceTest {
 protected:
     // A quad over the whole target in its vertices' colour, through fixed function.
     void draw_plain(Color colour)
@@ -44,7 +45,7 @@ struct Kind {
     std::function<void(gfx::Device&, void*)> bind;
 };
 
-TEST_F(ProgramRelease, AProgramNotDrawnWithGoesAndDrawsTheSameWhenMadeAgain)
+TEST_F(ProgramReadiness, AProgramNotDrawnWithGoesAndDrawsTheSameWhenMadeAgain)
 {
     static constexpr float green[4] = {0, 1, 0, 1};
     const Kind kinds[] = {
@@ -96,6 +97,32 @@ TEST_F(ProgramRelease, AProgramNotDrawnWithGoesAndDrawsTheSameWhenMadeAgain)
         EXPECT_EQ(device().stats().programs_built, built + 1);
         draw_plain(0xFF000000u);
     }
+}
+
+TEST_F(ProgramReadiness, ARehearsedDrawMakesItsProgramAndTouchesOnePixel)
+{
+    device().set_render_state(RenderState::Lighting, 0);
+    draw_plain(0xFF0000FFu);
+    device().set_rehearsal(true);
+    const std::uint64_t built = device().stats().programs_built;
+    device().set_render_state(RenderState::TextureFactor, 0xFF00FF00u);
+    device().set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg1));
+    device().set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::tfactor);
+    gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, width, height, 0xFFFF0000u));
+    (void)device().clear(gfx::clear::target, 0xFFFF0000u, 1.0f, 0);
+    device().set_rehearsal(false);
+    EXPECT_EQ(device().stats().programs_built, built + 1);
+    const gfx::PixelImage rehearsed = frame();
+    int touched = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) touched += rehearsed.at(x, y) != 0xFF0000FFu ? 1 : 0;
+    }
+    EXPECT_LE(touched, 1);
+    // The real draw finds its program made, and covers the target.
+    gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, width, height, 0xFFFF0000u));
+    EXPECT_EQ(device().stats().programs_built, built + 1);
+    EXPECT_PIXEL_NEAR(frame(), 4, 4, 0xFF00FF00u, 1);
+    EXPECT_PIXEL_NEAR(frame(), width - 1, height - 1, 0xFF00FF00u, 1);
 }
 
 }  // namespace
