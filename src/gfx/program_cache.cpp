@@ -62,6 +62,7 @@ GlProgram& GlProgram::operator=(GlProgram&& other) noexcept
         bump = other.bump;
         alpha_ref = other.alpha_ref;
         seen = other.seen;
+        last_draw = other.last_draw;
         name = taken;
     }
     return *this;

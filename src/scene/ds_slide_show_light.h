@@ -10,7 +10,10 @@
 // and while it is shown; a second into a slide (half its cycle when that is shorter), the next
 // one's pictures are decoded ahead on the resource manager's worker and uploaded a band a
 // frame; when a slide starts, the slide before lets its pictures go and hands its screen-sized
-// targets to the new one (resources/picture_residency.h).
+// targets to the new one (resources/picture_residency.h). The device's programs that neither
+// the shown slide nor the one before drew with go a second into a slide too; a slide's first
+// frame, under the full fade, rehearses its draws (gfx::Device::set_rehearsal), which makes
+// them again before the slide shows.
 // What it does not do: clear the screen (the layer covers it) or play sound.
 // advance() and draw() allocate nothing after the first frame and never throw.
 // Depends on scene/ds_slide_container.h, scene/ds_audio_file.h, resources/current.h, gfx.
