@@ -250,14 +250,16 @@ DeviceCore::~DeviceCore()
 std::size_t DeviceCore::release_programs_unused_since(std::uint64_t draw) noexcept
 {
     make_current();
-    std::size_t released = cache_.release_unused_since(draw) + links_.release_unused_since(draw);
-    for (Resource* resource : resources_) released += resource->release_programs_unused_since(draw);
-    // The program selected last may be one of them: the next draw selects again, and binds.
+    // The program bound may be one of them: unbound, it goes at once instead of staying as the
+    // current program under a name GL has let go of, and the next draw selects again.
+    gl(glUseProgram, 0u);
+    gl_.program = 0;
     current_program_ = nullptr;
     current_variant_ = nullptr;
     current_link_ = nullptr;
-    gl_.program = GlState::unknown;
     dirty |= dirty::program;
+    std::size_t released = cache_.release_unused_since(draw) + links_.release_unused_since(draw);
+    for (Resource* resource : resources_) released += resource->release_programs_unused_since(draw);
     return released;
 }
 
