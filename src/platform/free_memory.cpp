@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,6 +13,11 @@ namespace platform {
 namespace {
 // What keep_freed_memory() set, to be put back after return_free_memory() lowers it a moment.
 std::atomic<int> kept_bytes{0};
+// One giving back at a time. Each screen's worker gives back, and two at once race on the
+// threshold one lowers while the other puts it back; and under a sanitizer, whose allocator
+// serves every allocation, the trim here is the C library's first use of its own heaps, which
+// it sets up without a lock (two first trims at once crashed).
+std::mutex giving_back;
 }  // namespace
 
 void keep_freed_memory([[maybe_unused]] std::size_t bytes, [[maybe_unused]] std::size_t own_mapping_from) noexcept
@@ -32,6 +38,7 @@ void keep_freed_memory([[maybe_unused]] std::size_t bytes, [[maybe_unused]] std:
 void return_free_memory() noexcept
 {
 #if defined(__GLIBC__)
+    const std::scoped_lock lock(giving_back);
     (void)malloc_trim(0);
     // malloc_trim leaves the top of a thread's own heap (all but the main one), and with a
     // raised threshold nothing else gives it back: a picture decoded on a worker and freed

@@ -5,7 +5,7 @@
 // go back only when asked: after a slide's pictures are let go, most of what they took is such
 // pages, and the resident set would stay at its highest point without asking.
 // Depends on the C library; nothing where it offers no way to do these.
-// Threading: any thread (the allocator locks its heaps meanwhile).
+// Threading: any thread; return_free_memory() calls run one at a time.
 #pragma once
 
 #include <cstddef>
