@@ -36,6 +36,14 @@ protected:
     }
 };
 
+// Fixed function giving green whatever the vertices' colour: stage 0 selects the texture factor.
+void select_green_texture_factor(gfx::Device& device)
+{
+    device.set_render_state(RenderState::TextureFactor, 0xFF00FF00u);
+    device.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg1));
+    device.set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::tfactor);
+}
+
 struct Kind {
     const char* name;
     // Makes what the kind draws with (once: it is the same program that goes and comes back),
@@ -50,11 +58,7 @@ TEST_F(ProgramReadiness, AProgramNotDrawnWithGoesAndDrawsTheSameWhenMadeAgain)
     static constexpr float green[4] = {0, 1, 0, 1};
     const Kind kinds[] = {
         {"fixed function: the texture factor", [](gfx::Device&) { return std::shared_ptr<void>(); },
-         [](gfx::Device& d, void*) {
-             d.set_render_state(RenderState::TextureFactor, 0xFF00FF00u);
-             d.set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg1));
-             d.set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::tfactor);
-         }},
+         [](gfx::Device& d, void*) { select_green_texture_factor(d); }},
         {"a shader program with a uniform",
          [](gfx::Device& d) {
              std::shared_ptr<gfx::ShaderProgram> program;
@@ -105,9 +109,7 @@ TEST_F(ProgramReadiness, ARehearsedDrawMakesItsProgramAndTouchesOnePixel)
     draw_plain(0xFF0000FFu);
     device().set_rehearsal(true);
     const std::uint64_t built = device().stats().programs_built;
-    device().set_render_state(RenderState::TextureFactor, 0xFF00FF00u);
-    device().set_texture_stage_state(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(TextureOp::SelectArg1));
-    device().set_texture_stage_state(0, TextureStageState::ColorArg1, gfx::ta::tfactor);
+    select_green_texture_factor(device());
     gfx_test::draw_screen_quad(device(), gfx_test::screen_quad(0, 0, width, height, 0xFFFF0000u));
     (void)device().clear(gfx::clear::target, 0xFFFF0000u, 1.0f, 0);
     device().set_rehearsal(false);
