@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "gfx/device.h"
 #include "media/image_texture.h"
@@ -40,6 +41,30 @@ std::shared_ptr<gfx::Texture> made_texture(gfx::Device& device, std::uint32_t w,
     for (std::uint32_t y = 0; y < h; ++y) fill(static_cast<std::byte*>(locked.bits) + static_cast<std::ptrdiff_t>(y) * locked.pitch, y);
     (void)texture->unlock_rect(0);
     return texture;
+}
+
+// The bump map's slope to the right neighbour at every texel, row by row: a hemisphere of
+// radius 128 over the map, each slope an angle scaled to the signed 16-bit range. The
+// hemisphere is the same above and below its middle row (128), so the rows under it are
+// copies; where neither texel is under the hemisphere the slope is 0.
+std::vector<std::int16_t> bump_slopes()
+{
+    const auto h = [](int x, int y) {
+        const int d2 = (x - 128) * (x - 128) + (y - 128) * (y - 128);
+        return d2 > 16384 ? 0.0 : std::sqrt(16384.0 - d2);
+    };
+    constexpr int side = static_cast<int>(bump_side);
+    std::vector<std::int16_t> du(bump_side * bump_side);
+    for (int y = 0; y <= side / 2; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double rise = h(x, y) - h(std::min(x + 1, side - 1), y);
+            du[static_cast<std::size_t>(y * side + x)] = rise == 0.0 ? std::int16_t{0} : static_cast<std::int16_t>(std::atan(rise) * 16297.466);
+        }
+    }
+    for (int y = side / 2 + 1; y < side; ++y) {
+        std::copy_n(du.begin() + (side - y) * side, side, du.begin() + y * side);
+    }
+    return du;
 }
 
 core::Matrix ball_matrix(float m00, float m11, float m30, float m31)
@@ -132,27 +157,28 @@ void DS_GlassBallLight::make_textures()
 {
     gfx::Device* device = resources::current_device();
     if (device == nullptr) return;
-    // A hemisphere of radius 128 over the map; each texel holds the slopes to its right and
-    // lower neighbours, as angles scaled to the signed 16-bit range.
-    const auto h = [](int x, int y) {
-        const int d2 = (x - 128) * (x - 128) + (y - 128) * (y - 128);
-        return d2 > 16384 ? 0.0 : std::sqrt(16384.0 - d2);
-    };
-    bump_map_ = made_texture(*device, bump_side, bump_side, gfx::Format::V16U16, [&h](std::byte* row, std::uint32_t y) {
+    // Made at every activation, on the frame that starts the slide: the slopes are computed
+    // once for each mirrored pair of texels, and the mask a span per row.
+    const std::vector<std::int16_t> du = bump_slopes();
+    bump_map_ = made_texture(*device, bump_side, bump_side, gfx::Format::V16U16, [&du](std::byte* row, std::uint32_t y) {
         for (std::uint32_t x = 0; x < bump_side; ++x) {
-            const int xi = static_cast<int>(x), yi = static_cast<int>(y);
-            const int right = std::min(xi + 1, 255), down = std::min(yi + 1, 255);
-            const auto du = static_cast<std::int16_t>(std::atan(h(xi, yi) - h(right, yi)) * 16297.466);
-            const auto dv = static_cast<std::int16_t>(std::atan(h(xi, yi) - h(xi, down)) * 16297.466);
-            std::memcpy(row + x * 4, &du, 2);
-            std::memcpy(row + x * 4 + 2, &dv, 2);
+            // The lower neighbour's slope is the right neighbour's with x and y swapped.
+            std::memcpy(row + x * 4, &du[y * bump_side + x], 2);
+            std::memcpy(row + x * 4 + 2, &du[x * bump_side + y], 2);
         }
     });
     circle_mask_ = made_texture(*device, mask_side, mask_side, gfx::Format::A8, [](std::byte* row, std::uint32_t y) {
-        for (std::uint32_t x = 0; x < mask_side; ++x) {
-            const long dx = static_cast<long>(x) - 512, dy = static_cast<long>(y) - 512;
-            row[x] = std::byte{dx * dx + dy * dy > 258064 ? std::uint8_t{255} : std::uint8_t{0}};
-        }
+        // Opaque outside the circle of radius 508 around the middle, clear within it.
+        constexpr long radius2 = 258064, middle = mask_side / 2;
+        std::memset(row, 255, mask_side);
+        const long dy = static_cast<long>(y) - middle;
+        const long left = radius2 - dy * dy;
+        if (left < 0) return;
+        auto r = static_cast<long>(std::sqrt(static_cast<double>(left)));
+        while (r * r > left) --r;
+        while ((r + 1) * (r + 1) <= left) ++r;
+        const long first = std::max(0L, middle - r), last = std::min<long>(mask_side - 1, middle + r);
+        std::memset(row + first, 0, static_cast<std::size_t>(last - first + 1));
     });
     make_gradient();
 }
