@@ -141,10 +141,11 @@ public:
     platform::Result begin_scene();
     platform::Result end_scene();
     // While on, every draw and clear goes through the whole pipeline (the program made and
-    // bound, the driver's code for the state compiled, buffers filled) but touches one pixel of
-    // its target, where the scissor rectangle would otherwise be. A frame that will show none
-    // of what it draws (a slide's first, under a full fade) rehearses the frames after it: a
-    // software renderer compiles its code for each new combination of state at its first draw.
+    // bound, the driver's code for the state compiled, buffers filled) but draws its first
+    // primitive only and touches at most one pixel of its target, where the scissor rectangle
+    // would otherwise be. A frame that will show none of what it draws (a slide's first, under a
+    // full fade) rehearses the frames after it: a software renderer compiles its code for each
+    // new combination of state at its first draw.
     void set_rehearsal(bool on);
     // Clears the current render target (viewport or rectangles), depth and stencil.
     platform::Result clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil, const Rect* rects = nullptr,

@@ -859,12 +859,15 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
     apply_vertex_input(vertex_buffer, vertex_offset, stride);
 
     const GLenum mode = gl_primitive(type);
+    // A rehearsal's draw needs one primitive to reach every stage with this state: the rest
+    // would only run the vertex stage (on the processor, for a software renderer) for nothing.
+    const auto drawn = static_cast<GLsizei>(rehearsal ? std::min(count, vertex_count(type, 1)) : count);
     if (indexed) {
-        gl(glDrawElementsBaseVertex, mode, static_cast<GLsizei>(count),
+        gl(glDrawElementsBaseVertex, mode, drawn,
            static_cast<GLenum>(index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT), gl_offset(index_offset),
            GLint{user_indices != nullptr ? 0 : base_vertex});
     } else {
-        gl(glDrawArrays, mode, GLint{user_vertices != nullptr ? 0 : static_cast<GLint>(start)}, static_cast<GLsizei>(count));
+        gl(glDrawArrays, mode, GLint{user_vertices != nullptr ? 0 : static_cast<GLint>(start)}, drawn);
     }
     ++stats.draws;
     return platform::results::ok;
