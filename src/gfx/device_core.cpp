@@ -863,9 +863,8 @@ platform::Result DeviceCore::draw(PrimitiveType type, std::uint32_t primitive_co
     // would only run the vertex stage (on the processor, for a software renderer) for nothing.
     const auto drawn = static_cast<GLsizei>(rehearsal ? std::min(count, vertex_count(type, 1)) : count);
     if (indexed) {
-        gl(glDrawElementsBaseVertex, mode, drawn,
-           static_cast<GLenum>(index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT), gl_offset(index_offset),
-           GLint{user_indices != nullptr ? 0 : base_vertex});
+        gl(glDrawElementsBaseVertex, mode, drawn, static_cast<GLenum>(index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT),
+           gl_offset(index_offset), GLint{user_indices != nullptr ? 0 : base_vertex});
     } else {
         gl(glDrawArrays, mode, GLint{user_vertices != nullptr ? 0 : static_cast<GLint>(start)}, drawn);
     }

@@ -58,7 +58,8 @@ std::vector<std::int16_t> bump_slopes()
     for (int y = 0; y <= side / 2; ++y) {
         for (int x = 0; x < side; ++x) {
             const double rise = h(x, y) - h(std::min(x + 1, side - 1), y);
-            du[static_cast<std::size_t>(y * side + x)] = rise == 0.0 ? std::int16_t{0} : static_cast<std::int16_t>(std::atan(rise) * 16297.466);
+            du[static_cast<std::size_t>(y * side + x)] =
+                rise == 0.0 ? std::int16_t{0} : static_cast<std::int16_t>(std::atan(rise) * 16297.466);
         }
     }
     for (int y = side / 2 + 1; y < side; ++y) {
