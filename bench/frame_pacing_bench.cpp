@@ -9,7 +9,11 @@
 // within two frames of a slide change over the median of its own slide's frames around that
 // change (half a second before it for the slide going out, three seconds after it for the one
 // coming in; the goal is at most 1.5), and `changeNN_ratio` the same for the change to slide
-// NN; `worst_change_ratio_pooled`, the same over the median of all those frames together (as
+// NN; `share_late_at_change`, the share of those frames (five at each change) over 1.5 times
+// their median, beside `share_late_settled`, the same share of the settled frames 1.5 s to 3 s
+// after each change (where a late frame has nothing to do with the change: on a processor
+// shared with the renderer's threads, the scheduler makes some frames late wherever they are);
+// `worst_change_ratio_pooled`, the same over the median of all those frames together (as
 // measured before: it counts a heavy slide's last frames, on time, against a light one's);
 // `resets`, the scale changes in the measured cycle (each makes the layer's screen-sized
 // targets anew: a late frame); `slideNN_fps`, the rate the saver's loop gives each slide once settled
@@ -123,6 +127,13 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         float t = 0;
         double reset_seconds = 0;  // a reset after the last frame, not yet counted
         int resets = 0;
+        // Frames over 1.5 times their slide's median: within two frames of a change, and in the
+        // settled frames of the slide coming in (1.5 s to 3 s after it), as a baseline.
+        struct Share {
+            int over = 0, all = 0;
+            void add(bool late) { over += late ? 1 : 0, ++all; }
+            [[nodiscard]] double value() const { return all != 0 ? static_cast<double>(over) / all : 0.0; }
+        } late_at_change, late_settled;
         // Show time of each slide's start: the first slide starts fully faded in.
         float change = slides.empty() ? 0.0f : -static_cast<float>(slides[0]->fade_in.value());
         // A warmed run plays the same frames of a whole cycle first, unmeasured: what the
@@ -190,9 +201,12 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 const double median = percentile(around, 0.5);
                 double ratio = 0, pooled = 0;
                 for (std::size_t f = change_frame >= 2 ? change_frame - 2 : 0; f < std::min(around.size(), change_frame + 3); ++f) {
-                    ratio = std::max(ratio, around[f] / (f < change_frame ? median_before : median_after));
+                    const double own = around[f] / (f < change_frame ? median_before : median_after);
+                    ratio = std::max(ratio, own);
                     pooled = std::max(pooled, around[f] / median);
+                    late_at_change.add(own > 1.5);
                 }
+                for (const double seconds : settled) late_settled.add(seconds / median_after > 1.5);
                 worst_ratio = std::max(worst_ratio, ratio);
                 worst_pooled_ratio = std::max(worst_pooled_ratio, pooled);
                 char name[32];
@@ -218,6 +232,8 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         state.counters["worst_change_ratio_pooled"] = worst_pooled_ratio;
         state.counters["lowest_fps"] = lowest_fps;
         state.counters["resets"] = resets;
+        state.counters["share_late_at_change"] = late_at_change.value();
+        state.counters["share_late_settled"] = late_settled.value();
         for (const double limit : {20.0, 40.0, 60.0, 100.0}) {
             const auto n = std::count_if(all.begin(), all.end(), [&](double s) { return s * 1000 <= limit; });
             char name[32];
