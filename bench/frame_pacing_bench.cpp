@@ -15,6 +15,8 @@
 // shared with the renderer's threads, the scheduler makes some frames late wherever they are);
 // `worst_change_ratio_pooled`, the same over the median of all those frames together (as
 // measured before: it counts a heavy slide's last frames, on time, against a light one's);
+// `worst_change_shown_ratio`, the same for how long the saver's loop shows each of those frames
+// (a frame's time plus the loop's sleep, as for `slideNN_fps`), which is what a viewer sees;
 // `resets`, the scale changes in the measured cycle (each makes the layer's screen-sized
 // targets anew: a late frame); `slideNN_fps`, the rate the saver's loop gives each slide once settled
 // (its idle sleep on top of the frame: 30 ms at full resolution, what is left of 30 ms when
@@ -123,6 +125,10 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         std::vector<double> all;
         double worst_ratio = 0;
         double worst_pooled_ratio = 0;
+        double worst_shown_ratio = 0;
+        // How long the saver's loop shows a frame that took `seconds` to make: a full 30 ms sleep
+        // before every frame, or what is left of it after the frame before when pacing.
+        const auto shown = [adaptive_on](double seconds) { return adaptive_on ? std::max(0.030, seconds + 0.001) : seconds + 0.030; };
         double lowest_fps = 1e9;
         float t = 0;
         double reset_seconds = 0;  // a reset after the last frame, not yet counted
@@ -205,6 +211,8 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                     ratio = std::max(ratio, own);
                     pooled = std::max(pooled, around[f] / median);
                     late_at_change.add(own > 1.5);
+                    const double median_own = f < change_frame ? median_before : median_after;
+                    worst_shown_ratio = std::max(worst_shown_ratio, shown(around[f]) / shown(median_own));
                 }
                 for (const double seconds : settled) late_settled.add(seconds / median_after > 1.5);
                 worst_ratio = std::max(worst_ratio, ratio);
@@ -213,11 +221,7 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 std::snprintf(name, sizeof name, "change%02zu_ratio", i);
                 state.counters[name] = ratio;
             }
-            const double work = percentile(settled, 0.5);
-            // The saver's loop: a full 30 ms sleep before every frame, or what is left of it
-            // after the frame before when pacing.
-            const double period = adaptive_on ? std::max(0.030, work + 0.001) : work + 0.030;
-            const double fps = 1.0 / period;
+            const double fps = 1.0 / shown(percentile(settled, 0.5));
             char name[32];
             std::snprintf(name, sizeof name, "slide%02zu_fps", i);
             state.counters[name] = fps;
@@ -230,6 +234,7 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
         state.counters["worst_ms"] = percentile(all, 1.0) * 1000;
         state.counters["worst_change_ratio"] = worst_ratio;
         state.counters["worst_change_ratio_pooled"] = worst_pooled_ratio;
+        state.counters["worst_change_shown_ratio"] = worst_shown_ratio;
         state.counters["lowest_fps"] = lowest_fps;
         state.counters["resets"] = resets;
         state.counters["share_late_at_change"] = late_at_change.value();
