@@ -207,11 +207,10 @@ void BM_EmbeddedSceneFramePacing(benchmark::State& state)
                 const double median = percentile(around, 0.5);
                 double ratio = 0, pooled = 0;
                 for (std::size_t f = change_frame >= 2 ? change_frame - 2 : 0; f < std::min(around.size(), change_frame + 3); ++f) {
-                    const double own = around[f] / (f < change_frame ? median_before : median_after);
-                    ratio = std::max(ratio, own);
-                    pooled = std::max(pooled, around[f] / median);
-                    late_at_change.add(own > 1.5);
                     const double median_own = f < change_frame ? median_before : median_after;
+                    ratio = std::max(ratio, around[f] / median_own);
+                    pooled = std::max(pooled, around[f] / median);
+                    late_at_change.add(around[f] / median_own > 1.5);
                     worst_shown_ratio = std::max(worst_shown_ratio, shown(around[f]) / shown(median_own));
                 }
                 for (const double seconds : settled) late_settled.add(seconds / median_after > 1.5);
