@@ -159,7 +159,7 @@ GlProgram& ProgramCache::get(const FixedFunctionKey& key, std::uint64_t& built)
 
 std::size_t ProgramCache::release_unused_since(std::uint64_t draw) noexcept
 {
-    return std::erase_if(programs_, [&](const auto& entry) { return !entry.second.failed && entry.second.last_draw < draw; });
+    return std::erase_if(programs_, [&](const auto& entry) { return entry.second.unused_since(draw); });
 }
 
 void ProgramCache::release() noexcept
@@ -180,7 +180,7 @@ ProgramVariants::Variant& ProgramVariants::get(const FixedFunctionKey& vertex_ke
 
 std::size_t ProgramVariants::release_unused_since(std::uint64_t draw) noexcept
 {
-    return std::erase_if(variants, [&](const Variant& v) { return !v.program.failed && v.program.last_draw < draw; });
+    return std::erase_if(variants, [&](const Variant& v) { return v.program.unused_since(draw); });
 }
 
 void ProgramVariants::release() noexcept

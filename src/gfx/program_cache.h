@@ -56,6 +56,9 @@ struct GlProgram {
     // Compiles and links; on failure `failed` is set and the log written to `log`.
     void build(const std::string& vertex, const std::string& fragment, std::string* log);
     void release() noexcept;
+    // Whether the program may go: built, and not drawn with since draw `draw` (a failed one
+    // stays, so that its failure is still reported once).
+    [[nodiscard]] bool unused_since(std::uint64_t draw) const { return !failed && last_draw < draw; }
 };
 
 class ProgramCache {
@@ -64,8 +67,8 @@ public:
     GlProgram& get(const FixedFunctionKey& key, std::uint64_t& built);
     [[nodiscard]] std::size_t size() const { return programs_.size(); }
     void release() noexcept;
-    // Lets go of the programs not drawn with since draw `draw` (a failed key stays, so that its
-    // failure is still reported once); they are built again when next asked for.
+    // Lets go of the programs unused since draw `draw` (GlProgram::unused_since); they are
+    // built again when next asked for.
     std::size_t release_unused_since(std::uint64_t draw) noexcept;
 
 private:

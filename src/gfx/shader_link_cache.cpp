@@ -44,7 +44,7 @@ ShaderLink& ShaderLinkCache::get(const LinkKey& key, std::uint64_t& built)
 
 std::size_t ShaderLinkCache::release_unused_since(std::uint64_t draw) noexcept
 {
-    return std::erase_if(links_, [&](const auto& entry) { return !entry.second.program.failed && entry.second.program.last_draw < draw; });
+    return std::erase_if(links_, [&](const auto& entry) { return entry.second.program.unused_since(draw); });
 }
 
 void ShaderLinkCache::release() noexcept

@@ -190,8 +190,8 @@ void DS_SlideShow_Light::draw()
     // the frame is black whatever the slide holds. That is the first frame of every slide that
     // fades in, which already carries the slide's activation (and, where the scale adapts, a
     // reset to the slide's scale): drawing the slide's pixels under the black would make it
-    // the slowest frame of the change for nothing. Its draws are rehearsed instead, one pixel
-    // each, and the frame cleared: what a renderer does at a state's first draw (compiling its
+    // the slowest frame of the change for nothing. Its draws are rehearsed instead (each its
+    // first primitive, touching one pixel), and the frame cleared: what a renderer does at a state's first draw (compiling its
     // code, making a program let go of) then falls on this black frame, not on the first that
     // shows the slide. Drawing changes no slide's state.
     gfx::Device* device = resources::current_device();
